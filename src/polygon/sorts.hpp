@@ -1,0 +1,21 @@
+// In-place sorts of the polygon routine: the point sort with its self-test and the row sort
+// of the work array, both the same non-recursive quicksort.
+#pragma once
+
+#include "run/types.hpp"
+
+namespace rb {
+
+class Console;
+
+// Rows 1..NPT of PTS (x column 1, y column 2) in ascending x, equal x by ascending y.
+// Checks its own result; an out-of-order pair dumps the points and stops the program.
+void SORTR8(Console& con, MatView PTS, int NPT);
+// Rows 1..NROW of WORK ascending by column KEY, moving columns 1..NCOPY with each row.
+void SORTRK(MatView WORK, int NROW, int KEY, int NCOPY);
+
+void ROWCPY(MatView WORK, int I, int J, int NCOPY);
+void ROWGET(double* buf, MatView WORK, int I, int NCOPY);
+void ROWPUT(MatView WORK, const double* buf, int I, int NCOPY);
+
+}  // namespace rb

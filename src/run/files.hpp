@@ -1,0 +1,74 @@
+// The run's files: record files written line by line, and the location input read line
+// by line. Write failures are never silent: the record file reports them on the console
+// and ends the run abnormally.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace rb {
+
+class Console;
+
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  // Messages about failed writes go to this console.
+  void attach(Console& con) { con_ = &con; }
+  // Creates or replaces the file; false when it cannot be opened for writing.
+  bool create(const std::string& path);
+  // Sends the records to a print command's standard input (argv[0] is looked up on PATH,
+  // no shell); carriage control is turned into printer control ("1" form feed, "0" a blank
+  // line, position 1 removed). False when the command cannot be started.
+  bool pipeTo(const char* const argv[]);
+  bool isOpen() const { return fp_ != nullptr; }
+
+  // One record, stored exactly as formatted (carriage control included).
+  void put(std::string_view record);
+  // Pushes everything written so far to the file; a failure ends the run abnormally.
+  void flush();
+  // Closes the file; returns false when the last writes failed (no console action).
+  bool close();
+  const std::string& name() const { return name_; }
+
+ private:
+  [[noreturn]] void fail();
+  std::FILE* fp_ = nullptr;
+  int child_ = -1;  // print command process, when piping
+  bool printer_ = false;
+  Console* con_ = nullptr;
+  std::string name_;
+};
+
+class LineFile {
+ public:
+  LineFile() = default;
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  ~LineFile() { close(); }
+
+  // Opens an existing regular file for reading.
+  bool open(const std::string& path);
+  bool isOpen() const { return fp_ != nullptr; }
+  // The next line without its line end (LF or CR-LF); false at the end of the file.
+  // `bad` is set when the line holds a NUL byte or cannot be read.
+  bool next(std::string& line, bool& bad);
+  // True when no further line follows.
+  bool atEnd();
+  void close();
+
+ private:
+  std::FILE* fp_ = nullptr;
+};
+
+// True when a file of that name exists (it can be opened for reading).
+bool fileExists(const std::string& path);
+// True when both names lead to the same file.
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace rb
