@@ -1,0 +1,106 @@
+// Hull area throughput: POLY on random fixes of UTM size, beside a plain monotone chain
+// hull on the same points as the yardstick.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "polygon/poly.hpp"
+#include "run/console.hpp"
+#include "run/types.hpp"
+
+namespace {
+
+constexpr int kSets = 64;  // distinct point sets cycled through, so no one set is learnt
+
+// kSets sets of n fixes: northings near 4,500,000 m and eastings near 500,000 m, spread
+// over a few kilometres, rounded to single precision as the reader delivers them.
+std::vector<std::vector<std::pair<double, double>>> makeSets(int n) {
+  std::mt19937_64 g(4500000 + n);
+  std::normal_distribution<double> d(0.0, 1500.0);
+  std::vector<std::vector<std::pair<double, double>>> sets(kSets);
+  for (auto& s : sets) {
+    s.resize(n);
+    for (auto& p : s)
+      p = {static_cast<float>(4500000.0 + d(g)), static_cast<float>(500000.0 + d(g))};
+  }
+  return sets;
+}
+
+void BM_POLY(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto sets = makeSets(n);
+  // Column-major copies of each set, ready to be dropped into PTS (which POLY sorts).
+  std::vector<std::array<double, 2 * rb::MAXPTS>> src(kSets);
+  for (int s = 0; s < kSets; ++s)
+    for (int i = 0; i < n; ++i) {
+      src[s][i] = sets[s][i].first;
+      src[s][rb::MAXPTS + i] = sets[s][i].second;
+    }
+  rb::Workspace ws;
+  rb::MatView pts{ws.PTS.data(), rb::MAXPTS};
+  rb::MatView work{ws.WORK.data(), rb::LDWORK};
+  std::istringstream in;
+  std::ostringstream out;
+  rb::Console con(in, out, false);
+  rb::PolyMsg msg;
+  int s = 0;
+  for (auto _ : state) {
+    std::copy_n(src[s].data(), n, ws.PTS.data());
+    std::copy_n(src[s].data() + rb::MAXPTS, n, ws.PTS.data() + rb::MAXPTS);
+    double area = 0.0;
+    int ierr = 0;
+    rb::POLY(con, n, pts, work, area, ierr, msg);
+    benchmark::DoNotOptimize(area);
+    benchmark::DoNotOptimize(ierr);
+    s = (s + 1) % kSets;
+  }
+  state.counters["hulls"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Andrew's monotone chain on the same data, with its own copy and sort per hull.
+void BM_MonotoneChain(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto sets = makeSets(n);
+  std::vector<std::pair<double, double>> p(n);
+  std::vector<std::pair<double, double>> h(2 * n + 1);
+  int s = 0;
+  for (auto _ : state) {
+    std::copy(sets[s].begin(), sets[s].end(), p.begin());
+    std::sort(p.begin(), p.end());
+    const double ox = p[0].first, oy = p[0].second;
+    auto cross = [&](const auto& o, const auto& a, const auto& b) {
+      return (a.first - o.first) * (b.second - o.second) -
+             (a.second - o.second) * (b.first - o.first);
+    };
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+      h[k++] = p[i];
+    }
+    for (int i = n - 2, t = k + 1; i >= 0; --i) {
+      while (k >= t && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+      h[k++] = p[i];
+    }
+    double sum = 0.0;
+    for (int i = 0; i + 1 < k; ++i)
+      sum +=
+          (h[i].first - ox) * (h[i + 1].second - oy) - (h[i].second - oy) * (h[i + 1].first - ox);
+    benchmark::DoNotOptimize(sum);
+    s = (s + 1) % kSets;
+  }
+  state.counters["hulls"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_POLY)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
+BENCHMARK(BM_MonotoneChain)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();
