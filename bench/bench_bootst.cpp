@@ -1,0 +1,77 @@
+// One whole location set through the bootstrap, single-threaded: 500 random locations at
+// UTM size, NBOOT 1000, every sample size from 3 to 499 and the all-locations step.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "bootstrap/bootst.hpp"
+#include "run/session.hpp"
+#include "run/types.hpp"
+
+namespace {
+
+rb::LOCSET randomSet(unsigned seed) {
+  rb::LOCSET set;
+  set.ID = 1;
+  set.NPTS = rb::MAXPTS;
+  set.PERTXT = " 3/ 5/89 -  4/12/89";
+  std::mt19937 gen(seed);
+  // A 5 km square in metres; at this size a 32-bit real resolves half a metre.
+  std::uniform_real_distribution<double> north(4500000.0, 4505000.0), east(600000.0, 605000.0);
+  for (int i = 0; i < set.NPTS; ++i) {
+    set.XY[static_cast<std::size_t>(2 * i)] = static_cast<float>(north(gen));
+    set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<float>(east(gen));
+  }
+  return set;
+}
+
+void BM_BootstWholeSet(benchmark::State& state) {
+  const rb::LOCSET set = randomSet(20260307u);
+  auto w = std::make_unique<rb::Workspace>();
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string tag = std::to_string(::getpid());
+  const std::string prt = (dir / ("rb_bench_prt_" + tag)).string();
+  const std::string out = (dir / ("rb_bench_out_" + tag)).string();
+  double seconds = 0.0;
+  long long polygons = 0;
+  for (auto _ : state) {
+    std::istringstream cin;
+    std::ostringstream cout;
+    rb::Console con(cin, cout, false);
+    rb::Session s(con, [] { return rb::LocalTime{2026, 3, 7, 9, 5, 0, 0}; });
+    s.LUPRT.create(prt);
+    s.LUOUT.create(out);
+    rb::RUNSET rs;
+    rs.NBOOT = 1000;
+    rs.INITSZ = 3;
+    rs.INCR = 1;
+    rs.SEED1 = 1;
+    rs.SEED2 = 2;
+    const auto t0 = std::chrono::steady_clock::now();
+    rb::BOOTST(s, set, rs, *w);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    polygons += static_cast<long long>(set.NPTS - rs.INITSZ) * rs.NBOOT + 1;
+    benchmark::DoNotOptimize(w->P);
+    s.LUPRT.close();
+    s.LUOUT.close();
+  }
+  std::filesystem::remove(prt);
+  std::filesystem::remove(out);
+  state.counters["seconds"] = seconds;
+  state.counters["polygons_per_second"] = static_cast<double>(polygons) / seconds;
+  std::printf("bootstrap of 500 locations, NBOOT 1000: %.2f s, %.0f polygons per second\n", seconds,
+              static_cast<double>(polygons) / seconds);
+}
+
+BENCHMARK(BM_BootstWholeSet)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

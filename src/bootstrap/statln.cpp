@@ -1,0 +1,60 @@
+#include <algorithm>
+#include <cmath>
+
+#include "bootstrap/bootst.hpp"
+#include "polygon/quicksort.hpp"
+#include "report/report.hpp"
+#include "run/session.hpp"
+
+namespace rb {
+
+void SORTAR(std::span<double> a) {
+  sortReals(a.data(), static_cast<int>(a.size()));
+}
+
+void pctPositions(int K, int& lower, int& upper) {
+  // Nearest integer with halves away from zero: K = 100 gives 3 and 97, so two areas are
+  // excluded below and three above.
+  lower = static_cast<int>(std::lround(0.025 * static_cast<double>(K)));
+  if (lower < 1) lower = 1;
+  upper = K - lower;
+}
+
+void STATLN(Session& s, Workspace& w, std::string_view PERTXT, int ID, int K, int NPTS, int SAMSIZ,
+            std::span<double> areas, double sum, double sumsq, double& Xk, double& Yk,
+            double CRIT) {
+  const double c = static_cast<double>(K);
+  int lower = 0, upper = 0;
+  pctPositions(K, lower, upper);
+
+  StatRow r{ID, PERTXT, NPTS, SAMSIZ, 0, 0, 0, 0, 0, 0};
+  if (K > 1) {
+    r.est = sum / c;
+    // Equal (or nearly equal) areas can leave the difference a few units of rounding
+    // below zero; the spread is then zero, never the root of a negative number.
+    const double var = std::max(0.0, (sumsq - sum * sum / c) / (c - 1.0));
+    r.se = std::sqrt(var);
+    r.nlo = r.est - CRIT * r.se;
+    r.nhi = r.est + CRIT * r.se;
+    SORTAR(areas.first(static_cast<std::size_t>(K)));
+    r.plo = areas[static_cast<std::size_t>(lower - 1)];
+    r.phi = areas[static_cast<std::size_t>(upper - 1)];
+  } else {
+    r.est = sum;
+    r.se = 0.0;
+    r.nlo = r.nhi = r.plo = r.phi = sum;
+  }
+
+  outRow(s.LUOUT, r);
+  if (!w.lastHeaderSet || ID != w.lastHeaderId) {
+    rptTableHeader(s.LUPRT);
+    w.lastHeaderId = ID;
+    w.lastHeaderSet = true;
+  }
+  rptEntry(s.LUPRT, r);
+
+  Xk = static_cast<double>(SAMSIZ);
+  Yk = r.est;
+}
+
+}  // namespace rb
