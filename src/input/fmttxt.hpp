@@ -25,19 +25,29 @@ struct Format {
   std::array<FieldSpec, 6> field{};
 };
 
-// Parses a format text. False (with a reason in `why`) when the text is malformed or does
-// not describe four integer fields followed by two real fields; `fmt` is then untouched.
+// Parses a format text: "(" ... ")" holding, separated by commas, Tn, TLn, TRn, nX, Iw,
+// Iw.m, Fw.d (Ew.d, Dw.d, Gw.d read alike) and repeat groups k(...); blanks are ignored
+// anywhere. False when the text is malformed or does not read exactly four integer fields
+// followed by two real fields; `fmt` is then untouched and `why` gets a one-line upper-case
+// reason beginning "FORMAT TEXT ", e.g. "FORMAT TEXT HAS AN UNEXPECTED CHARACTER AT
+// POSITION 7" or "FORMAT TEXT DOES NOT READ FOUR INTEGERS THEN TWO REALS".
 bool parseFormat(std::string_view text, Format& fmt, std::string* why = nullptr);
 
 // Decodes one record (only its first 132 characters count; a shorter one reads as if
-// blank-filled). False when a numeric field holds a character that is not allowed.
+// blank-filled). False when a numeric field holds a character that is not allowed, or a
+// value that does not fit (an integer beyond 32 bits, a real beyond the float range); the
+// outputs are then untouched.
 bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<int, 3>& date,
                   std::array<float, 2>& xy);
 
-// The 60-character format text built from a LAYOUT.
+// The 60-character format text built from a LAYOUT (begin, end of ID, month, day, year;
+// begin, end, digits of north; of east). Values the text cannot hold come out as asterisks,
+// which parseFormat refuses.
 std::string buildFmttxt(const std::array<int, 14>& layout);
 
-// Column dialogue of menu item 6: asks all six fields, then rebuilds FMTTXT.
+// Column dialogue of menu item 6: asks all six fields, then sets LAYOUT and rebuilds FMTTXT.
+// GETPAR and GETSET ask again until the columns fit the format text (begin 1 to 99, width
+// 1 to 9, digits 0 to 9 and at most the width).
 void GETPAR(Console& con, int& begin, int& end);
 void GETSET(Console& con, int& begin, int& end, int& digits);
 void columnDialogue(Console& con, RUNSET& rs);

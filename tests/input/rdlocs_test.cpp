@@ -1,0 +1,321 @@
+#include "input/rdlocs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/fmttxt.hpp"
+#include "run/files.hpp"
+#include "run/term.hpp"
+#include "run/types.hpp"
+#include "support.hpp"
+
+namespace rb {
+namespace {
+
+using test::Io;
+using test::place;
+using test::TempFile;
+
+const std::string kDefault = std::string(DEFAULT_FMTTXT) + std::string(18, ' ');
+// The default columns with a wider east field, for eastings of real UTM size.
+const std::string kWideEast = "(T11,I2,T15,I2,T18,I2,T21,I2,T28,F6.1,T40,F9.1)";
+// The default columns with a four-column ID.
+const std::string kWideId = "(T9,I4,T15,I2,T18,I2,T21,I2,T28,F6.1,T40,F5.1)";
+const std::string kAbnormalEnd = "\n\n\n\nABNORMAL TERMINATION.\n";
+
+std::string rec(int id, int month, int day = 1, int year = 89, const std::string& north = "1000",
+                const std::string& east = "2000") {
+  auto i2 = [](int v) {
+    std::string s = std::to_string(v);
+    return s.size() < 2 ? " " + s : s;
+  };
+  // The ID ends in column 12, spreading left when it is long.
+  const std::string ids = i2(id);
+  return place({{13 - static_cast<int>(ids.size()), ids},
+                {15, i2(month)},
+                {18, i2(day)},
+                {21, i2(year)},
+                {28, north},
+                {40, east}});
+}
+
+std::string lines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& l : v) s += l + "\n";
+  return s;
+}
+
+// A reader over one input file, as the driver holds it.
+struct Reader {
+  explicit Reader(const std::string& content, std::string fmt = kDefault)
+      : file(content), FMTTXT(std::move(fmt)) {
+    EXPECT_TRUE(in.open(file.path()));
+  }
+  void next() { RDLOCS(io.con, in, FMTTXT, MAXPTS, PERIOD, BYDATE, *set); }
+  // Reads every set; each as (ID, NPTS, ENDFLG).
+  std::vector<std::array<int, 3>> all() {
+    std::vector<std::array<int, 3>> got;
+    do {
+      next();
+      got.push_back({set->ID, set->NPTS, set->ENDFLG ? 1 : 0});
+    } while (!set->ENDFLG && got.size() < 100);
+    return got;
+  }
+  // The console text of a read that ends the run, which must end abnormally.
+  std::string fatal() {
+    try {
+      next();
+    } catch (const Termination& t) {
+      EXPECT_EQ(t.kind, Termination::Kind::Abnormal);
+      return io.out.str();
+    }
+    ADD_FAILURE() << "the run did not end";
+    return io.out.str();
+  }
+  float east(int k) const { return set->XY[2 * (k - 1) + 1]; }
+  float north(int k) const { return set->XY[2 * (k - 1)]; }
+
+  TempFile file;
+  std::string FMTTXT;
+  Io io;
+  LineFile in;
+  std::array<int, 12> PERIOD{};
+  bool BYDATE = false;
+  std::unique_ptr<LOCSET> set = std::make_unique<LOCSET>();
+};
+
+using Sets = std::vector<std::array<int, 3>>;
+
+TEST(Rdlocs, GroupingOfConsecutiveRecords) {
+  struct Case {
+    const char* what;
+    std::string content;
+    bool bydate;
+    Sets want;
+  };
+  const std::array<int, 12> quarters{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+  const std::vector<Case> cases = {
+      {"IDs 1,1,2,2,2,1",
+       lines({rec(1, 1), rec(1, 1), rec(2, 1), rec(2, 1), rec(2, 1), rec(1, 1)}),
+       false,
+       {{1, 2, 0}, {2, 3, 0}, {1, 1, 1}}},
+      {"lone last record",
+       lines({rec(4, 1), rec(4, 1), rec(4, 1), rec(9, 1)}),
+       false,
+       {{4, 3, 0}, {9, 1, 1}}},
+      {"one record only", lines({rec(4, 1)}), false, {{4, 1, 1}}},
+      {"no line end at the end",
+       lines({rec(4, 1), rec(4, 1)}) + rec(5, 1),
+       false,
+       {{4, 2, 0}, {5, 1, 1}}},
+      {"blank last line", lines({rec(3, 1), rec(3, 1), ""}), false, {{3, 2, 0}, {0, 1, 1}}},
+      {"periods by month 1,3,4,2",
+       lines({rec(7, 1), rec(7, 3), rec(7, 4), rec(7, 2)}),
+       true,
+       {{7, 2, 0}, {7, 1, 0}, {7, 1, 1}}},
+      {"months ignored without dates",
+       lines({rec(7, 1), rec(7, 3), rec(7, 4), rec(7, 2), rec(7, 0), rec(7, 13)}),
+       false,
+       {{7, 6, 1}}},
+      {"ID -999 in the data",
+       lines({rec(5, 1), rec(-999, 1), rec(-999, 1), rec(6, 1)}),
+       false,
+       {{5, 1, 0}, {-999, 2, 0}, {6, 1, 1}}},
+      {"ID -999 first", lines({rec(-999, 1), rec(-999, 1)}), false, {{-999, 2, 1}}},
+  };
+  for (const Case& c : cases) {
+    Reader r(c.content, kWideId);
+    r.BYDATE = c.bydate;
+    r.PERIOD = quarters;
+    EXPECT_EQ(r.all(), c.want) << c.what;
+    EXPECT_EQ(r.io.out.str(), "") << c.what;
+  }
+}
+
+TEST(Rdlocs, SetsHoldTheirLocationsInFileOrder) {
+  Reader r(lines({rec(1, 3, 5, 89, "451234", "51234"), rec(1, 4, 12, 89, "4512.3", "5.5"),
+                  rec(2, 6, 7, 90, "1", "2")}));
+  r.next();
+  ASSERT_EQ(r.set->NPTS, 2);
+  EXPECT_EQ(r.north(1), 45123.4f);
+  EXPECT_EQ(r.east(1), 5123.4f);
+  EXPECT_EQ(r.north(2), 4512.3f);
+  EXPECT_EQ(r.east(2), 5.5f);
+  EXPECT_EQ((std::vector<int>(r.set->IDATES.begin(), r.set->IDATES.begin() + 6)),
+            (std::vector<int>{3, 5, 89, 4, 12, 89}));
+  EXPECT_EQ(r.set->PERTXT, " 3/ 5/89 -  4/12/89");
+  EXPECT_FALSE(r.set->ENDFLG);
+  // The record that ended the set is held for the next call.
+  EXPECT_EQ(r.set->NEXTID, 2);
+  EXPECT_EQ(r.set->IDT, (std::array<int, 3>{6, 7, 90}));
+  r.next();
+  EXPECT_EQ(r.set->ID, 2);
+  EXPECT_EQ(r.set->NPTS, 1);
+  EXPECT_EQ(r.north(1), 0.1f);
+  EXPECT_EQ(r.east(1), 0.2f);
+  EXPECT_EQ(r.set->PERTXT, " 6/ 7/90 -  6/ 7/90");
+  EXPECT_TRUE(r.set->ENDFLG);
+}
+
+TEST(Rdlocs, BlankLastLineIsALocationAtZero) {
+  Reader r(lines({rec(3, 1), ""}));
+  r.next();
+  r.next();
+  EXPECT_EQ(r.set->ID, 0);
+  EXPECT_EQ(r.north(1), 0.0f);
+  EXPECT_EQ(r.east(1), 0.0f);
+  EXPECT_EQ(r.set->PERTXT, " 0/ 0/ 0 -  0/ 0/ 0");
+  EXPECT_TRUE(r.set->ENDFLG);
+}
+
+std::string manyRecords(int n, int id = 1) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += rec(id, 1, 1, 89, std::to_string(k), "2000") + "\n";
+  return s;
+}
+
+TEST(Rdlocs, FiveHundredLocationsFormOneSet) {
+  Reader r(manyRecords(500));
+  EXPECT_EQ(r.all(), (Sets{{1, 500, 1}}));
+  EXPECT_EQ(r.north(500), 49.9f);
+}
+
+TEST(Rdlocs, FiveHundredAndOneOfOtherAnimalIsANewSet) {
+  Reader r(manyRecords(500) + rec(2, 1) + "\n");
+  EXPECT_EQ(r.all(), (Sets{{1, 500, 0}, {2, 1, 1}}));
+}
+
+TEST(Rdlocs, FiveHundredAndFirstLocationEndsTheRun) {
+  Reader r(manyRecords(501));
+  EXPECT_EQ(r.fatal(), "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:        500" + kAbnormalEnd);
+}
+
+TEST(Rdlocs, IdenticalFixesAreMovedEast) {
+  Reader r(lines({rec(1, 1, 1, 89, "45123", "51234"), rec(1, 1, 2, 89, "45123", "51234"),
+                  rec(1, 1, 3, 89, "45123", "51234")}));
+  r.next();
+  ASSERT_EQ(r.set->NPTS, 3);
+  const float e = 5123.4f;
+  EXPECT_EQ(r.east(1), e);
+  EXPECT_EQ(r.east(2), e + 0.01f);
+  EXPECT_EQ(r.east(3), (e + 0.01f) + 0.01f);
+  EXPECT_NEAR(r.east(3), 5123.42, 1e-3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r.north(k), 4512.3f);
+}
+
+TEST(Rdlocs, IdenticalFixesAtARealEastingStillEnd) {
+  // At 512345.6 a float step is 1/32, and adding 0.01 leaves the value as it was.
+  const float e = 512345.6f;
+  ASSERT_EQ(e + 0.01f, e);
+  Reader r(lines({rec(1, 1, 1, 89, "45123", "5123456"), rec(1, 1, 2, 89, "45123", "5123456"),
+                  rec(1, 1, 3, 89, "45123", "5123456")}),
+           kWideEast);
+  r.next();
+  ASSERT_EQ(r.set->NPTS, 3);
+  const float up = std::nextafter(e, 1e9f);
+  EXPECT_EQ(r.east(1), e);
+  EXPECT_EQ(r.east(2), up);
+  EXPECT_EQ(r.east(3), std::nextafter(up, 1e9f));
+}
+
+TEST(Nudge, ScanRestartsAfterEveryMove) {
+  const float n = 100.0f, e = 200.0f;
+  // The location one nudge away comes first, so only a restarted scan sees it.
+  const std::array<float, 4> xy{n, e + 0.01f, n, e};
+  std::array<float, 2> in{n, e};
+  NUDGE(MAXPTS, 2, xy.data(), in);
+  EXPECT_EQ(in[0], n);
+  EXPECT_EQ(in[1], (e + 0.01f) + 0.01f);
+}
+
+TEST(Nudge, EndsWithADistinctLocationEverywhereInTheFloatRange) {
+  const float big = std::numeric_limits<float>::max();
+  for (float e : {0.0f, -0.0f, -1.5f, 262144.0f, 834000.0f, 1.0e7f, 3.0e30f, big}) {
+    const float e1 = std::nextafter(e, big);
+    std::array<float, 6> xy{7.0f, e, 7.0f, e1, 8.0f, std::nextafter(e1, big)};
+    std::array<float, 2> in{7.0f, e};
+    NUDGE(MAXPTS, 3, xy.data(), in);
+    EXPECT_TRUE(std::isfinite(in[1])) << e;
+    EXPECT_NE(in[1], e) << e;
+    EXPECT_NE(in[1], e1) << e;
+    if (e != big) {
+      EXPECT_GT(in[1], e1) << e;
+    }
+  }
+  // Locations at other north values never count.
+  std::array<float, 2> xy{1.0f, 5.0f};
+  std::array<float, 2> in{2.0f, 5.0f};
+  NUDGE(MAXPTS, 1, xy.data(), in);
+  EXPECT_EQ(in[1], 5.0f);
+}
+
+TEST(Samset, IdThenPeriodOfTheFirstLocation) {
+  const std::array<int, 12> p{1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+  const int first[3] = {2, 1, 89};
+  EXPECT_FALSE(SAMSET(1, 2, first, {2, 1, 89}, p, false));
+  EXPECT_TRUE(SAMSET(1, 1, first, {12, 1, 70}, p, false));
+  EXPECT_TRUE(SAMSET(1, 1, first, {3, 1, 95}, p, true));
+  EXPECT_FALSE(SAMSET(1, 1, first, {4, 1, 89}, p, true));
+  EXPECT_FALSE(SAMSET(1, 1, first, {13, 1, 89}, p, true));
+  EXPECT_FALSE(SAMSET(1, 1, first, {0, 1, 89}, p, true));
+}
+
+TEST(Pertxt, DateRangeText) {
+  struct Case {
+    std::array<int, 3> first, last;
+    const char* want;
+  };
+  const Case cases[] = {
+      {{3, 5, 89}, {4, 12, 89}, " 3/ 5/89 -  4/12/89"},
+      {{12, 31, 1989}, {1, 1, 2005}, "12/31/89 -  1/ 1/ 5"},
+      {{1, 1, -5}, {1, 1, -10}, " 1/ 1/-5 -  1/ 1/**"},
+      {{100, 123, 0}, {-10, 5, 99}, "**/**/ 0 - **/ 5/99"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PERTXT(c.first.data(), c.last.data()), c.want);
+  }
+}
+
+TEST(RdlocsFailures, ConsoleMessagesEndTheRunAbnormally) {
+  struct Case {
+    const char* what;
+    std::string content;
+    int goodSets;  // sets returned before the failing call
+    bool bydate;
+    std::string message;
+  };
+  const std::string bad = "INVALID CHARACTERS ENCOUNTERED IN DATA";
+  const std::vector<Case> cases = {
+      {"empty file", "", 0, false, "NO DATA ON INPUT FILE"},
+      {"bad first record", lines({rec(1, 1, 1, 89, "45A234")}), 0, false, bad},
+      {"bad later record", lines({rec(1, 1), rec(2, 1), rec(2, 1, 1, 89, "1", "2x")}), 1, false,
+       bad},
+      {"NUL byte", lines({rec(1, 1), rec(1, 1) + std::string(1, '\0')}), 0, false, bad},
+      {"month 13 by date", lines({rec(1, 1), rec(1, 13)}), 0, true, bad},
+      {"month 0 first by date", lines({rec(1, 0)}), 0, true, bad},
+  };
+  for (const Case& c : cases) {
+    Reader r(c.content);
+    r.BYDATE = c.bydate;
+    r.PERIOD = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
+    for (int k = 0; k < c.goodSets; ++k) r.next();
+    EXPECT_EQ(r.fatal(), c.message + kAbnormalEnd) << c.what;
+  }
+}
+
+TEST(RdlocsFailures, ReadingPastTheEnd) {
+  Reader r(lines({rec(1, 1), rec(2, 1)}));
+  r.next();
+  r.next();
+  ASSERT_TRUE(r.set->ENDFLG);
+  EXPECT_EQ(r.fatal(), "ATTEMPTING TO READ PAST THE END OF FILE" + kAbnormalEnd);
+}
+
+}  // namespace
+}  // namespace rb
