@@ -1,0 +1,279 @@
+#include "settings/defaults.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "input/fmttxt.hpp"
+#include "run/console.hpp"
+#include "run/files.hpp"
+#include "run/records.hpp"
+#include "run/types.hpp"
+
+namespace rb {
+
+namespace {
+
+constexpr std::size_t kFmtLen = 60;
+
+constexpr std::array<std::string_view, 12> kPeriodRec{
+    "PERIOD FOR JAN", "PERIOD FOR FEB", "PERIOD FOR MAR", "PERIOD FOR APR",
+    "PERIOD FOR MAY", "PERIOD FOR JUN", "PERIOD FOR JUL", "PERIOD FOR AUG",
+    "PERIOD FOR SEP", "PERIOD FOR OCT", "PERIOD FOR NOV", "PERIOD FOR DEC"};
+constexpr std::array<std::string_view, 6> kColumnRec{"ANIMAL ID COLUMNS", "MONTH COLUMNS",
+                                                     "DAY COLUMNS",       "YEAR COLUMNS",
+                                                     "UTM NORTH COLUMNS", "UTM EAST COLUMNS"};
+
+// The critical value in F6.1, as the file has always held it. A positive value below 0.05
+// would be written as ".0" and come back as zero, which the run cannot use, so such a value
+// is written with as many decimals as the field holds; the decimal point tells the reader.
+std::string critText(double c) {
+  std::string t = editF(6, 1, c);
+  if (c > 0.0 && t == "    .0") t = editF(6, 5, c);
+  return t;
+}
+
+std::string blankless(std::string_view f) {
+  std::string s;
+  for (char c : f)
+    if (c != ' ') s += c;
+  return s;
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Columns [pos, pos + w) of a record, blank-filled when the record is shorter.
+std::string_view column(std::string_view rec, std::size_t pos, std::size_t w) {
+  if (pos >= rec.size()) return {};
+  return rec.substr(pos, w);
+}
+
+class Reader {
+ public:
+  Reader(LineFile& f, LoadFault& fault) : f_(f), fault_(fault) {}
+
+  // The next record, or false with the fault noted.
+  bool next(std::string_view what) {
+    ++n_;
+    what_ = what;
+    bool bad = false;
+    if (!f_.next(line_, bad)) return fail(LoadFault::Kind::Missing);
+    if (bad) return fail(LoadFault::Kind::Unconvertible);
+    return true;
+  }
+  // Consecutive integer fields of the given width from position 1.
+  template <std::size_t N>
+  bool ints(std::size_t w, std::array<int, N>& v) {
+    for (std::size_t k = 0; k < N; ++k)
+      if (!convertInt(column(line_, k * w, w), v[k])) return fail(LoadFault::Kind::Unconvertible);
+    return true;
+  }
+  bool real(std::size_t pos, std::size_t w, int digits, double& v) {
+    if (!convertReal(column(line_, pos, w), digits, v)) return fail(LoadFault::Kind::Unconvertible);
+    return true;
+  }
+  bool flag() const { return !line_.empty() && line_[0] == 'Y'; }
+  const std::string& line() const { return line_; }
+  bool check(bool ok) { return ok || fail(LoadFault::Kind::Unusable); }
+
+ private:
+  bool fail(LoadFault::Kind k) {
+    fault_ = LoadFault{k, n_, what_};
+    return false;
+  }
+  LineFile& f_;
+  LoadFault& fault_;
+  std::string line_;
+  std::string_view what_;
+  int n_ = 0;
+};
+
+bool seedOk(int v) {
+  return v >= 1 && v <= 32767;
+}
+
+}  // namespace
+
+bool convertInt(std::string_view field, int& v) {
+  const std::string s = blankless(field);
+  if (s.empty()) {
+    v = 0;
+    return true;
+  }
+  std::size_t i = 0;
+  const bool neg = s[0] == '-';
+  if (s[0] == '+' || s[0] == '-') ++i;
+  if (i == s.size()) return false;
+  long long acc = 0;
+  for (; i < s.size(); ++i) {
+    if (!isDigit(s[i])) return false;
+    acc = acc * 10 + (s[i] - '0');
+    if (acc > 2147483648LL) return false;
+  }
+  if (neg) acc = -acc;
+  if (acc > 2147483647LL) return false;
+  v = static_cast<int>(acc);
+  return true;
+}
+
+bool convertReal(std::string_view field, int digits, double& v) {
+  const std::string s = blankless(field);
+  if (s.empty()) {
+    v = 0.0;
+    return true;
+  }
+  std::size_t i = 0;
+  std::string mant;
+  if (s[i] == '+' || s[i] == '-') mant += s[i++];
+  bool point = false;
+  int nd = 0;
+  for (; i < s.size(); ++i) {
+    if (isDigit(s[i])) {
+      mant += s[i];
+      ++nd;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+      mant += '.';
+    } else {
+      break;
+    }
+  }
+  if (nd == 0) return false;
+  // The exponent: E or D with an optionally signed integer, or a sign and an integer.
+  long exp = 0;
+  if (i < s.size()) {
+    const char c = s[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i) {
+      if (!isDigit(s[i])) return false;
+      exp = exp * 10 + (s[i] - '0');
+      if (exp > 9999) return false;
+    }
+    if (eneg) exp = -exp;
+  }
+  // Without a decimal point the last `digits` digits are the fraction. The value is
+  // assembled as a decimal text so that the conversion rounds once, correctly.
+  if (!point) exp -= digits;
+  const std::string text = mant + "e" + std::to_string(exp);
+  const double d = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(d)) return false;
+  v = d;
+  return true;
+}
+
+void WRTDEF(RecordFile& def, const RUNSET& rs) {
+  def.put(editI(3, rs.MINPTS));
+  def.put(editI(3, rs.INITSZ) + editI(3, rs.INCR));
+  def.put(editI(5, rs.NBOOT));
+  def.put(rs.BYDATE ? "Y" : "N");
+  if (rs.BYDATE)
+    for (int p : rs.PERIOD) def.put(editI(2, p));
+  def.put(editI(6, rs.SEED1) + editI(6, rs.SEED2));
+  def.put(fixed(rs.FMTTXT, kFmtLen));
+  const auto& L = rs.LAYOUT;
+  for (int k = 0; k < 4; ++k) def.put(editI(3, L[2 * k]) + editI(3, L[2 * k + 1]));
+  for (int k = 8; k < 14; k += 3) def.put(editI(3, L[k]) + editI(3, L[k + 1]) + editI(3, L[k + 2]));
+  def.put(critText(rs.CRIT));
+  def.put(editI(5, rs.MAXIT));
+  def.put(rs.USERST ? "Y" : "N");
+  if (rs.USERST) def.put(editG(12, 6, rs.START[0]) + editG(12, 6, rs.START[1]));
+}
+
+bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
+  Reader r(def, fault);
+  std::array<int, 1> one{};
+  std::array<int, 2> two{};
+  std::array<int, 3> three{};
+
+  if (!r.next("MINIMUM SAMPLE SIZE") || !r.ints(3, one)) return false;
+  if (!r.check(one[0] >= 3 && one[0] <= MAXPTS)) return false;
+  rs.MINPTS = one[0];
+
+  if (!r.next("SAMPLE SIZES") || !r.ints(3, two)) return false;
+  if (!r.check(two[0] >= 3 && two[1] >= 1)) return false;
+  rs.INITSZ = two[0];
+  rs.INCR = two[1];
+
+  if (!r.next("BOOTSTRAP SAMPLES") || !r.ints(5, one)) return false;
+  if (!r.check(one[0] >= 1 && one[0] <= MAXBOOT)) return false;
+  rs.NBOOT = one[0];
+
+  // Only a capital Y means yes in the file.
+  if (!r.next("BY DATE")) return false;
+  rs.BYDATE = r.flag();
+  if (rs.BYDATE) {
+    for (int m = 0; m < 12; ++m) {
+      if (!r.next(kPeriodRec[m]) || !r.ints(2, one)) return false;
+      if (!r.check(one[0] >= 1 && one[0] <= 12)) return false;
+      rs.PERIOD[m] = one[0];
+    }
+  }
+
+  if (!r.next("SEEDS") || !r.ints(6, two)) return false;
+  if (!r.check(seedOk(two[0]) && seedOk(two[1]))) return false;
+  rs.SEED1 = static_cast<std::int16_t>(two[0]);
+  rs.SEED2 = static_cast<std::int16_t>(two[1]);
+
+  // Taken as stored, not rebuilt from the columns; it must still be one the reader can
+  // decode records with.
+  if (!r.next("INPUT FORMAT TEXT")) return false;
+  const std::string fmt = fixed(r.line(), kFmtLen);
+  Format parsed;
+  if (!r.check(parseFormat(fmt, parsed))) return false;
+  rs.FMTTXT = fmt;
+
+  for (int k = 0; k < 4; ++k) {
+    if (!r.next(kColumnRec[k]) || !r.ints(3, two)) return false;
+    rs.LAYOUT[2 * k] = two[0];
+    rs.LAYOUT[2 * k + 1] = two[1];
+  }
+  for (int k = 0; k < 2; ++k) {
+    if (!r.next(kColumnRec[4 + k]) || !r.ints(3, three)) return false;
+    for (int j = 0; j < 3; ++j) rs.LAYOUT[8 + 3 * k + j] = three[j];
+  }
+
+  double crit = 0.0;
+  if (!r.next("CRITICAL VALUE") || !r.real(0, 6, 1, crit)) return false;
+  // Above 9999.95 the value could not be shown or saved again in its field.
+  if (!r.check(crit > 0.0 && crit < 9999.95)) return false;
+  rs.CRIT = crit;
+
+  if (!r.next("ITERATIONS") || !r.ints(5, one)) return false;
+  if (!r.check(one[0] >= 2)) return false;
+  rs.MAXIT = one[0];
+
+  if (!r.next("START VALUES FLAG")) return false;
+  rs.USERST = r.flag();
+  if (rs.USERST) {
+    if (!r.next("START VALUES")) return false;
+    if (!r.real(0, 12, 6, rs.START[0]) || !r.real(12, 12, 6, rs.START[1])) return false;
+  }
+  return true;
+}
+
+void reportLoadFault(Console& con, const LoadFault& fault) {
+  const std::string rec = std::to_string(fault.record) + " (" + std::string(fault.what) + ")";
+  switch (fault.kind) {
+    case LoadFault::Kind::Missing:
+      con.put("0THE SAVED DEFAULTS FILE ENDS BEFORE RECORD " + rec + ".");
+      break;
+    case LoadFault::Kind::Unconvertible:
+      con.put("0RECORD " + rec + " OF THE SAVED DEFAULTS FILE CANNOT BE CONVERTED.");
+      break;
+    case LoadFault::Kind::Unusable:
+      con.put("0RECORD " + rec + " OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE.");
+      break;
+  }
+  con.put(" THE FILE IS NOT LOADED; THE SETTINGS ARE UNCHANGED.");
+}
+
+}  // namespace rb

@@ -1,0 +1,40 @@
+// The saved-defaults file: every run setting, one fixed-width record each, written after
+// the menu is accepted and loaded from the menu. Records carry no carriage control.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rb {
+
+class Console;
+class LineFile;
+class RecordFile;
+struct RUNSET;
+
+// Writes the 15 records (27 by date, one more with user start values).
+void WRTDEF(RecordFile& def, const RUNSET& rs);
+
+// Why a file was refused: the record (1-based line number), what it holds, and how it
+// failed.
+struct LoadFault {
+  enum class Kind { Missing, Unconvertible, Unusable };
+  Kind kind = Kind::Missing;
+  int record = 0;
+  std::string_view what;
+};
+
+// Loads the records into `rs`. A file that ends early, holds a field that cannot be
+// converted or a value the run cannot use is refused: false, with the fault; `rs` may then
+// be partly overwritten, so the caller loads into a copy.
+bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault);
+
+// The console message for a refused file (the settings stay as they were).
+void reportLoadFault(Console& con, const LoadFault& fault);
+
+// Field conversion of a fixed-width numeric field: blanks are ignored, an all-blank field
+// is zero; a real without a decimal point has its last `digits` digits as the fraction.
+bool convertInt(std::string_view field, int& v);
+bool convertReal(std::string_view field, int digits, double& v);
+
+}  // namespace rb

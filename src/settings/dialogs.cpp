@@ -1,0 +1,145 @@
+#include "settings/dialogs.hpp"
+
+#include "run/console.hpp"
+#include "run/files.hpp"
+#include "run/records.hpp"
+#include "run/term.hpp"
+
+namespace rb {
+
+namespace {
+
+constexpr std::size_t kNameLen = 80;
+
+struct WriteTexts {
+  std::string_view prompt;
+  std::string_view newPrompt;
+  std::string_view cannot;
+};
+
+constexpr WriteTexts kOut{"0OUTPUT FILE NAME? ", "0NEW OUTPUT FILE NAME? ",
+                          "  THE ABOVE FILE CANNOT BE OPENED FOR OUTPUT."};
+constexpr WriteTexts kSav{"0SAVED DEFAULTS FILE NAME? ", "0NEW SAVED DEFAULTS FILE NAME? ",
+                          "  THE ABOVE FILE CANNOT BE OPENED FOR SAVING DEFAULTS."};
+constexpr WriteTexts kPrt{"0NAME OF FILE TO RECEIVE \"PRINTED\" OUTPUT? ",
+                          "0NEW \"PRINTED\" OUTPUT FILE NAME? ",
+                          "  THE ABOVE FILE CANNOT BE OPENED FOR OUTPUT."};
+
+void readDialogue(Console& con, std::string_view prompt, std::string& field, LineFile& f) {
+  con.prompt(prompt);
+  for (;;) {
+    const std::string path = readFileName(con);
+    field = fixed(path, kNameLen);
+    if (isAbortName(path)) USRABT();
+    if (f.open(path)) return;
+    con.put(Record("0").A(kNameLen, path).str());
+    con.put("   THE ABOVE FILE DOES NOT EXIST OR IS NOT A SEQUENTIAL ASCII FILE.");
+    con.put("   PLEASE ENTER ANOTHER INPUT FILE NAME (OR \"ABORT\" TO STOP)");
+  }
+}
+
+// From the file name prompt up to the opened file; `t.prompt` has been written already.
+void writeDialogue(Console& con, const WriteTexts& t, std::string& field, RecordFile& f,
+                   std::span<const OpenFile> inUse) {
+  for (;;) {
+    const std::string path = readFileName(con);
+    field = fixed(path, kNameLen);
+    // Replacing a file the run reads or writes would destroy the run's own data, so such a
+    // name is treated like an existing file the user declined to overwrite.
+    if (const OpenFile* u = fileInUse(path, inUse)) {
+      con.put(Record("0  THAT FILE IS ALREADY IN USE AS ")
+                  .A(u->role)
+                  .A(" OF THIS RUN; IT CANNOT BE OVERWRITTEN.")
+                  .str());
+      con.prompt(t.newPrompt);
+      continue;
+    }
+    if (fileExists(path)) {
+      con.put(Record("0").A(kNameLen, path).str());
+      con.prompt("  THE ABOVE FILE ALREADY EXISTS.  DO YOU WANT TO OVERWRITE IT? (Y/N) ");
+      if (!yesNo(con)) {
+        con.prompt(t.newPrompt);
+        continue;
+      }
+    }
+    if (f.create(path)) return;
+    con.put("");
+    con.put(Record(" ").A(kNameLen, path).str());
+    con.put(Record(" ").A(t.cannot).str());
+    ABTERM(con);
+  }
+}
+
+}  // namespace
+
+bool isAbortName(std::string_view name) {
+  return name == "ABORT" || name == "abort" || name == "\"ABORT\"" || name == "\"abort\"";
+}
+
+std::string readFileName(Console& con) {
+  for (;;) {
+    std::string s = con.line();
+    if (s.size() > kNameLen) s.resize(kNameLen);
+    // The name is taken as typed (no shell, no expansion); only trailing blanks are not
+    // part of it.
+    std::string name(trimRight(s));
+    if (!name.empty()) return name;
+  }
+}
+
+const OpenFile* fileInUse(const std::string& path, std::span<const OpenFile> inUse) {
+  for (const OpenFile& u : inUse) {
+    if (!u.path.empty() && sameFile(path, std::string(u.path))) return &u;
+  }
+  return nullptr;
+}
+
+bool yesNo(Console& con) {
+  for (;;) {
+    const char c = con.answer();
+    if (c == 'Y' || c == 'y') return true;
+    if (c == 'N' || c == 'n') return false;
+    con.prompt("0PLEASE ANSWER YES (Y) OR NO (N): ");
+  }
+}
+
+void OPNIN(Console& con, std::string& INFILE, LineFile& LUIN) {
+  readDialogue(con, "0INPUT FILE NAME? ", INFILE, LUIN);
+}
+
+void OPNDEF(Console& con, std::string& DEFFILE, LineFile& LUDEF) {
+  readDialogue(con, "0PREVIOUSLY SAVED DEFAULTS FILE NAME? ", DEFFILE, LUDEF);
+}
+
+void OPNOUT(Console& con, std::string& OUTFILE, RecordFile& LUOUT,
+            std::span<const OpenFile> inUse) {
+  con.prompt(kOut.prompt);
+  writeDialogue(con, kOut, OUTFILE, LUOUT, inUse);
+}
+
+void OPNSAV(Console& con, std::string& DEFFILE, RecordFile& LUDEF,
+            std::span<const OpenFile> inUse) {
+  con.prompt(kSav.prompt);
+  writeDialogue(con, kSav, DEFFILE, LUDEF, inUse);
+}
+
+void OPNPRT(Console& con, std::string& PRTFILE, RecordFile& LUPRT,
+            std::span<const char* const> printCommands, std::span<const OpenFile> inUse) {
+  PRTFILE = std::string(kNameLen, ' ');
+  con.prompt("0IS AN ONLINE PRINTER AVAILABLE? (Y = YES) > ");
+  if (yesNo(con)) {
+    // The report goes to the system print queue; only the command's own name is passed,
+    // never any text the user typed.
+    for (const char* cmd : printCommands) {
+      const char* argv[] = {cmd, nullptr};
+      if (cmd != nullptr && LUPRT.pipeTo(argv)) return;
+    }
+    con.put("");
+    con.put(" NO PRINT COMMAND (LP OR LPR) IS AVAILABLE FOR THE PRINTED OUTPUT.");
+    ABTERM(con);
+  }
+  con.prompt(kPrt.prompt);
+  writeDialogue(con, kPrt, PRTFILE, LUPRT, inUse);
+}
+
+}  // namespace rb
