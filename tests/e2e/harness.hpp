@@ -54,8 +54,7 @@ struct RunResult {
 class Scratch {
  public:
   explicit Scratch(const std::string& tag) {
-    dir_ = fs::temp_directory_path() /
-           ("rb_e2e_" + tag + "_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("rb_e2e_" + tag + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -76,8 +75,9 @@ class Scratch {
   // Runs rangeboot in the folder with `answers` on standard input.
   RunResult run(const std::string& answers, const std::string& env = "") const {
     write("answers.in", answers);
-    std::string cmd = "cd '" + dir_.string() + "' && " + env + " '" RB_EXE
-                      "' < answers.in > console.out 2>&1";
+    // A run that hangs is ended after a minute and fails its test.
+    std::string cmd = "cd '" + dir_.string() + "' && " + env +
+                      " timeout 60 '" RB_EXE "' < answers.in > console.out 2>&1";
     int st = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

@@ -37,7 +37,8 @@ std::vector<Fix> readExample(const std::string& text) {
 void expectLines(const std::vector<std::string>& got, std::size_t at,
                  const std::vector<std::string>& want) {
   ASSERT_LE(at + want.size(), got.size());
-  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[at + i], want[i]) << "line " << at + i;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(got[at + i], want[i]) << "line " << at + i;
 }
 
 class Example : public ::testing::Test {
@@ -59,8 +60,9 @@ TEST_F(Example, DefaultSessionWritesEveryRecordOfTheReportAndOutputFile) {
   // the dialogue as the user sees it: prompts with the echoed answers behind them
   const std::string c = mask(r.console);
   for (const char* want :
-       {"\nESTIMATE OF HOME RANGE AREA MM-DD-YY  HH:MM:SS  \n", "\nINPUT FILE NAME? locations.dat\n",
-        "\nOUTPUT FILE NAME? output.txt\n", "\nIS AN ONLINE PRINTER AVAILABLE? (Y = YES) > N\n",
+       {"\nESTIMATE OF HOME RANGE AREA MM-DD-YY  HH:MM:SS  \n",
+        "\nINPUT FILE NAME? locations.dat\n", "\nOUTPUT FILE NAME? output.txt\n",
+        "\nIS AN ONLINE PRINTER AVAILABLE? (Y = YES) > N\n",
         "\nNAME OF FILE TO RECEIVE \"PRINTED\" OUTPUT? report.txt\n",
         "\nTHE FOLLOWING DEFAULTS ARE IN EFFECT:\n",
         "\nPREVIOUSLY SAVED DEFAULTS FILE NAME? defaults.def\n",
@@ -149,7 +151,8 @@ TEST_F(Example, TypedSeedsReproduceTheRunByteForByte) {
   RunResult a = s.run(answers);
   ASSERT_EQ(a.status, 0) << a.console;
   const std::string rpt1 = mask(s.read("report.txt")), out1 = s.read("output.txt");
-  RunResult b = s.run("locations.dat\noutput.txt\nY\nN\nreport.txt\nY\nR\ndefaults.def\n5\n77 4321\n\nN\n");
+  RunResult b =
+      s.run("locations.dat\noutput.txt\nY\nN\nreport.txt\nY\nR\ndefaults.def\n5\n77 4321\n\nN\n");
   ASSERT_EQ(b.status, 0) << b.console;
   EXPECT_EQ(mask(s.read("report.txt")), rpt1);
   EXPECT_EQ(s.read("output.txt"), out1);
@@ -250,8 +253,8 @@ TEST_F(Example, AbortAtTheFirstPromptEndsAtOnce) {
     RunResult r = s.run(std::string(spelling) + "\n");
     EXPECT_EQ(r.status, 0) << spelling;
     const auto con = lines(mask(r.console));
-    EXPECT_EQ(con, (std::vector<std::string>{"", "ESTIMATE OF HOME RANGE AREA MM-DD-YY  HH:MM:SS  ", "",
-                                             "", "INPUT FILE NAME? " + std::string(spelling),
+    EXPECT_EQ(con, (std::vector<std::string>{"", "ESTIMATE OF HOME RANGE AREA MM-DD-YY  HH:MM:SS  ",
+                                             "", "", "INPUT FILE NAME? " + std::string(spelling),
                                              "Stop - Program terminated."}))
         << r.console;
   }
