@@ -1,0 +1,97 @@
+// The program in a real terminal (tmux): answers typed at the prompts, the screen read back
+// as a user sees it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "e2e/harness.hpp"
+
+namespace rbtest {
+namespace {
+
+std::string sh(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "tmux is not installed (Debian package tmux): the terminal test is skipped";
+    name = "rangeboot_test_" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    std::system(("tmux kill-session -t " + name + " 2>/dev/null").c_str());
+  }
+
+  std::string screen() { return sh("tmux capture-pane -p -t " + name); }
+  // Waits until the screen shows `text` (the screen keeps no trailing blanks, so neither
+  // does the text looked for); false after 20 seconds.
+  bool waitFor(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    for (int i = 0; i < 400; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void type(const std::string& keys) {
+    std::system(("tmux send-keys -t " + name + " -l '" + keys + "'").c_str());
+    std::system(("tmux send-keys -t " + name + " Enter").c_str());
+  }
+  std::string name;
+};
+
+TEST_F(Terminal, PromptsKeepTheAnswerOnTheirLine) {
+  Scratch s("terminal");
+  s.copyExample("locations.dat");
+  s.copyExample("defaults.def");
+  const std::string start = "tmux new-session -d -x 100 -y 60 -s " + name + " \"cd '" +
+                            s.dir().string() + "' && '" RB_EXE "'; echo EXIT=\\$?; sleep 30\"";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  ASSERT_TRUE(waitFor("INPUT FILE NAME? ")) << screen();
+  type("locations.dat");
+  ASSERT_TRUE(waitFor("OUTPUT FILE NAME? ")) << screen();
+  type("output.txt");
+  ASSERT_TRUE(waitFor("(Y = YES) > ")) << screen();
+  type("N");
+  ASSERT_TRUE(waitFor("OUTPUT? ")) << screen();
+  type("report.txt");
+  ASSERT_TRUE(waitFor("MERELY PRESS ENTER        >  ")) << screen();
+  {
+    const std::string sc = screen();
+    // what was typed stands behind its prompt, on the same line; "0" records leave a blank line
+    EXPECT_NE(sc.find("\nINPUT FILE NAME? locations.dat\n\nOUTPUT FILE NAME? output.txt\n"),
+              std::string::npos)
+        << sc;
+    EXPECT_NE(sc.find("\nNAME OF FILE TO RECEIVE \"PRINTED\" OUTPUT? report.txt\n"),
+              std::string::npos)
+        << sc;
+    EXPECT_NE(sc.find("THE FOLLOWING DEFAULTS ARE IN EFFECT:"), std::string::npos) << sc;
+  }
+  type("R");
+  ASSERT_TRUE(waitFor("DEFAULTS FILE NAME? ")) << screen();
+  type("defaults.def");
+  ASSERT_TRUE(waitFor("SEEDS:  1234  5678")) << screen();
+  type("");
+  ASSERT_TRUE(waitFor("ANOTHER RUN? (Y = YES) > ")) << screen();
+  type("N");
+  ASSERT_TRUE(waitFor("EXIT=0")) << screen();
+  const std::string sc = screen();
+  EXPECT_NE(sc.find("\nNORMAL TERMINATION.\nStop - Program terminated.\nEXIT=0"), std::string::npos)
+      << sc;
+  // a new page is shown as a blank line, never as a control character
+  EXPECT_EQ(sc.find('\f'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rbtest
