@@ -1,0 +1,32 @@
+// The command line of rangeprep.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace rb::prep {
+
+// Whether the command can project longitude and latitude (built with PROJ).
+bool haveProj();
+
+struct Options {
+  std::string input, locations, defaults;
+  std::string idCol, timeCol;
+  bool lonLat = false;
+  std::string xCol, yCol;  // east and north, or longitude and latitude
+  int zone = 0;            // 0: the zone of the first fix
+  char hemisphere = 0;     // 'N', 'S', or 0: the hemisphere of the first fix
+  std::array<int, 2> seeds{1, 2};
+  int thin = 1;
+  bool force = false;
+  bool help = false;
+};
+
+// Reads the arguments after the command name. False with a one-line reason for a usage
+// error; `help` set when --help was asked (nothing else is then required).
+bool parseOptions(const std::vector<std::string>& args, Options& opt, std::string& why);
+
+std::string usageText();
+
+}  // namespace rb::prep

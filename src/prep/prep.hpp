@@ -1,0 +1,70 @@
+// rangeprep: a CSV export of telemetry fixes to a location file and saved defaults.
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "prep/options.hpp"
+#include "prep/project.hpp"
+
+namespace rb::prep {
+
+// Why a data row was left out.
+enum class Skip {
+  NoId,          // the animal column is empty
+  NoTime,        // the time column is empty
+  BadTime,       // not an ISO 8601 date (and time)
+  NoCoord,       // a coordinate column is empty
+  BadCoord,      // a coordinate is not a number
+  OutOfRange,    // beyond -180..180 / -90..90 degrees, or too large for the location file
+  NotProjected,  // PROJ could not project the point
+};
+inline constexpr int NSKIP = 7;
+
+struct Fix {
+  int month = 0, day = 0, year = 0;  // year of the century
+  long north = 0, east = 0;          // whole metres
+};
+
+struct Animal {
+  std::string name;
+  int usable = 0;          // usable rows, before thinning
+  std::vector<Fix> fixes;  // in file order
+};
+
+struct Conversion {
+  std::vector<Animal> animals;  // animal number k is animals[k - 1]
+  int rows = 0;                 // data rows, blank lines not counted
+  int blankLines = 0;
+  std::array<int, NSKIP> skipped{};
+  std::array<int, NSKIP> firstLine{};  // line of the first row left out for each reason
+  int thinnedOut = 0;
+  bool projected = false;
+  UtmZone zone;
+  int otherZone = 0;  // fixes whose own zone is another than `zone`
+  int fixes() const;
+};
+
+// Converts the whole CSV text (header row first). False with a message naming the line
+// for a fault that makes the input unusable: malformed quoting, a named column missing, a
+// row with more fields than the header, more animals than the file can number, no usable
+// fix, or a projection that cannot be set up.
+bool convert(std::string_view text, const Options& opt, Conversion& c, std::string& why);
+
+// The location records, all fixes of animal 1 first, then of 2, and so on.
+std::vector<std::string> locationRecords(const Conversion& c);
+
+// The summary with the animal numbers, and the warnings (more fixes than a location set
+// holds, numbers the report cannot show, animals below the minimum, fixes from other zones).
+void writeSummary(std::ostream& out, const Options& opt, const Conversion& c);
+void writeSkips(std::ostream& out, const Conversion& c);  // the rows left out, per reason
+void writeWarnings(std::ostream& err, const Conversion& c);
+
+// The whole command: arguments after the command name; returns the exit status (0 done,
+// 1 the input or an output failed, 2 a usage error).
+int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace rb::prep

@@ -1,0 +1,121 @@
+#include <algorithm>
+
+#include "prep/prep.hpp"
+#include "run/types.hpp"
+
+namespace rb::prep {
+
+namespace {
+
+constexpr std::array<const char*, NSKIP> kWhy{
+    "an empty animal ID",
+    "an empty time",
+    "a time that is not an ISO 8601 date",
+    "an empty coordinate",
+    "a coordinate that is not a number",
+    "a coordinate out of range",
+    "a point that PROJ could not project",
+};
+
+// The text as printed: line ends and other control characters made visible.
+std::string shown(const std::string& s) {
+  std::string t;
+  for (char ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '\n')
+      t += "\\n";
+    else if (ch == '\r')
+      t += "\\r";
+    else if (ch == '\t')
+      t += "\\t";
+    else if (u < 0x20 || u == 0x7f)
+      t += '?';
+    else
+      t += ch;
+  }
+  return t;
+}
+
+std::string rightAligned(long v, std::size_t w) {
+  std::string s = std::to_string(v);
+  return s.size() < w ? std::string(w - s.size(), ' ') + s : s;
+}
+
+const char* ordinal(int n) {
+  if (n % 100 >= 11 && n % 100 <= 13) return "th";
+  switch (n % 10) {
+    case 1:
+      return "st";
+    case 2:
+      return "nd";
+    case 3:
+      return "rd";
+    default:
+      return "th";
+  }
+}
+
+}  // namespace
+
+void writeSkips(std::ostream& out, const Conversion& c) {
+  for (int k = 0; k < NSKIP; ++k) {
+    if (c.skipped[k] == 0) continue;
+    out << "  left out " << c.skipped[k] << (c.skipped[k] == 1 ? " row" : " rows") << " with "
+        << kWhy[k] << " (first on line " << c.firstLine[k] << ")\n";
+  }
+}
+
+void writeSummary(std::ostream& out, const Options& opt, const Conversion& c) {
+  out << "rangeprep: " << opt.input << ": " << c.rows << (c.rows == 1 ? " data row" : " data rows")
+      << "\n";
+  writeSkips(out, c);
+  if (opt.thin > 1)
+    out << "  kept every " << opt.thin << ordinal(opt.thin) << " fix of each animal, left out "
+        << c.thinnedOut << "\n";
+  if (c.projected)
+    out << "  projected longitude and latitude into UTM zone " << c.zone.name() << " ("
+        << c.zone.epsg() << ")\n";
+  out << "animal numbers, in order of first appearance:\n"
+      << "  number  fixes  animal\n";
+  long id = 0;
+  for (const auto& a : c.animals)
+    out << "  " << rightAligned(++id, 6) << "  "
+        << rightAligned(static_cast<long>(a.fixes.size()), 5) << "  " << shown(a.name) << "\n";
+  out << "wrote " << c.fixes() << " fixes of " << c.animals.size()
+      << (c.animals.size() == 1 ? " animal" : " animals") << " to " << opt.locations << "\n"
+      << "wrote the saved defaults (seeds " << opt.seeds[0] << " " << opt.seeds[1] << ") to "
+      << opt.defaults << "; load them with R in the rangeboot settings menu\n";
+}
+
+void writeWarnings(std::ostream& err, const Conversion& c) {
+  const int minpts = RUNSET{}.MINPTS;
+  int id = 0;
+  for (const auto& a : c.animals) {
+    ++id;
+    const int n = static_cast<int>(a.fixes.size());
+    if (n > MAXPTS) {
+      const int thin = (n + MAXPTS - 1) / MAXPTS;
+      err << "rangeprep: warning: animal " << id << " (" << shown(a.name) << ") has " << n
+          << " fixes, more than the " << MAXPTS
+          << " rangeboot holds in one location set (the run stops there); use --thin " << thin
+          << ", or the estimate by date (settings item 4) with periods of at most " << MAXPTS
+          << " fixes\n";
+    } else if (n < minpts) {
+      err << "rangeprep: warning: animal " << id << " (" << shown(a.name) << ") has " << n
+          << (n == 1 ? " fix" : " fixes") << ", fewer than the minimum of " << minpts
+          << "; rangeboot will skip it\n";
+    }
+  }
+  // The report shows an animal number in two characters.
+  if (c.animals.size() == 100)
+    err << "rangeprep: warning: animal 100 has a number above 99, which the rangeboot report "
+           "shows as asterisks (**)\n";
+  else if (c.animals.size() > 100)
+    err << "rangeprep: warning: animals 100 to " << c.animals.size()
+        << " have numbers above 99, which the rangeboot report shows as asterisks (**)\n";
+  if (c.otherZone > 0)
+    err << "rangeprep: warning: " << c.otherZone << (c.otherZone == 1 ? " fix lies" : " fixes lie")
+        << " outside UTM zone " << c.zone.name() << "; projected into that zone all the same\n";
+}
+
+}  // namespace rb::prep

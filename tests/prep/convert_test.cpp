@@ -1,0 +1,338 @@
+// Whole conversions: the location file and the saved defaults rangeprep writes, read back
+// as the program reads them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/fmttxt.hpp"
+#include "input/rdlocs.hpp"
+#include "prep/locfile.hpp"
+#include "run/console.hpp"
+#include "run/files.hpp"
+#include "run/term.hpp"
+#include "run/types.hpp"
+#include "settings/defaults.hpp"
+#include "support.hpp"
+
+namespace {
+
+using rb::test::decodeWithDefaults;
+using rb::test::fileLines;
+using rb::test::hm;
+using rb::test::runPrep;
+using rb::test::Scratch;
+
+const std::vector<std::string> kEastNorth = {"--id",   "Animal ID",   "--time",  "Timestamp",
+                                             "--east", "Easting (m)", "--north", "Northing"};
+
+// Quoted names with commas and doubled quotes, a quoted note holding a line end, CR-LF
+// line ends, a row short of its last field, a blank line, and rows to leave out.
+const std::string kBears =
+    "\"Animal ID\",Timestamp,\"Easting (m)\",Northing,Note\r\n"                    // 1
+    "\"Bear, M1\",2021-07-04T06:00:00Z,451234.4,5123456.6,\r\n"                    // 2
+    "Bear F2,2021-07-04 07:30,\"451300\",\"5123500.5\",\"collar\r\nswapped\"\r\n"  // 3-4
+    "\"Bear, M1\",2021-07-05,,5123000,\r\n"                                        // 5
+    "\"Bear, M1\",2021-07-06T01:00:00+02:00,\"452,000\",5123000,\r\n"              // 6
+    "\"Bear, M1\",2021-07-07,452000.49,5124000.5,\r\n"                             // 7
+    "Bear F2,07/08/2021,451400,5123600,\r\n"                                       // 8
+    "\"Bear \"\"Big\"\" F3\",\"2021-07-09\",\"3999.6\",\"-12.5\"\r\n"              // 9
+    "\r\n"                                                                         // 10
+    "Bear F2,2022-01-02,451500,5123700,\"x\"\r\n";                                 // 11
+
+TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
+  Scratch s("en");
+  s.write("in.csv", kBears);
+  std::vector<std::string> opts = kEastNorth;
+  opts.insert(opts.end(), {"--seeds", "7", "11"});
+  const auto r = runPrep(s, opts);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  // Every fix of animal 1, then of 2, then of 3, each in file order; halves round away
+  // from zero.
+  EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
+                                          "   1  7  4 21  5123457  451234",
+                                          "   1  7  7 21  5124001  452000",
+                                          "   2  7  4 21  5123501  451300",
+                                          "   2  1  2 22  5123700  451500",
+                                          "   3  7  9 21      -13    4000",
+                                      }));
+
+  const std::string in = (s / "in.csv").string();
+  EXPECT_EQ(r.out, "rangeprep: " + in +
+                       ": 8 data rows\n"
+                       "  left out 1 row with a time that is not an ISO 8601 date (first on "
+                       "line 8)\n"
+                       "  left out 1 row with an empty coordinate (first on line 5)\n"
+                       "  left out 1 row with a coordinate that is not a number (first on line "
+                       "6)\n"
+                       "animal numbers, in order of first appearance:\n"
+                       "  number  fixes  animal\n"
+                       "       1      2  Bear, M1\n"
+                       "       2      2  Bear F2\n"
+                       "       3      1  Bear \"Big\" F3\n"
+                       "wrote 5 fixes of 3 animals to " +
+                       (s / "loc.dat").string() +
+                       "\n"
+                       "wrote the saved defaults (seeds 7 11) to " +
+                       (s / "def.txt").string() +
+                       "; load them with R in the rangeboot settings menu\n");
+}
+
+TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
+  Scratch s("decode");
+  s.write("in.csv", kBears);
+  ASSERT_EQ(runPrep(s, kEastNorth).status, 0);
+
+  const auto got = decodeWithDefaults(s / "loc.dat", s / "def.txt");
+  struct Want {
+    int id;
+    std::array<int, 3> date;
+    double north, east;
+  };
+  const std::vector<Want> want = {{1, {7, 4, 21}, 5123457, 451234},
+                                  {1, {7, 7, 21}, 5124001, 452000},
+                                  {2, {7, 4, 21}, 5123501, 451300},
+                                  {2, {1, 2, 22}, 5123700, 451500},
+                                  {3, {7, 9, 21}, -13, 4000}};
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(got[k].id, want[k].id) << k;
+    EXPECT_EQ(got[k].date, want[k].date) << k;
+    // Two implied decimals: the program holds hectometres.
+    EXPECT_FLOAT_EQ(got[k].xy[0], hm(want[k].north)) << k;
+    EXPECT_FLOAT_EQ(got[k].xy[1], hm(want[k].east)) << k;
+  }
+}
+
+TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
+  Scratch s("def");
+  s.write("in.csv", kBears);
+  std::vector<std::string> opts = kEastNorth;
+  opts.insert(opts.end(), {"--seeds", "7", "11"});
+  ASSERT_EQ(runPrep(s, opts).status, 0);
+
+  const auto d = fileLines(s / "def.txt");
+  const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I2,T15,F8.2,T24,F7.2)" + std::string(13, ' ');
+  EXPECT_EQ(d, (std::vector<std::string>{" 10", "  3  1", " 1000", "N", "     7    11", fmt,
+                                         "  1  4", "  6  7", "  9 10", " 12 13", " 15 22  2",
+                                         " 24 30  2", "   2.0", "  100", "N"}));
+
+  // The format text is the one the program builds from the column records of the file.
+  ASSERT_EQ(d.size(), 15u);
+  std::array<int, 14> layout{};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(rb::convertInt(std::string_view(d[6 + k]).substr(0, 3), layout[2 * k]));
+    ASSERT_TRUE(rb::convertInt(std::string_view(d[6 + k]).substr(3, 3), layout[2 * k + 1]));
+  }
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 3; ++j)
+      ASSERT_TRUE(
+          rb::convertInt(std::string_view(d[10 + k]).substr(3 * j, 3), layout[8 + 3 * k + j]));
+  EXPECT_EQ(rb::buildFmttxt(layout), d[5]);
+
+  // And the program loads it as it stands.
+  rb::LineFile f;
+  ASSERT_TRUE(f.open((s / "def.txt").string()));
+  rb::RUNSET rs;
+  rb::LoadFault fault;
+  ASSERT_TRUE(rb::LODDEF(f, rs, fault)) << fault.record;
+  EXPECT_EQ(rs.LAYOUT, layout);
+  EXPECT_EQ(rs.FMTTXT, fmt);
+  EXPECT_EQ(rs.SEED1, 7);
+  EXPECT_EQ(rs.SEED2, 11);
+  EXPECT_EQ(rs.MINPTS, 10);
+  EXPECT_EQ(rs.NBOOT, 1000);
+  EXPECT_FALSE(rs.BYDATE);
+  EXPECT_FALSE(rs.USERST);
+}
+
+// The reader groups consecutive records; interleaved rows must come out as one set per
+// animal, each in file order.
+TEST(Convert, InterleavedAnimalsFormOneLocationSetEach) {
+  Scratch s("group");
+  s.write("in.csv",
+          "id,t,e,n\n"
+          "A,2020-03-05,100,1000\n"
+          "B,2020-03-05,200,2000\n"
+          "A,2020-03-06,101,1001\n"
+          "C,2020-03-06,300,3000\n"
+          "B,2020-04-12,201,2001\n"
+          "A,2020-04-12,102,1002\n");
+  ASSERT_EQ(runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"}).status, 0);
+
+  const auto d = fileLines(s / "def.txt");
+  ASSERT_GE(d.size(), 6u);
+  rb::LineFile in;
+  ASSERT_TRUE(in.open((s / "loc.dat").string()));
+  std::istringstream cin;
+  std::ostringstream cout;
+  rb::Console con(cin, cout, true);
+  rb::LOCSET set;
+  struct Want {
+    int id, npts;
+    std::vector<float> east;
+    std::string pertxt;
+  };
+  const std::vector<Want> want = {{1, 3, {hm(100), hm(101), hm(102)}, " 3/ 5/20 -  4/12/20"},
+                                  {2, 2, {hm(200), hm(201)}, " 3/ 5/20 -  4/12/20"},
+                                  {3, 1, {hm(300)}, " 3/ 6/20 -  3/ 6/20"}};
+  try {
+    for (const auto& w : want) {
+      ASSERT_FALSE(set.ENDFLG);
+      rb::RDLOCS(con, in, d[5], rb::MAXPTS, {}, false, set);
+      EXPECT_EQ(set.ID, w.id);
+      ASSERT_EQ(set.NPTS, w.npts);
+      for (int k = 0; k < w.npts; ++k) EXPECT_FLOAT_EQ(set.XY[2 * k + 1], w.east[k]);
+      EXPECT_EQ(set.PERTXT, w.pertxt);
+    }
+  } catch (const rb::Termination&) {
+    FAIL() << cout.str();
+  }
+  EXPECT_TRUE(set.ENDFLG);
+}
+
+TEST(Convert, ThinKeepsEveryNthFixOfEachAnimal) {
+  Scratch s("thin");
+  std::string csv = "id,t,e,n\n";
+  for (int k = 1; k <= 7; ++k) {
+    csv += "A,2020-01-" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "," +
+           std::to_string(1000 + k) + ",5000\n";
+    if (k <= 4) csv += "B,2020-01-01," + std::to_string(2000 + k) + ",6000\n";
+  }
+  s.write("in.csv", csv);
+  const auto r =
+      runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n", "--thin", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
+                                          "   1  1  1 20     5000    1001",
+                                          "   1  1  4 20     5000    1004",
+                                          "   1  1  7 20     5000    1007",
+                                          "   2  1  1 20     6000    2001",
+                                          "   2  1  1 20     6000    2004",
+                                      }));
+  EXPECT_NE(r.out.find("\n  kept every 3rd fix of each animal, left out 6\n"), std::string::npos)
+      << r.out;
+}
+
+TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
+  Scratch s("case");
+  s.write("in.csv", " ID ,Time,EAST,east,North\nx,2020-01-01,1,2,3\n");
+  // "east" names the fourth column exactly; "id" and "north" only differ in case.
+  const auto r = runPrep(s, {"--id", "id", "--time", "time", "--east", "east", "--north", "north"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        3       2"});
+}
+
+// A 501st fix of one animal would end the program's run; the command says so beforehand.
+TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
+  Scratch s("warn");
+  std::string csv = "id,t,e,n\n";
+  for (int k = 0; k < 1001; ++k) csv += "big,2020-01-01," + std::to_string(k) + ",0\n";
+  for (int k = 2; k <= 100; ++k) csv += "a" + std::to_string(k) + ",2020-01-01,5,5\n";
+  s.write("in.csv", csv);
+  const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string want =
+      "rangeprep: warning: animal 1 (big) has 1001 fixes, more than the 500 rangeboot holds in "
+      "one location set (the run stops there); use --thin 3, or the estimate by date (settings "
+      "item 4) with periods of at most 500 fixes\n";
+  for (int k = 2; k <= 100; ++k)
+    want += "rangeprep: warning: animal " + std::to_string(k) + " (a" + std::to_string(k) +
+            ") has 1 fix, fewer than the minimum of 10; rangeboot will skip it\n";
+  want +=
+      "rangeprep: warning: animal 100 has a number above 99, which the rangeboot report shows as "
+      "asterisks (**)\n";
+  EXPECT_EQ(r.err, want);
+  const auto lines = fileLines(s / "loc.dat");
+  ASSERT_EQ(lines.size(), 1001u + 99u);
+  EXPECT_EQ(lines.back(), " 100  1  1 20        5       5");
+}
+
+TEST(Convert, UnusableInputNamesTheLineAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    std::string err;  // after "rangeprep: <input>: "
+  };
+  const std::vector<Case> cases = {
+      {"empty file", "", "the file is empty; its first line must name the columns\n"},
+      {"header alone", "id,t,e,n\r\n\r\n", "no data rows below the header\n"},
+      {"empty header", "\nA,2020-01-01,1,2\n",
+       "line 1 is empty; the first line must name the columns\n"},
+      {"missing column", "id,t,e,north\n",
+       "line 1: no column is named 'n' (--north); the columns are 'id', 't', 'e', 'north'\n"},
+      {"duplicate column", "id,t,e,n,n\n", "line 1: 2 columns are named 'n' (--north)\n"},
+      {"extra field", "id,t,e,n\nA,2020-01-01,1,2\nB,2020-01-01,1,2,3\n",
+       "line 3: 5 fields, but the header names 4 columns\n"},
+      {"unclosed quote", "id,t,e,n\nA,2020-01-01,1,2\n\"B,2020-01-01,1,2\n",
+       "a quoted field opened on line 3 is never closed\n"},
+      {"nothing usable", "id,t,e,n\nA,,1,2\nB,2020-01-01,1,x\nC,2020-01-01,1,\n",
+       "no usable fix: every data row was left out\n"
+       "  left out 1 row with an empty time (first on line 2)\n"
+       "  left out 1 row with an empty coordinate (first on line 4)\n"
+       "  left out 1 row with a coordinate that is not a number (first on line 3)\n"},
+      {"too large for the file", "id,t,e,n\nA,2020-01-01,10000000,1\n",
+       "no usable fix: every data row was left out\n"
+       "  left out 1 row with a coordinate out of range (first on line 2)\n"},
+  };
+  for (const auto& c : cases) {
+    Scratch s("bad");
+    s.write("in.csv", c.csv);
+    const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, "rangeprep: " + (s / "in.csv").string() + ": " + c.err) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_FALSE(rb::test::fs::exists(s / "loc.dat")) << c.name;
+    EXPECT_FALSE(rb::test::fs::exists(s / "def.txt")) << c.name;
+  }
+}
+
+TEST(Convert, ExistingOutputsAreReplacedOnlyWithForce) {
+  Scratch s("force");
+  s.write("in.csv", "id,t,e,n\nA,2020-01-01,1,2\n");
+  s.write("def.txt", "keep me\n");
+  const std::vector<std::string> opts = {"--id",   "id", "--time",  "t",
+                                         "--east", "e",  "--north", "n"};
+  auto r = runPrep(s, opts);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "rangeprep: " + (s / "def.txt").string() + " exists; give --force to replace it\n");
+  EXPECT_EQ(rb::test::slurp(s / "def.txt"), "keep me\n");
+  EXPECT_FALSE(rb::test::fs::exists(s / "loc.dat"));
+
+  std::vector<std::string> forced = opts;
+  forced.push_back("--force");
+  r = runPrep(s, forced);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fileLines(s / "def.txt").size(), 15u);
+  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        2       1"});
+}
+
+TEST(Convert, CommandLineFaults) {
+  Scratch s("cli");
+  s.write("in.csv", "id,t,e,n\nA,2020-01-01,1,2\n");
+  const std::vector<std::string> opts = {"--id",   "id", "--time",  "t",
+                                         "--east", "e",  "--north", "n"};
+
+  auto r = runPrep(s, opts, "missing.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "rangeprep: cannot read " + (s / "missing.csv").string() +
+                       ": No such file or directory\n");
+
+  r = runPrep(s, opts, "in.csv", "same.txt", "same.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "rangeprep: the input, the location file and the defaults file must be three "
+            "different files\n");
+  r = runPrep(s, opts, "in.csv", "in.csv", "def.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(rb::test::fs::exists(s / "def.txt"));
+
+  r = runPrep(s, {"--id", "id"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "rangeprep: --time is required\ntry 'rangeprep --help'\n");
+}
+
+}  // namespace
