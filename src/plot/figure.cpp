@@ -1,0 +1,134 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "plot/fields.hpp"
+#include "plot/plot.hpp"
+
+namespace rb {
+
+namespace {
+
+constexpr double kLn20 = 2.995732273553991;  // -ln(0.05)
+// Half a unit of the last decimal of B as the report prints it (F10.4).
+constexpr double kHalfB = 0.00005;
+
+bool sameKey(const OutRow& r, const ReportEntry& e) {
+  return r.ID == e.ID && r.PERTXT == e.PERTXT && r.NPTS == e.NPTS && r.SAMSIZ == e.SAMSIZ;
+}
+
+std::string fmt1(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+// The curve from the printed coefficients, or refitted from the rows when either of them
+// did not fit its field.
+void curveOf(Panel& p, const ReportSet& s, const ReportInfo& rpt) {
+  double HW1 = 0.0;
+  bool haveHW = false;
+  if (s.A && s.B) {
+    Curve c{*s.A, *s.B, false};
+    // B carries only four decimals; the sample size at 95% (ln 20 / B, one decimal) often
+    // pins it closer, within the range that B's own rounding leaves.
+    if (s.n95 && *s.n95 > 0.0 && c.B > 0.0)
+      c.B = std::clamp(kLn20 / *s.n95, *s.B - kHalfB, *s.B + kHalfB);
+    p.curve = c;
+  } else {
+    std::vector<double> X, Y;
+    bool complete = true;
+    for (const OutRow& r : p.rows) {
+      if (!r.est) complete = false;
+      X.push_back(r.SAMSIZ);
+      Y.push_back(r.est.value_or(0.0));
+    }
+    const int maxit = rpt.haveMaxit ? rpt.MAXIT : (s.warnMaxit > 0 ? s.warnMaxit : rpt.MAXIT);
+    Curve c;
+    int IER = 0;
+    if (!complete) {
+      p.notes.push_back(
+          "CURVE NOT DRAWN: A OR B IS NOT PRINTED IN FULL AND SOME MEAN AREAS ARE NOT EITHER");
+    } else if (refitCurve(X, Y, maxit, rpt.USERST ? &rpt.START : nullptr, c, HW1, IER)) {
+      p.curve = c;
+      haveHW = true;
+      p.notes.push_back("A OR B IS NOT PRINTED IN FULL: CURVE REFITTED FROM THE OUTPUT-FILE ROWS");
+    } else {
+      p.notes.push_back("CURVE NOT DRAWN: A OR B IS NOT PRINTED IN FULL AND THE REFIT FAILED");
+    }
+  }
+
+  p.index = s.indexA;
+  if (!p.index && p.curve) p.index = p.curve->A;
+  if (s.indexLo && s.indexHi) {
+    p.indexLo = s.indexLo;
+    p.indexHi = s.indexHi;
+  } else if (haveHW && p.index) {
+    p.indexLo = *p.index - HW1;
+    p.indexHi = *p.index + HW1;
+  }
+  p.n95 = s.n95;
+  if (!p.n95 && p.curve && p.curve->B > 0.0) p.n95 = kLn20 / p.curve->B;
+}
+
+}  // namespace
+
+Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::string_view outName,
+                   std::string_view rptName) {
+  Figure fig;
+  fig.caption = "HOME RANGE AREA BY SAMPLE SIZE: " + std::string(outName);
+  std::size_t next = 0;  // the next row to pair with an entry
+  for (const ReportSet& s : rpt.sets) {
+    if (s.entries.empty()) {
+      fig.skipped.push_back(s.ID);
+      continue;
+    }
+    Panel p;
+    p.ID = s.ID;
+    p.PERTXT = s.entries.front().PERTXT;
+    for (const ReportEntry& e : s.entries) {
+      if (next >= rows.size())
+        throw PlotError(atLine(rptName, e.line,
+                               "the results-table entry has no row in " + std::string(outName)));
+      const OutRow& r = rows[next++];
+      if (!sameKey(r, e))
+        throw PlotError(atLine(outName, r.line,
+                               "the row does not match the results-table entry at " +
+                                   std::string(rptName) + ", line " + std::to_string(e.line)));
+      p.rows.push_back(r);
+    }
+
+    if (s.fitted) {
+      curveOf(p, s, rpt);
+    }
+    for (const std::string& n : s.notes) p.notes.push_back(n);
+    if (!s.fitted && s.notes.empty())
+      p.notes.push_back("NO CURVE IS FITTED FOR THIS SET IN THE REPORT");
+    if (!s.converged) {
+      const int m = s.warnMaxit > 0 ? s.warnMaxit : rpt.MAXIT;
+      p.notes.push_back("FAILURE TO CONVERGE AFTER " + std::to_string(m) +
+                        " ITERATIONS: THE FITTED CURVE IS SUSPECT");
+    }
+    int hidden = 0;
+    for (const OutRow& r : p.rows)
+      if (!r.est) ++hidden;
+    if (hidden > 0)
+      p.notes.push_back(std::to_string(hidden) + " MEAN AREA" + (hidden > 1 ? "S" : "") +
+                        " NOT PRINTED IN FULL (ASTERISKS): NOT DRAWN");
+    if (p.n95 && p.curve && !p.rows.empty()) {
+      int maxN = 0;
+      for (const OutRow& r : p.rows) maxN = std::max(maxN, r.SAMSIZ);
+      if (*p.n95 > 3.0 * maxN)
+        p.notes.push_back("95% OF INDEX AT SAMPLE SIZE " + fmt1(*p.n95) +
+                          ": FAR BEYOND THE LARGEST SAMPLE SIZE, NOT MARKED");
+    }
+    fig.panels.push_back(std::move(p));
+  }
+  if (next < rows.size())
+    throw PlotError(atLine(outName, rows[next].line,
+                           "the row has no results-table entry in " + std::string(rptName)));
+  return fig;
+}
+
+}  // namespace rb

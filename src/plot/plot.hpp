@@ -1,0 +1,151 @@
+// rangeplot: the area curve of every location set of one run, drawn from the run's output
+// file and report as one SVG picture.
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rb {
+
+// A file that cannot be read or does not have the run's layout; the text names the file
+// and, where there is one, the line.
+struct PlotError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A fixed-column number; empty when the field holds asterisks (the value did not fit).
+using Field = std::optional<double>;
+
+// One row of the output file.
+struct OutRow {
+  int line = 0;        // line number in the output file
+  std::string ID;      // the two columns as written ("**" for an ID that did not fit)
+  std::string PERTXT;  // 19 columns
+  int NPTS = 0;
+  int SAMSIZ = 0;
+  Field est, se, nlo, nhi, plo, phi;
+};
+
+// The identifying columns of a results-table entry of the report.
+struct ReportEntry {
+  int line = 0;
+  std::string ID;
+  std::string PERTXT;
+  int NPTS = 0;
+  int SAMSIZ = 0;
+};
+
+// One location set of the report: its animal line and what follows it up to the next page.
+struct ReportSet {
+  int line = 0;  // the animal line
+  std::string ID;
+  std::vector<ReportEntry> entries;
+  bool fitted = false;  // the index line was written
+  Field indexA, indexSE, indexLo, indexHi;
+  Field A, B;  // the regression coefficients (4 decimals)
+  Field n95, area95;
+  bool converged = true;
+  int warnMaxit = 0;               // from the warning box
+  std::vector<std::string> notes;  // note records, without carriage control
+};
+
+struct ReportInfo {
+  // From the settings page; the defaults stand when the page is not there.
+  int MAXIT = 100;
+  bool haveMaxit = false;
+  bool USERST = false;
+  std::array<double, 2> START{};
+  std::vector<ReportSet> sets;
+};
+
+// The lines of a text file (line ends removed). `what` names the file in messages.
+std::vector<std::string> readLines(const std::string& path, std::string_view what);
+
+std::vector<OutRow> parseOutput(const std::vector<std::string>& lines, std::string_view name);
+ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view name);
+
+// The fitted curve area = A (1 - exp(-B n)).
+struct Curve {
+  double A = 0.0;
+  double B = 0.0;
+  bool refitted = false;  // from the rows, not from the printed coefficients
+};
+
+// What one panel shows.
+struct Panel {
+  std::string ID;
+  std::string PERTXT;
+  std::vector<OutRow> rows;
+  std::optional<Curve> curve;
+  Field index, indexLo, indexHi;
+  Field n95;
+  std::vector<std::string> notes;
+};
+
+struct Figure {
+  std::string caption;
+  std::vector<Panel> panels;
+  std::vector<std::string> skipped;  // IDs of sets with an animal line but no rows
+};
+
+// Pairs every row with its results-table entry (both files list them in the same order),
+// one panel per set of the report that has rows.
+Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::string_view outName,
+                   std::string_view rptName);
+
+// The run's own start values: A from the all-locations step (the last point), B from the
+// curve solved at a quarter of the way along, falling back to earlier points whose mean
+// area is below A. False when no point gives a finite positive B.
+bool startValues(const std::vector<double>& X, const std::vector<double>& Y, double& A, double& B);
+
+// Fits the curve to the points with the program's regression. start: the user's start
+// values, or null for the run's own rule. HW1 receives the half-width of A, IER the
+// convergence flag. False when no fit could be made (fewer than 3 points, no start value,
+// a stop inside the regression) or its A or B is not finite.
+bool refitCurve(const std::vector<double>& X, const std::vector<double>& Y, int MAXIT,
+                const std::array<double, 2>* start, Curve& c, double& HW1, int& IER);
+
+// One axis: values lo..hi (whole steps of a 1-2-5 step) onto picture coordinates p0..p1.
+struct Axis {
+  double lo = 0.0, hi = 1.0, step = 1.0;
+  double p0 = 0.0, p1 = 1.0;
+  double map(double v) const { return p0 + (v - lo) * (p1 - p0) / (hi - lo); }
+  std::vector<double> ticks() const;
+};
+
+// The 1, 2 or 5 times a power of ten that divides the range into at most maxTicks steps;
+// never below minStep.
+double niceStep(double range, int maxTicks, double minStep = 0.0);
+// The axis over whole steps that covers dmin..dmax.
+Axis niceAxis(double dmin, double dmax, int maxTicks, double p0, double p1, double minStep = 0.0);
+// A tick value with as many decimals as the step needs.
+std::string tickLabel(double v, double step);
+
+// Panel geometry in picture coordinates: the panel's box and its plotting area.
+struct Frame {
+  double x = 0, y = 0, w = 0, h = 0;
+  double px = 0, py = 0, pw = 0, ph = 0;
+};
+
+struct Svg {
+  std::string text;
+  double width = 0, height = 0;
+  std::vector<Frame> frames;
+  std::vector<Axis> xaxes, yaxes;  // of each panel
+};
+
+Svg renderSvg(const Figure& fig);
+std::string xmlEscape(std::string_view s);
+// "ANIMAL <ID>  <date range>", the date range without the blanks of its fixed fields.
+std::string panelTitle(const Panel& p);
+
+// The whole command: reads both files, writes the picture. Returns the exit status;
+// messages go to err.
+int rangeplot(int argc, const char* const argv[], std::ostream& err);
+
+}  // namespace rb

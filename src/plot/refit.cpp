@@ -1,0 +1,63 @@
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "plot/plot.hpp"
+#include "regression/nlreg.hpp"
+#include "run/console.hpp"
+#include "run/files.hpp"
+#include "run/term.hpp"
+
+namespace rb {
+
+bool startValues(const std::vector<double>& X, const std::vector<double>& Y, double& A, double& B) {
+  const int k = static_cast<int>(Y.size());
+  if (k < 1 || X.size() != Y.size()) return false;
+  A = Y[static_cast<std::size_t>(k - 1)];
+  for (int m = std::max(1, k / 4); m >= 1; --m) {
+    const double ym = Y[static_cast<std::size_t>(m - 1)];
+    if (!(ym < A)) continue;
+    const double b = -std::log(1.0 - ym / A) / X[static_cast<std::size_t>(m - 1)];
+    if (std::isfinite(b) && b > 0.0) {
+      B = b;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool refitCurve(const std::vector<double>& X, const std::vector<double>& Y, int MAXIT,
+                const std::array<double, 2>* start, Curve& c, double& HW1, int& IER) {
+  const std::size_t k = Y.size();
+  if (k < 3 || X.size() != k) return false;
+  std::array<double, 2> P{};
+  if (start != nullptr)
+    P = *start;
+  else if (!startValues(X, Y, P[0], P[1]))
+    return false;
+
+  // The regression writes its iteration table to the console and matrix messages to the
+  // report: here neither is wanted, so the console writes to a string and the report file
+  // is never opened.
+  std::istringstream in;
+  std::ostringstream out;
+  Console con(in, out, false);
+  RecordFile prt;
+  std::array<double, 2> HW{};
+  std::vector<double> DER(2 * k), YHAT(k), WORK(38 + k);
+  IER = 0;
+  try {
+    NLREG(con, prt, IER, 2, static_cast<int>(k), static_cast<int>(WORK.size()), MAXIT, HW, DER, 0.0,
+          0.0, 0.0, P, X, Y, YHAT, WORK);
+  } catch (const Termination&) {  // a zero column of derivatives stops the regression
+    return false;
+  }
+  if (!std::isfinite(P[0]) || !std::isfinite(P[1])) return false;
+  c.A = P[0];
+  c.B = P[1];
+  c.refitted = true;
+  HW1 = HW[0];
+  return true;
+}
+
+}  // namespace rb

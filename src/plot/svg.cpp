@@ -1,0 +1,455 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "plot/plot.hpp"
+
+namespace rb {
+
+namespace {
+
+// Picture units are CSS pixels: at 100% a panel is 640 by about 380 pixels.
+constexpr double kWidth = 680;
+constexpr double kMargin = 20;
+constexpr double kPanelW = kWidth - 2 * kMargin;
+constexpr double kPanelBaseH = 376;
+constexpr double kNoteH = 16;
+constexpr double kGap = 16;
+constexpr double kPlotLeft = 84;  // room for tick labels of eight digits and the axis label
+constexpr double kPlotTop = 40;
+constexpr double kPlotRight = 24;
+constexpr double kPlotH = 278;
+
+constexpr const char* kFont = "font-family=\"sans-serif\"";
+constexpr const char* kPointColour = "#1f4e9a";
+constexpr const char* kBandColour = "#9ecae1";
+constexpr const char* kCurveColour = "#d62728";
+constexpr const char* kIndexColour = "#2a8f2a";
+constexpr const char* kMarkColour = "#7b3fa0";
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  std::string s = b;
+  if (s == "-0.00") s = "0.00";
+  return s;
+}
+
+// A note in lines of at most kNoteChars characters, broken at blanks where it can be.
+constexpr std::size_t kNoteChars = 80;
+std::vector<std::string> wrap(const std::string& note) {
+  std::vector<std::string> lines;
+  std::string_view rest = note;
+  while (rest.size() > kNoteChars) {
+    std::size_t cut = rest.rfind(' ', kNoteChars);
+    if (cut == std::string_view::npos || cut == 0) cut = kNoteChars;
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  if (!rest.empty() || lines.empty()) lines.emplace_back(rest);
+  return lines;
+}
+
+std::size_t noteLines(const Panel& p) {
+  std::size_t n = 0;
+  for (const std::string& s : p.notes) n += wrap(s).size();
+  return n;
+}
+
+std::string fix(double v, int decimals) {
+  char b[48];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  return b;
+}
+
+struct Out {
+  std::string s;
+  Out& operator<<(std::string_view t) {
+    s += t;
+    return *this;
+  }
+  Out& operator<<(double v) {
+    s += num(v);
+    return *this;
+  }
+};
+
+void text(Out& o, double x, double y, std::string_view t, std::string_view attrs) {
+  o << "<text x=\"" << x << "\" y=\"" << y << "\" " << kFont << " " << attrs << ">" << xmlEscape(t)
+    << "</text>\n";
+}
+
+// Everything a panel's values reach, so that the axes cover them.
+void valueRange(const Panel& p, double maxN, double& lo, double& hi) {
+  lo = 0.0;
+  hi = 0.0;
+  auto take = [&](const Field& f) {
+    if (f && std::isfinite(*f)) {
+      lo = std::min(lo, *f);
+      hi = std::max(hi, *f);
+    }
+  };
+  for (const OutRow& r : p.rows) {
+    take(r.est);
+    take(r.nlo);
+    take(r.nhi);
+    take(r.plo);
+    take(r.phi);
+  }
+  take(p.index);
+  take(p.indexLo);
+  take(p.indexHi);
+  if (p.curve) {
+    // A curve that runs away from the data (no asymptote) is cut at the plot's edge
+    // rather than squeezing the points into a corner.
+    const double span = std::max(hi - lo, 1.0);
+    for (int i = 0; i <= 20; ++i) {
+      const double y = p.curve->A * (1.0 - std::exp(-p.curve->B * maxN * i / 20.0));
+      if (std::isfinite(y) && y >= lo - span && y <= hi + span) {
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
+    }
+  }
+  if (hi <= lo) hi = lo + 1.0;
+}
+
+void legend(Out& o, double y) {
+  struct Key {
+    const char* label;
+    int kind;
+  };
+  const Key rows[2][3] = {
+      {{"MEAN AREA", 0}, {"NORMAL INTERVAL (X)", 1}, {"PERCENTILE INTERVAL (Y)", 2}},
+      {{"FITTED CURVE", 3}, {"INDEX A AND ITS INTERVAL", 4}, {"95% OF INDEX", 5}}};
+  for (int r = 0; r < 2; ++r) {
+    const double cy = y + 18 * r;
+    for (int c = 0; c < 3; ++c) {
+      const double x = kMargin + 8 + 210 * c;
+      switch (rows[r][c].kind) {
+        case 0:
+          o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << cy << "\" r=\"3\" fill=\""
+            << kPointColour << "\"/>\n";
+          break;
+        case 1:
+          o << "<path class=\"key\" d=\"M" << x + 10 << " " << cy - 6 << "V" << cy + 6 << "M"
+            << x + 7 << " " << cy - 6 << "h6M" << x + 7 << " " << cy + 6 << "h6\" stroke=\""
+            << kPointColour << "\" fill=\"none\"/>\n";
+          break;
+        case 2:
+          o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 6 << "\" width=\"20\" "
+            << "height=\"12\" fill=\"" << kBandColour << "\" fill-opacity=\"0.6\"/>\n";
+          break;
+        case 3:
+          o << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
+            << "\" y2=\"" << cy << "\" stroke=\"" << kCurveColour << "\" stroke-width=\"2\"/>\n";
+          break;
+        case 4:
+          o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 5 << "\" width=\"20\" "
+            << "height=\"10\" fill=\"" << kIndexColour << "\" fill-opacity=\"0.15\"/>\n"
+            << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
+            << "\" y2=\"" << cy << "\" stroke=\"" << kIndexColour
+            << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>\n";
+          break;
+        default:
+          o << "<line class=\"key\" x1=\"" << x + 10 << "\" y1=\"" << cy - 7 << "\" x2=\"" << x + 10
+            << "\" y2=\"" << cy + 7 << "\" stroke=\"" << kMarkColour
+            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
+          break;
+      }
+      text(o, x + 26, cy + 4, rows[r][c].label, "font-size=\"11\" fill=\"#222\"");
+    }
+  }
+}
+
+void panel(Out& o, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
+  const double px = f.px, py = f.py, pw = f.pw, ph = f.ph;
+  int maxN = 0;
+  for (const OutRow& r : p.rows) maxN = std::max(maxN, r.SAMSIZ);
+  double xmax = std::max(maxN, 1);
+  // The marker at 95% of the index widens the axis unless it lies far out.
+  if (p.n95 && p.curve && *p.n95 > xmax && *p.n95 <= 3.0 * maxN) xmax = *p.n95;
+  xa = niceAxis(0.0, xmax, 8, px, px + pw, 1.0);
+  double lo = 0, hi = 0;
+  valueRange(p, maxN, lo, hi);
+  ya = niceAxis(lo, hi, 6, py + ph, py);
+
+  o << "<g id=\"panel-" << std::to_string(k) << "\" class=\"panel\">\n";
+  o << "<rect x=\"" << f.x << "\" y=\"" << f.y << "\" width=\"" << f.w << "\" height=\"" << f.h
+    << "\" fill=\"#ffffff\" stroke=\"#c8c8c8\"/>\n";
+  text(o, f.x + 14, f.y + 24, panelTitle(p),
+       "font-size=\"14\" font-weight=\"bold\" fill=\"#111\" xml:space=\"preserve\"");
+  o << "<clipPath id=\"clip-" << std::to_string(k) << "\"><rect x=\"" << px << "\" y=\"" << py
+    << "\" width=\"" << pw << "\" height=\"" << ph << "\"/></clipPath>\n";
+
+  // Grid and ticks.
+  for (double t : ya.ticks()) {
+    const double y = ya.map(t);
+    o << "<line class=\"grid\" x1=\"" << px << "\" y1=\"" << y << "\" x2=\"" << px + pw
+      << "\" y2=\"" << y << "\" stroke=\"#e6e6e6\"/>\n";
+    o << "<line x1=\"" << px - 5 << "\" y1=\"" << y << "\" x2=\"" << px << "\" y2=\"" << y
+      << "\" stroke=\"#333\"/>\n";
+    text(o, px - 8, y + 4, tickLabel(t, ya.step),
+         "class=\"ytick\" font-size=\"11\" fill=\"#333\" text-anchor=\"end\"");
+  }
+  for (double t : xa.ticks()) {
+    const double x = xa.map(t);
+    o << "<line class=\"grid\" x1=\"" << x << "\" y1=\"" << py << "\" x2=\"" << x << "\" y2=\""
+      << py + ph << "\" stroke=\"#f0f0f0\"/>\n";
+    o << "<line x1=\"" << x << "\" y1=\"" << py + ph << "\" x2=\"" << x << "\" y2=\"" << py + ph + 5
+      << "\" stroke=\"#333\"/>\n";
+    text(o, x, py + ph + 18, tickLabel(t, xa.step),
+         "class=\"xtick\" font-size=\"11\" fill=\"#333\" text-anchor=\"middle\"");
+  }
+
+  o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
+  // Index interval and index line under the data, cut at the plot's edge.
+  if (p.index) {
+    if (p.indexLo && p.indexHi) {
+      const double y1 = ya.map(std::max(*p.indexLo, *p.indexHi));
+      const double y2 = ya.map(std::min(*p.indexLo, *p.indexHi));
+      o << "<rect class=\"iband\" x=\"" << px << "\" y=\"" << y1 << "\" width=\"" << pw
+        << "\" height=\"" << std::max(y2 - y1, 0.5) << "\" fill=\"" << kIndexColour
+        << "\" fill-opacity=\"0.15\"/>\n";
+    }
+    const double y = ya.map(*p.index);
+    o << "<line class=\"index\" x1=\"" << px << "\" y1=\"" << y << "\" x2=\"" << px + pw
+      << "\" y2=\"" << y << "\" stroke=\"" << kIndexColour
+      << "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+  }
+
+  // Percentile band: along the upper limits and back along the lower ones.
+  std::string band;
+  int inBand = 0;
+  for (const OutRow& r : p.rows)
+    if (r.plo && r.phi) {
+      band += num(xa.map(r.SAMSIZ)) + "," + num(ya.map(*r.phi)) + " ";
+      ++inBand;
+    }
+  for (auto r = p.rows.rbegin(); r != p.rows.rend(); ++r)
+    if (r->plo && r->phi) band += num(xa.map(r->SAMSIZ)) + "," + num(ya.map(*r->plo)) + " ";
+  if (inBand > 0)
+    o << "<polygon class=\"pband\" points=\"" << band << "\" fill=\"" << kBandColour
+      << "\" fill-opacity=\"0.55\" stroke=\"" << kBandColour << "\" stroke-width=\"1\"/>\n";
+
+  o << "</g>\n";
+
+  // Points and bars lie inside the axes by construction and are not clipped, so that
+  // those on an edge are drawn whole. The spacing of neighbouring sample sizes sets the
+  // size of points and bar caps.
+  double gap = pw;
+  for (std::size_t i = 1; i < p.rows.size(); ++i) {
+    const double d = std::fabs(xa.map(p.rows[i].SAMSIZ) - xa.map(p.rows[i - 1].SAMSIZ));
+    if (d > 0) gap = std::min(gap, d);
+  }
+  const double radius = std::clamp(0.35 * gap, 1.6, 3.2);
+  const double cap = std::clamp(0.3 * gap, 1.0, 4.0);
+
+  for (const OutRow& r : p.rows)
+    if (r.nlo && r.nhi) {
+      const double x = xa.map(r.SAMSIZ);
+      const double y1 = ya.map(*r.nlo), y2 = ya.map(*r.nhi);
+      o << "<path class=\"nbar\" d=\"M" << x << " " << y1 << "V" << y2 << "M" << x - cap << " "
+        << y1 << "H" << x + cap << "M" << x - cap << " " << y2 << "H" << x + cap << "\" stroke=\""
+        << kPointColour << "\" stroke-opacity=\"0.7\" fill=\"none\"/>\n";
+    }
+
+  if (p.curve) {
+    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
+    o << "<polyline class=\"curve\" fill=\"none\" stroke=\"" << kCurveColour
+      << "\" stroke-width=\"2\" points=\"";
+    constexpr int kSteps = 120;
+    for (int i = 0; i <= kSteps; ++i) {
+      const double n = static_cast<double>(maxN) * i / kSteps;
+      double y = p.curve->A * (1.0 - std::exp(-p.curve->B * n));
+      // Far outside the plot the clip hides it; keep the numbers printable.
+      const double span = ya.hi - ya.lo;
+      y = std::clamp(std::isfinite(y) ? y : ya.hi + span, ya.lo - span, ya.hi + span);
+      o << xa.map(n) << "," << ya.map(y) << " ";
+    }
+    o << "\"/>\n</g>\n";
+  }
+
+  for (const OutRow& r : p.rows)
+    if (r.est)
+      o << "<circle class=\"pt\" cx=\"" << xa.map(r.SAMSIZ) << "\" cy=\"" << ya.map(*r.est)
+        << "\" r=\"" << radius << "\" fill=\"" << kPointColour << "\"/>\n";
+
+  const bool marked = p.n95 && p.curve && *p.n95 >= 0.0 && *p.n95 <= xa.hi;
+  if (marked) {
+    const double x = xa.map(*p.n95);
+    o << "<line class=\"n95\" x1=\"" << x << "\" y1=\"" << py << "\" x2=\"" << x << "\" y2=\""
+      << py + ph << "\" stroke=\"" << kMarkColour
+      << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
+  }
+
+  // The marker's label stands over the data, with a white halo to stay legible.
+  const char* halo = "paint-order=\"stroke\" stroke=\"#ffffff\" stroke-width=\"3\"";
+  // The index is named in the title line, clear of the data whatever their shape.
+  if (p.index) {
+    std::string t = "INDEX A = " + fix(*p.index, 2);
+    if (p.indexLo && p.indexHi) t += "  (" + fix(*p.indexLo, 2) + " TO " + fix(*p.indexHi, 2) + ")";
+    text(o, f.x + f.w - 14, f.y + 24, t,
+         std::string("class=\"ilabel\" font-size=\"12\" fill=\"") + kIndexColour +
+             "\" text-anchor=\"end\" xml:space=\"preserve\"");
+  }
+  if (marked) {
+    const double x = xa.map(*p.n95);
+    const std::string t = "95% OF INDEX AT " + fix(*p.n95, 1);
+    const bool left = x > px + pw - 150;
+    text(o, left ? x - 5 : x + 5, py + ph - 8, t,
+         std::string("font-size=\"11\" fill=\"") + kMarkColour + "\" text-anchor=\"" +
+             (left ? "end" : "start") + "\" " + halo);
+  }
+
+  // Axes and their labels.
+  o << "<path d=\"M" << px << " " << py << "V" << py + ph << "H" << px + pw
+    << "\" stroke=\"#333\" fill=\"none\"/>\n";
+  text(o, px + pw / 2, py + ph + 40, "SAMPLE SIZE (NUMBER OF LOCATIONS)",
+       "font-size=\"12\" fill=\"#222\" text-anchor=\"middle\"");
+  const double ly = py + ph / 2;
+  o << "<text x=\"" << f.x + 20 << "\" y=\"" << ly << "\" " << kFont
+    << " font-size=\"12\" fill=\"#222\" text-anchor=\"middle\" transform=\"rotate(-90 " << f.x + 20
+    << " " << ly << ")\">AREA</text>\n";
+
+  double ny = f.y + kPanelBaseH + 4;
+  for (const std::string& n : p.notes)
+    for (const std::string& line : wrap(n)) {
+      text(o, f.x + 14, ny, line, "class=\"note\" font-size=\"12\" fill=\"#8a1c1c\"");
+      ny += kNoteH;
+    }
+  o << "</g>\n";
+}
+
+}  // namespace
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0.
+std::size_t utf8Length(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+  if (n == 0 || b >= 0xF5 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string xmlEscape(std::string_view s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) {
+      // A file name may be UTF-8, which the picture declares; any other byte would make
+      // the document unreadable and is shown as '?'.
+      const std::size_t n = utf8Length(s, i);
+      if (n == 0) {
+        r += '?';
+      } else {
+        r.append(s.substr(i, n));
+        i += n - 1;
+      }
+      continue;
+    }
+    switch (c) {
+      case '&':
+        r += "&amp;";
+        break;
+      case '<':
+        r += "&lt;";
+        break;
+      case '>':
+        r += "&gt;";
+        break;
+      case '"':
+        r += "&quot;";
+        break;
+      case '\'':
+        r += "&apos;";
+        break;
+      default:
+        // Control characters are not allowed in XML text; the files hold none, but a stray
+        // one must not spoil the picture.
+        r += u < 0x20 || u == 0x7F ? ' ' : c;
+    }
+  }
+  return r;
+}
+
+std::string panelTitle(const Panel& p) {
+  std::string id = p.ID;
+  id.erase(0, id.find_first_not_of(' '));
+  std::string range;
+  for (char c : p.PERTXT) {
+    if (c == ' ' && (range.empty() || range.back() == ' ' || range.back() == '/')) continue;
+    range += c;
+  }
+  while (!range.empty() && range.back() == ' ') range.pop_back();
+  std::string t = "ANIMAL " + id;
+  if (!range.empty()) t += "  " + range;
+  return t;
+}
+
+Svg renderSvg(const Figure& fig) {
+  Svg svg;
+  double y = 0;
+  const double headerH = fig.skipped.empty() ? 84 : 104;
+  double total = headerH;
+  for (const Panel& p : fig.panels)
+    total += kPanelBaseH + kNoteH * static_cast<double>(noteLines(p)) + kGap;
+  if (fig.panels.empty()) total += 30;
+  svg.width = kWidth;
+  svg.height = total;
+
+  Out o;
+  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  o << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth
+    << "\" height=\"" << total << "\" viewBox=\"0 0 " << kWidth << " " << total << "\">\n";
+  o << "<title>" << xmlEscape(fig.caption) << "</title>\n";
+  o << "<rect x=\"0\" y=\"0\" width=\"" << kWidth << "\" height=\"" << total
+    << "\" fill=\"#ffffff\"/>\n";
+  text(o, kMargin, 26, fig.caption, "font-size=\"15\" font-weight=\"bold\" fill=\"#111\"");
+  legend(o, 48);
+  if (!fig.skipped.empty()) {
+    std::string t = "SETS SKIPPED (NO ROWS):";
+    for (std::size_t i = 0; i < fig.skipped.size(); ++i) {
+      std::string id = fig.skipped[i];
+      id.erase(0, id.find_first_not_of(' '));
+      t += (i ? ", ANIMAL " : " ANIMAL ") + id;
+    }
+    text(o, kMargin, 90, t, "font-size=\"12\" fill=\"#8a1c1c\"");
+  }
+  if (fig.panels.empty())
+    text(o, kMargin, headerH + 16, "NO LOCATION SET HAS ROWS IN THE OUTPUT FILE",
+         "font-size=\"13\" fill=\"#8a1c1c\"");
+
+  y = headerH;
+  int k = 0;
+  for (const Panel& p : fig.panels) {
+    Frame f;
+    f.x = kMargin;
+    f.y = y;
+    f.w = kPanelW;
+    f.h = kPanelBaseH + kNoteH * static_cast<double>(noteLines(p));
+    f.px = f.x + kPlotLeft;
+    f.py = f.y + kPlotTop;
+    f.pw = kPanelW - kPlotLeft - kPlotRight;
+    f.ph = kPlotH;
+    Axis xa, ya;
+    panel(o, p, ++k, f, xa, ya);
+    svg.frames.push_back(f);
+    svg.xaxes.push_back(xa);
+    svg.yaxes.push_back(ya);
+    y += f.h + kGap;
+  }
+  o << "</svg>\n";
+  svg.text = std::move(o.s);
+  return svg;
+}
+
+}  // namespace rb

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+
+#include "plot/check.hpp"
+#include "plot/plot.hpp"
+#include "plot/support.hpp"
+
+namespace {
+
+using namespace plottest;
+
+const std::string PER1 = " 1/ 1/26 -  6/28/26";
+const std::string PER2 = " 3/ 1/26 -  5/29/26";
+
+// Three sets: fitted, too few sizes, fitted with a row of asterisks; and a skipped one.
+rb::Figure threePanels() {
+  Lines out, rpt;
+  auto a = curveSteps(350.0, 0.05, 3, 40);
+  for (const Step& s : a) out.push_back(outRow(1, PER1, 40, s));
+  reportSet(rpt, 1, PER1, 40, a, true);
+  reportFit(rpt, 350.0, 4.0, 2.0, 0.05);
+  reportNotes(rpt);
+  reportSet(rpt, 4, PER1, 0, {}, false);
+  const std::vector<Step> few = {{3, 5.0, 1.0, 3.0, 7.0, 3.5, 6.5},
+                                 {4, 6.0, 0, 6.0, 6.0, 6.0, 6.0}};
+  for (const Step& s : few) out.push_back(outRow(2, PER2, 4, s));
+  reportSet(rpt, 2, PER2, 4, few, true);
+  rpt.push_back("0TOO FEW SAMPLE SIZES TO FIT THE CURVE");
+  reportNotes(rpt);
+  auto c = curveSteps(1200.0, 0.2, 5, 25);
+  for (const Step& s : c) out.push_back(outRow(3, PER2, 25, s));
+  out[out.size() - 3].replace(70, 10, "**********");  // one percentile limit that did not fit
+  reportSet(rpt, 3, PER2, 25, c, true);
+  reportFit(rpt, 1200.0, 30.0, 2.0, 0.2);
+  reportNotes(rpt);
+  return rb::buildFigure(rb::parseOutput(out, "o.txt"), rb::parseReport(rpt, "r.txt"), "o.txt",
+                         "r.txt");
+}
+
+std::string panelText(const std::string& svg, int k) {
+  const std::string open = "<g id=\"panel-" + std::to_string(k) + "\"";
+  const std::size_t b = svg.find(open);
+  if (b == std::string::npos) return "";
+  const std::size_t e = svg.find("<g id=\"panel-", b + open.size());
+  return svg.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+double attr(const std::string& element, const std::string& name) {
+  const std::regex re(" " + name + "=\"([-0-9.]+)\"");
+  std::smatch m;
+  if (!std::regex_search(element, m, re)) return NAN;
+  return std::stod(m[1]);
+}
+
+std::vector<std::string> elements(const std::string& s, const std::string& cls) {
+  std::vector<std::string> v;
+  const std::string key = "class=\"" + cls + "\"";
+  for (std::size_t p = s.find(key); p != std::string::npos; p = s.find(key, p + 1)) {
+    const std::size_t b = s.rfind('<', p);
+    const std::size_t e = s.find('>', p);
+    v.push_back(s.substr(b, e - b + 1));
+  }
+  return v;
+}
+
+TEST(Svg, WellFormedSelfContainedAndScalable) {
+  const rb::Svg svg = rb::renderSvg(threePanels());
+  EXPECT_EQ(xmlFault(svg.text), "");
+  EXPECT_NE(svg.text.find("viewBox=\"0 0 680.00 " + std::to_string(static_cast<int>(svg.height))),
+            std::string::npos);
+  for (const char* banned : {"<script", "href", "@import", "@font-face", "http://www.w3.org/1999"})
+    EXPECT_EQ(svg.text.find(banned), std::string::npos) << banned;
+  // The only url() references are to the picture's own clip paths.
+  for (std::size_t p = svg.text.find("url("); p != std::string::npos;
+       p = svg.text.find("url(", p + 1))
+    EXPECT_EQ(svg.text.compare(p, 5, "url(#"), 0);
+  // A laptop screen shows a panel whole at 100%.
+  EXPECT_LE(svg.width, 1280);
+  for (const rb::Frame& f : svg.frames) EXPECT_LE(f.h, 700);
+}
+
+TEST(Svg, OnePanelPerSetWithOnePointAndOneBarPerRow) {
+  const rb::Figure fig = threePanels();
+  const rb::Svg svg = rb::renderSvg(fig);
+  ASSERT_EQ(fig.panels.size(), 3u);
+  ASSERT_EQ(svg.frames.size(), 3u);
+  EXPECT_EQ(panelText(svg.text, 4), "");
+  const int rows[] = {38, 2, 21};
+  const int curves[] = {1, 0, 1};
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const std::string p = panelText(svg.text, k);
+    EXPECT_EQ(count(p, "class=\"pt\""), rows[k - 1]);
+    EXPECT_EQ(count(p, "class=\"nbar\""), rows[k - 1]);
+    EXPECT_EQ(count(p, "class=\"pband\""), 1);
+    EXPECT_EQ(count(p, "class=\"curve\""), curves[k - 1]);
+    EXPECT_EQ(count(p, "class=\"index\""), curves[k - 1]);
+    EXPECT_EQ(count(p, "class=\"n95\""), curves[k - 1]);
+    EXPECT_NE(p.find(">SAMPLE SIZE (NUMBER OF LOCATIONS)</text>"), std::string::npos);
+    EXPECT_NE(p.find(">AREA</text>"), std::string::npos);
+  }
+  EXPECT_NE(panelText(svg.text, 1).find(">ANIMAL 1  1/1/26 - 6/28/26</text>"), std::string::npos);
+  EXPECT_NE(panelText(svg.text, 2).find(">TOO FEW SAMPLE SIZES TO FIT THE CURVE</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.text.find(">SETS SKIPPED (NO ROWS): ANIMAL 4</text>"), std::string::npos);
+}
+
+TEST(Svg, PointsFollowTheValuesInsideThePlot) {
+  const rb::Figure fig = threePanels();
+  const rb::Svg svg = rb::renderSvg(fig);
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const rb::Frame& f = svg.frames[static_cast<std::size_t>(k - 1)];
+    const rb::Panel& panel = fig.panels[static_cast<std::size_t>(k - 1)];
+    const auto pts = elements(panelText(svg.text, k), "pt");
+    ASSERT_EQ(pts.size(), panel.rows.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      const double x = attr(pts[i], "cx"), y = attr(pts[i], "cy");
+      EXPECT_GE(x, f.px);
+      EXPECT_LE(x, f.px + f.pw);
+      EXPECT_GE(y, f.py);
+      EXPECT_LE(y, f.py + f.ph);
+      EXPECT_NEAR(x, svg.xaxes[k - 1].map(panel.rows[i].SAMSIZ), 0.006);
+      EXPECT_NEAR(y, svg.yaxes[k - 1].map(*panel.rows[i].est), 0.006);
+      if (i > 0) {
+        // Larger samples to the right; larger areas higher up (smaller y).
+        EXPECT_GT(x, attr(pts[i - 1], "cx"));
+        if (*panel.rows[i].est > *panel.rows[i - 1].est) {
+          EXPECT_LT(y, attr(pts[i - 1], "cy"));
+        }
+      }
+    }
+    // Axes start where the plot does and tick at round values.
+    const rb::Axis& xa = svg.xaxes[k - 1];
+    const rb::Axis& ya = svg.yaxes[k - 1];
+    EXPECT_DOUBLE_EQ(xa.map(xa.lo), f.px);
+    EXPECT_DOUBLE_EQ(xa.map(xa.hi), f.px + f.pw);
+    EXPECT_DOUBLE_EQ(ya.map(ya.lo), f.py + f.ph);
+    EXPECT_DOUBLE_EQ(ya.map(ya.hi), f.py);
+    EXPECT_EQ(xa.lo, 0.0);
+  }
+}
+
+TEST(Svg, TickLabelsAreRoundNumbers) {
+  const rb::Svg svg = rb::renderSvg(threePanels());
+  const std::regex re("class=\"(x|y)tick\"[^>]*>([^<]*)</text>");
+  int seen = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string p = panelText(svg.text, k);
+    for (std::sregex_iterator it(p.begin(), p.end(), re), end; it != end; ++it) {
+      const double v = std::stod((*it)[2]);
+      const rb::Axis& a = (*it)[1] == "x" ? svg.xaxes[k - 1] : svg.yaxes[k - 1];
+      EXPECT_NEAR(v / a.step, std::round(v / a.step), 1e-9) << (*it)[2];
+      ++seen;
+    }
+  }
+  EXPECT_GT(seen, 20);
+}
+
+TEST(Svg, TextIsEscaped) {
+  EXPECT_EQ(rb::xmlEscape("A<B & \"C\" 'D'>"), "A&lt;B &amp; &quot;C&quot; &apos;D&apos;&gt;");
+  // UTF-8 passes; a byte that is not UTF-8 and control characters do not.
+  EXPECT_EQ(rb::xmlEscape("donn\xC3\xA9\x65s\xFF\x01\xC3"), "donn\xC3\xA9\x65s? ?");
+  rb::Figure fig;
+  fig.caption = "HOME RANGE AREA BY SAMPLE SIZE: a&b<c>.txt";
+  rb::Panel p;
+  p.ID = "**";
+  p.PERTXT = "<&\"'>   ";
+  p.rows.push_back({1, "**", p.PERTXT, 5, 5, 1.0, 0.0, 1.0, 1.0, 1.0, 1.0});
+  p.notes.push_back("A NOTE WITH < & >");
+  fig.panels.push_back(p);
+  const rb::Svg svg = rb::renderSvg(fig);
+  EXPECT_EQ(xmlFault(svg.text), "");
+  EXPECT_NE(svg.text.find(">ANIMAL **  &lt;&amp;&quot;&apos;&gt;</text>"), std::string::npos);
+  EXPECT_NE(svg.text.find("a&amp;b&lt;c&gt;.txt"), std::string::npos);
+}
+
+TEST(Svg, CheckerFindsFaults) {
+  // The well-formedness checker itself must refuse broken documents.
+  for (const char* bad : {"<a><b></a></b>", "<a x=1/>", "<a>&nbsp;</a>", "<a/><b/>", "<a>",
+                          "<a x=\"1\" x=\"2\"/>", "<a>x < y</a>"})
+    EXPECT_NE(xmlFault(bad), "") << bad;
+  EXPECT_EQ(xmlFault("<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n"), "");
+}
+
+// Renders the picture with rsvg-convert and looks at the pixels of every panel's plot.
+TEST(Svg, RendersWithDrawnPixelsInEveryPanel) {
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  if (zlibUncompress() == nullptr) GTEST_SKIP() << "libz.so.1 cannot be loaded";
+  const rb::Figure fig = threePanels();
+  const rb::Svg svg = rb::renderSvg(fig);
+  TempFile in("svg"), png("png");
+  {
+    std::ofstream o(in.path(), std::ios::binary);
+    o << svg.text;
+  }
+  const std::string cmd = "rsvg-convert -f png -o " + png.path() + " " + in.path();
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  Image img;
+  ASSERT_EQ(decodePng(png.path(), img), "");
+  ASSERT_EQ(img.w, static_cast<int>(std::lround(svg.width)));
+  ASSERT_EQ(img.h, static_cast<int>(std::lround(svg.height)));
+  for (std::size_t k = 0; k < svg.frames.size(); ++k) {
+    SCOPED_TRACE(k + 1);
+    const rb::Frame& f = svg.frames[k];
+    int drawn = 0, red = 0;
+    for (int y = static_cast<int>(f.py) + 1; y < static_cast<int>(f.py + f.ph); ++y)
+      for (int x = static_cast<int>(f.px) + 1; x < static_cast<int>(f.px + f.pw); ++x) {
+        const std::uint8_t* p = img.at(x, y);
+        if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++drawn;
+        if (p[0] > 150 && p[1] < 90 && p[2] < 90) ++red;  // the fitted curve
+      }
+    EXPECT_GT(drawn, 200);
+    if (fig.panels[k].curve) {
+      EXPECT_GT(red, 100);
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+  }
+}
+
+}  // namespace
