@@ -185,9 +185,11 @@ TEST_F(Faults, BinaryBytesAndLongLinesInTheLocationFile) {
   EXPECT_EQ(ok.status, 0) << ok.console;
   EXPECT_NE(ok.console.find("FROM  13 POINTS"), std::string::npos);
 
-  const std::string binary[] = {std::string("\x01\x02\xff\xfe binary", 13),
-                                std::string(" 1  1  1 26 4512\0001 511940", 26),
-                                std::string(300000, '\x7f')};
+  // (literal lengths taken from the arrays, NUL bytes included)
+  static const char kCtl[] = "\x01\x02\xff\xfe binary";
+  static const char kNul[] = " 1  1  1 26 4512\0\061 511940";
+  const std::string binary[] = {std::string(kCtl, sizeof kCtl - 1),
+                                std::string(kNul, sizeof kNul - 1), std::string(300000, '\x7f')};
   for (const auto& b : binary) {
     std::filesystem::remove(s / "output.txt");
     std::filesystem::remove(s / "report.txt");
