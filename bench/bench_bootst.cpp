@@ -35,6 +35,7 @@ rb::LOCSET randomSet(unsigned seed) {
 void BM_BootstWholeSet(benchmark::State& state) {
   const rb::LOCSET set = randomSet(20260307u);
   auto w = std::make_unique<rb::Workspace>();
+  w->threads = 1;  // bench_set compares thread counts
   const auto dir = std::filesystem::temp_directory_path();
   const std::string tag = std::to_string(::getpid());
   const std::string prt = (dir / ("rb_bench_prt_" + tag)).string();

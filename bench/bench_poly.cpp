@@ -31,9 +31,13 @@ std::vector<std::vector<std::pair<double, double>>> makeSets(int n) {
   return sets;
 }
 
-void BM_POLY(benchmark::State& state) {
+// POLY on the fixes in their drawn order, or (presorted) in ascending x, then y, the order
+// in which the bootstrap gathers a subsample.
+void polyBench(benchmark::State& state, bool presorted) {
   const int n = static_cast<int>(state.range(0));
-  const auto sets = makeSets(n);
+  auto sets = makeSets(n);
+  if (presorted)
+    for (auto& set : sets) std::sort(set.begin(), set.end());
   // Column-major copies of each set, ready to be dropped into PTS (which POLY sorts).
   std::vector<std::array<double, 2 * rb::MAXPTS>> src(kSets);
   for (int s = 0; s < kSets; ++s)
@@ -98,7 +102,15 @@ void BM_MonotoneChain(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_POLY(benchmark::State& state) {
+  polyBench(state, false);
+}
+void BM_POLY_Presorted(benchmark::State& state) {
+  polyBench(state, true);
+}
+
 BENCHMARK(BM_POLY)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
+BENCHMARK(BM_POLY_Presorted)->Arg(50)->Arg(250)->Arg(500);
 BENCHMARK(BM_MonotoneChain)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 
 }  // namespace

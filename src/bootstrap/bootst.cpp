@@ -1,16 +1,49 @@
 #include "bootstrap/bootst.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <exception>
+#include <numeric>
 #include <optional>
 #include <string_view>
+#include <thread>
+#include <utility>
 
+#include "bootstrap/drawfast.hpp"
+#include "bootstrap/pool.hpp"
 #include "report/report.hpp"
 #include "run/records.hpp"
 #include "run/session.hpp"
 #include "run/term.hpp"
 
 namespace rb {
+
+namespace {
+
+// ACCUM from the gathered points on: the count check, the polygon and its fatal codes.
+// Returns the code, 0 or 1; AREA is written when it is 0.
+int polygonOf(Console& con, int n, int SAMSIZ, MatView PTS, MatView WORK, decltype(&POLY) poly,
+              double& AREA) {
+  if (n != SAMSIZ) {
+    con.free({"PROGRAMMING ERROR DETECTED IN SUBROUTINE ACCUM: ", "S =", n, ", SAMSIZ =", SAMSIZ});
+    ABTERM(con);
+  }
+  int IERR = 0;
+  PolyMsg MSG;
+  MSG.fill(' ');
+  poly(con, SAMSIZ, PTS, WORK, AREA, IERR, MSG);
+  if (IERR > 1) {
+    con.free({"ERROR ", IERR, " DETECTED IN SUBROUTINE POLY:"});
+    // The message's trailing blanks would only spill into an empty continuation line.
+    con.free({trimRight(std::string_view(MSG.data(), MSG.size()))});
+    ABTERM(con);
+  }
+  return IERR;
+}
+
+}  // namespace
 
 int ACCUM(Console& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
           double& area, MatView PTS, double& sum, double& sumsq, MatView WORK,
@@ -22,21 +55,8 @@ int ACCUM(Console& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const
     PTS(n, 1) = static_cast<double>(XY[2 * (i - 1)]);
     PTS(n, 2) = static_cast<double>(XY[2 * (i - 1) + 1]);
   }
-  if (n != SAMSIZ) {
-    con.free({"PROGRAMMING ERROR DETECTED IN SUBROUTINE ACCUM: ", "S =", n, ", SAMSIZ =", SAMSIZ});
-    ABTERM(con);
-  }
   double AREA = 0.0;
-  int IERR = 0;
-  PolyMsg MSG;
-  MSG.fill(' ');
-  poly(con, SAMSIZ, PTS, WORK, AREA, IERR, MSG);
-  if (IERR > 1) {
-    con.free({"ERROR ", IERR, " DETECTED IN SUBROUTINE POLY:"});
-    // The message's trailing blanks would only spill into an empty continuation line.
-    con.free({trimRight(std::string_view(MSG.data(), MSG.size()))});
-    ABTERM(con);
-  }
+  const int IERR = polygonOf(con, n, SAMSIZ, PTS, WORK, poly, AREA);
   if (IERR == 0) {
     sum += AREA;
     sumsq += AREA * AREA;
@@ -49,6 +69,11 @@ namespace {
 
 constexpr int kMaxPolyFailures = 1000;  // per sample size, over all its samples
 
+// +0 and -0 compare equal but are not the same value.
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 // What one set's bootstrap works with: the session, the set, the settings and the arrays
 // lent by the driver.
 struct Boot {
@@ -57,6 +82,9 @@ struct Boot {
   RUNSET& rs;
   Workspace& w;
   const BootHooks& hooks;
+  GatherPlan plan{};
+  int dups = -1;
+  std::array<std::pair<std::int16_t, std::int16_t>, MAXBOOT> seeds{};  // after each draw
 
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
   MatView work() const { return MatView{w.WORK.data(), LDWORK}; }
@@ -77,34 +105,81 @@ struct Boot {
 
   // Drawing is sequential by nature: every draw continues the one random sequence of the
   // run. It only sets the inclusion flags.
-  void draw(int SAMSIZ, bool include) {
-    std::span<bool> flags(w.flags);
-    if (include)
-      hooks.drawin(s.con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
+  void draw(Console& con, int SAMSIZ, bool include, std::span<bool> flags) {
+    if (include ? hooks.drawin == &DRAWIN : hooks.drawex == &DRAWEX)
+      drawSample(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags, include);
+    else if (include)
+      hooks.drawin(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
     else
-      hooks.drawex(s.con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
+      hooks.drawex(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
   }
 
-  // Turns the drawn flags into the area of sample j; depends on nothing but the flags.
-  int evaluate(int SAMSIZ, int j, double& sum, double& sumsq) {
-    return ACCUM(s.con, set.NPTS, SAMSIZ, w.flags, set.XY.data(),
-                 w.areas[static_cast<std::size_t>(j - 1)], pts(), sum, sumsq, work(), hooks.poly);
+  // The gather order. The polygon routine sorts its points before anything else, so
+  // handing them over already in that order leaves its results as they are and lets its
+  // sort see sorted input. That holds when no two locations compare equal without being
+  // the very same values (+0 and -0) and none is NaN; a stand-in polygon routine, or such
+  // a set, gets the locations in their own order. dups counts the locations that repeat
+  // an earlier one, or is -1 when unknown.
+  void makePlan() {
+    const int n = set.NPTS;
+    plan.n = n;
+    auto xOf = [&](int i) { return static_cast<double>(set.XY[static_cast<std::size_t>(2 * i)]); };
+    auto yOf = [&](int i) {
+      return static_cast<double>(set.XY[static_cast<std::size_t>(2 * i + 1)]);
+    };
+    int* order = plan.order.data();
+    std::iota(order, order + n, 0);
+    bool ordered = hooks.poly == &POLY;
+    for (int i = 0; i < n && ordered; ++i) ordered = !std::isnan(xOf(i)) && !std::isnan(yOf(i));
+    dups = -1;
+    if (ordered) {
+      std::sort(order, order + n, [&](int a, int b) {
+        return xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b));
+      });
+      dups = 0;
+      for (int r = 1; r < n && ordered; ++r) {
+        const int a = order[r - 1], b = order[r];
+        if (xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b))) continue;
+        ordered = sameBits(xOf(a), xOf(b)) && sameBits(yOf(a), yOf(b));
+        ++dups;
+      }
+      if (!ordered) {
+        std::iota(order, order + n, 0);
+        dups = -1;
+      }
+    }
+    for (int r = 0; r < n; ++r) {
+      plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);
+      plan.y[static_cast<std::size_t>(r)] = yOf(order[r]);
+    }
   }
 
-  // NBOOT subsamples of one size. A degenerate subsample (code 1) is drawn again for the
-  // same j and leaves no trace in the sums or the areas.
-  void sampleSize(int SAMSIZ, double& sum, double& sumsq) {
-    sum = 0.0;
-    sumsq = 0.0;
+  // The area of the subsample flagged in w.flags. Not summed here.
+  int evaluate(int SAMSIZ, double& AREA) {
+    const int n = plan.gather(w.flags.data(), pts().col(1), pts().col(2));
+    return polygonOf(s.con, n, SAMSIZ, pts(), work(), hooks.poly, AREA);
+  }
+
+  void progress(int j) {
+    if (j % 100 != 0) return;
+    DATTIM(s.clock, s.DATTXT, s.TIMTXT);
+    s.con.free({"     ", j, " SAMPLES DRAWN ", s.DATTXT, s.TIMTXT});
+  }
+
+  // Samples j0..NBOOT one after another. A degenerate subsample (code 1) is drawn again
+  // for the same j and leaves no trace in the sums or the areas. With `drawn`, w.flags
+  // already holds sample j0.
+  void sequential(int SAMSIZ, bool include, int j0, double& sum, double& sumsq, bool drawn) {
     int failures = 0;
-    const bool include = SAMSIZ <= set.NPTS / 2;
-    for (int j = 1; j <= rs.NBOOT;) {
-      draw(SAMSIZ, include);
-      if (evaluate(SAMSIZ, j, sum, sumsq) == 0) {
-        if (j % 100 == 0) {
-          DATTIM(s.clock, s.DATTXT, s.TIMTXT);
-          s.con.free({"     ", j, " SAMPLES DRAWN ", s.DATTXT, s.TIMTXT});
-        }
+    for (int j = j0; j <= rs.NBOOT;) {
+      if (!drawn) draw(s.con, SAMSIZ, include, w.flags);
+      drawn = false;
+      double AREA = 0.0;
+      if (evaluate(SAMSIZ, AREA) == 0) {
+        sum += AREA;
+        sumsq += AREA * AREA;
+        w.areas[static_cast<std::size_t>(j - 1)] = AREA;
+        progress(j);
         ++j;
         continue;
       }
@@ -112,6 +187,63 @@ struct Boot {
         s.con.free({"SUBROUTINE POLY LOOPING ON ERROR 1"});
         ABTERM(s.con);
       }
+    }
+  }
+
+  // A subsample of four or more distinct locations always has a polygon (code 1 needs
+  // exactly three), so no sample of such a size is ever drawn again and its samples can be
+  // drawn ahead and evaluated in any order.
+  bool splits(int SAMSIZ) const { return w.pool && dups >= 0 && SAMSIZ - dups >= 4; }
+
+  // NBOOT subsamples of one size; the sums are taken in drawing order either way.
+  void sampleSize(int SAMSIZ, double& sum, double& sumsq) {
+    sum = 0.0;
+    sumsq = 0.0;
+    const bool include = SAMSIZ <= set.NPTS / 2;
+    if (!splits(SAMSIZ)) {
+      sequential(SAMSIZ, include, 1, sum, sumsq, false);
+      return;
+    }
+    BootPool& pool = *w.pool;
+    pool.begin(plan, SAMSIZ, rs.NBOOT, hooks.poly);
+    int drawn = 0;
+    std::optional<Termination> stopped;
+    std::exception_ptr failed;
+    try {
+      while (drawn < rs.NBOOT) {
+        draw(pool.drawConsole(), SAMSIZ, include, w.flags);
+        pool.store(drawn, w.flags.data(), set.NPTS);
+        seeds[static_cast<std::size_t>(drawn)] = {rs.SEED1, rs.SEED2};
+        pool.publish(++drawn);
+      }
+    } catch (const Termination& t) {
+      stopped = t;
+    } catch (...) {
+      failed = std::current_exception();
+    }
+    pool.finish(drawn, pts(), work());
+    if (failed) std::rethrow_exception(failed);
+    for (int j = 0; j < drawn; ++j) {
+      if (pool.code(j) != 0) {
+        // Not expected at these sizes; should it happen, the run goes on exactly as if
+        // drawn one by one: back to the seeds after this draw, and on from its flags.
+        rs.SEED1 = seeds[static_cast<std::size_t>(j)].first;
+        rs.SEED2 = seeds[static_cast<std::size_t>(j)].second;
+        pool.load(j, w.flags.data(), set.NPTS);
+        sequential(SAMSIZ, include, j + 1, sum, sumsq, true);
+        return;
+      }
+      const double AREA = pool.area(j);
+      sum += AREA;
+      sumsq += AREA * AREA;
+      w.areas[static_cast<std::size_t>(j)] = AREA;
+      progress(j + 1);
+    }
+    if (stopped) {
+      // A draw ended the run: its message follows the progress lines of the samples
+      // before it, as it would have one sample at a time.
+      s.con.out() << pool.takeDrawText() << std::flush;
+      throw *stopped;
     }
   }
 
@@ -188,6 +320,13 @@ struct Boot {
     if (steps + 1 > stepCap)
       refuse("INVALID NUMBER OF SAMPLE SIZES:", steps + 1, "THE NUMBER MUST BE AT MOST", stepCap);
 
+    makePlan();
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int threads = w.threads > 0 ? w.threads : static_cast<int>(std::max(1u, cores));
+    if (threads > 1 && dups >= 0 && (!w.pool || w.pool->threads() != threads))
+      w.pool = std::make_shared<BootPool>(threads);
+    if (threads == 1) w.pool.reset();
+
     int k = 0;
     double sum = 0.0, sumsq = 0.0;
     for (long long i = 0; i < steps; ++i) {
@@ -205,7 +344,13 @@ struct Boot {
     std::fill_n(w.flags.begin(), NPTS, true);
     sum = 0.0;
     sumsq = 0.0;
-    const bool haveArea = evaluate(NPTS, 1, sum, sumsq) == 0;
+    double AREA = 0.0;
+    const bool haveArea = evaluate(NPTS, AREA) == 0;
+    if (haveArea) {
+      sum += AREA;
+      sumsq += AREA * AREA;
+      w.areas[0] = AREA;
+    }
     if (haveArea) {
       ++k;
       STATLN(s, w, set.PERTXT, set.ID, 1, NPTS, NPTS, std::span<double>(w.areas).first(1), sum,

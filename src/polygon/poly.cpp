@@ -1,8 +1,16 @@
 #include "polygon/poly.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "polygon/keysort.hpp"
+#include "polygon/sortchk.hpp"
 #include "polygon/sorts.hpp"
 
 namespace rb {
@@ -68,9 +76,110 @@ void arc(const double* x, const double* y, double* h, int A, int LAST) {
   }
 }
 
-}  // namespace
+// Column 3: the polar angle of each row about the centroid, from the relative coordinates
+// in columns 1 and 2; the marker for the row on the centroid.
+void angles(MatView WORK, int nuniq) {
+  const double* x = WORK.col(1);
+  const double* y = WORK.col(2);
+  double* ang = WORK.col(3);
+  const double twopi = 2.0 * std::acos(-1.0);
+  for (int r = 0; r < nuniq; ++r) {
+    const double dx = x[r];
+    const double dy = y[r];
+    if (dx == 0.0 && dy == 0.0) {
+      ang[r] = MARK;
+    } else {
+      double a = std::acos(dx / std::sqrt(dy * dy + dx * dx));
+      if (dy < 0.0) a = twopi - a;
+      ang[r] = a;
+    }
+  }
+}
 
-void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, PolyMsg& MSG) {
+// For each row the direction cosine c = dx / sqrt(dy^2 + dx^2), computed exactly as for
+// the angle, and the pseudo-angle 1 - d above the centroid, 3 + d below it, of
+// d = dx / (|dx| + |dy|). Two rows at a time where the processor has the vector unit for
+// it: the same correctly rounded operations, so the same values, and no branch on the
+// side of the centroid. The row on the centroid gets meaningless values.
+void cosinesAndKeys(const double* x, const double* y, double* cosine, double* key, int n) {
+  int r = 0;
+#if defined(__SSE2__)
+  const __m128d one = _mm_set1_pd(1.0), three = _mm_set1_pd(3.0), zero = _mm_setzero_pd();
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  for (; r + 2 <= n; r += 2) {
+    const __m128d dx = _mm_loadu_pd(x + r);
+    const __m128d dy = _mm_loadu_pd(y + r);
+    const __m128d len = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)));
+    const __m128d d =
+        _mm_div_pd(dx, _mm_add_pd(_mm_and_pd(dx, magnitude), _mm_and_pd(dy, magnitude)));
+    const __m128d below = _mm_cmplt_pd(dy, zero);
+    _mm_storeu_pd(cosine + r, _mm_div_pd(dx, len));
+    _mm_storeu_pd(key + r, _mm_or_pd(_mm_and_pd(below, _mm_add_pd(three, d)),
+                                     _mm_andnot_pd(below, _mm_sub_pd(one, d))));
+  }
+#endif
+  for (; r < n; ++r) {
+    cosine[r] = x[r] / std::sqrt(y[r] * y[r] + x[r] * x[r]);
+    const double d = x[r] / (std::fabs(x[r]) + std::fabs(y[r]));
+    key[r] = y[r] < 0.0 ? 3.0 + d : 1.0 - d;
+  }
+}
+
+// Cosines closer than this may give one angle, or angles in the other order, once the
+// arccosine and 2 pi - angle are rounded; farther apart they cannot (the arccosine's
+// slope is at least 1 and its error a fraction of 1e-15).
+constexpr double kApart = 1e-13;
+
+// The rows in the order of their angles, found without the angles: the angle is
+// arccos(c) of the direction cosine c above the centroid (dy >= 0), falling as c grows,
+// and 2 pi - arccos(c) below it, rising with c, so the order is that of -c above and then
+// of c below. It is the order the row sort gives by the angles only when every angle is
+// different, and that is sure only when neighbouring cosines are kApart; when they are
+// not (or a cosine is not in [-1, 1]) this returns false, having moved no row, and the
+// angles must be taken and sorted. The rows are sorted on a pseudo-angle from 0 to 4
+// that rises with the angle and spreads evenly over its range (the cosine itself crowds
+// towards -1 and 1), and the order is then checked on the cosines. Column 3 receives the
+// pseudo-angles, column 4 serves as scratch (the arcs write it afresh).
+bool angularOrder(MatView WORK, int nuniq) {
+  if (nuniq < kKeySortMin || nuniq > kKeySortCap) return false;
+  double* x = WORK.col(1);
+  double* y = WORK.col(2);
+  double* key = WORK.col(3);
+  double* cosine = WORK.col(4);
+  cosinesAndKeys(x, y, cosine, key, nuniq);
+  for (int r = 0; r < nuniq; ++r) {
+    if (x[r] == 0.0 && y[r] == 0.0)
+      key[r] = MARK;  // above every key: the centroid row goes last, as by its angle
+    else if (!(cosine[r] >= -1.0 && cosine[r] <= 1.0))
+      return false;
+  }
+  std::array<KeyRow, kKeySortCap> order;
+  if (!sortKeys(key, nuniq, order.data())) return false;
+  const int last = key[order[static_cast<std::size_t>(nuniq - 1)].row] == MARK ? nuniq - 1 : nuniq;
+  for (int i = 1; i < last; ++i) {
+    const int a = order[static_cast<std::size_t>(i - 1)].row;
+    const int b = order[static_cast<std::size_t>(i)].row;
+    const bool belowA = y[a] < 0.0, belowB = y[b] < 0.0;
+    if (belowA == belowB) {
+      const double step = belowA ? cosine[b] - cosine[a] : cosine[a] - cosine[b];
+      if (!(step > kApart)) return false;
+    } else if (!(cosine[a] > -1.0 + kApart || cosine[b] > -1.0 + kApart)) {
+      return false;  // both next to the angle pi, one from above, one from below
+    }
+  }
+  std::array<double, kKeySortCap> moved;
+  for (double* col : {x, y}) {
+    for (int i = 0; i < nuniq; ++i)
+      moved[static_cast<std::size_t>(i)] = col[order[static_cast<std::size_t>(i)].row];
+    std::copy_n(moved.begin(), nuniq, col);
+  }
+  for (int i = 0; i < nuniq; ++i) key[i] = order[static_cast<std::size_t>(i)].key;
+  return true;
+}
+
+template <bool Exact>
+void polyBody(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+              PolyMsg& MSG) {
   // The size rule is against the declared capacity: the closing row NCAND+1 must fit
   // whatever the caller's NPT.
   if (PTS.ld + 1 > WORK.ld) {
@@ -81,7 +190,12 @@ void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& I
   MSG.fill(' ');
   IERR = 0;
 
-  SORTR8(con, PTS, NPT);
+  if constexpr (Exact) {
+    sortPointsExact(PTS, NPT);
+    checkPointOrder(con, PTS, NPT);
+  } else {
+    SORTR8(con, PTS, NPT);
+  }
 
   double* x = WORK.col(1);
   double* y = WORK.col(2);
@@ -120,21 +234,13 @@ void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& I
   }
   const double xbar = sx / nuniq;
   const double ybar = sy / nuniq;
-  const double twopi = 2.0 * std::acos(-1.0);
   int ncand = nuniq;
   for (int r = 0; r < nuniq; ++r) {
     const double dx = x[r] - xbar;
     const double dy = y[r] - ybar;
     x[r] = dx;
     y[r] = dy;
-    if (dx == 0.0 && dy == 0.0) {
-      ang[r] = MARK;
-      --ncand;
-    } else {
-      double a = std::acos(dx / std::sqrt(dy * dy + dx * dx));
-      if (dy < 0.0) a = twopi - a;
-      ang[r] = a;
-    }
+    if (dx == 0.0 && dy == 0.0) --ncand;
   }
   if (ncand < 3) {
     setMsg(MSG, TOOFEW);
@@ -142,7 +248,13 @@ void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& I
     return;
   }
 
-  SORTRK(WORK, nuniq, 3, 3);
+  if constexpr (Exact) {
+    angles(WORK, nuniq);
+    sortRowsExact(WORK, nuniq, 3, 3);
+  } else if (!angularOrder(WORK, nuniq)) {
+    angles(WORK, nuniq);
+    SORTRK(WORK, nuniq, 3, 3);
+  }
 
   // The lowest-numbered row of largest x becomes row 1; row NCAND+1 closes the cycle.
   int irt = 0;
@@ -195,6 +307,17 @@ void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& I
     yp = y[r];
   }
   AREA = sum / 2.0;
+}
+
+}  // namespace
+
+void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, PolyMsg& MSG) {
+  polyBody<false>(con, NPT, PTS, WORK, AREA, IERR, MSG);
+}
+
+void polyExact(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+               PolyMsg& MSG) {
+  polyBody<true>(con, NPT, PTS, WORK, AREA, IERR, MSG);
 }
 
 }  // namespace rb

@@ -16,6 +16,11 @@ using PolyMsg = std::array<char, 80>;
 // aside; 2: work array too small; 3: fewer than three distinct points.
 void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, PolyMsg& MSG);
 
+// POLY with the plain quicksorts in place of the sort shortcuts: the same results by
+// another road, kept as the yardstick the shortcuts are checked against.
+void polyExact(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+               PolyMsg& MSG);
+
 // Rotates rows 1..NROW of column ICOL so row IFIRST comes first; repeats it in row NROW+1.
 void ROTCOL(MatView WORK, int IFIRST, int NROW, int ICOL);
 

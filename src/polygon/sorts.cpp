@@ -1,7 +1,13 @@
 #include "polygon/sorts.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "polygon/keysort.hpp"
 #include "polygon/quicksort.hpp"
 #include "polygon/sortchk.hpp"
 #include "run/console.hpp"
@@ -57,6 +63,21 @@ void sortRows(MatView WORK, int NROW, int KEY) {
   singletonSort(s, NROW);
 }
 
+// Two points are identical when every bit agrees; +0 and -0 compare equal but are not.
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Every neighbouring pair strictly in order or the very same point: the one arrangement
+// any correct sort can leave (it may only exchange identical records).
+bool inFinalOrder(const double* x, const double* y, int n) {
+  for (int i = 1; i < n; ++i) {
+    const bool before = x[i - 1] < x[i] || (x[i - 1] == x[i] && y[i - 1] < y[i]);
+    if (!before && !(sameBits(x[i - 1], x[i]) && sameBits(y[i - 1], y[i]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ROWCPY(MatView WORK, int I, int J, int NCOPY) {
@@ -71,7 +92,7 @@ void ROWPUT(MatView WORK, const double* buf, int I, int NCOPY) {
   for (int c = 1; c <= NCOPY; ++c) WORK(I, c) = buf[c - 1];
 }
 
-void SORTRK(MatView WORK, int NROW, int KEY, int NCOPY) {
+void sortRowsExact(MatView WORK, int NROW, int KEY, int NCOPY) {
   switch (NCOPY) {
     case 1:
       sortRows<1>(WORK, NROW, KEY);
@@ -91,9 +112,36 @@ void SORTRK(MatView WORK, int NROW, int KEY, int NCOPY) {
   }
 }
 
-void SORTR8(Console& con, MatView PTS, int NPT) {
+void SORTRK(MatView WORK, int NROW, int KEY, int NCOPY) {
+  if (NROW < kKeySortMin || NROW > kKeySortCap || KEY < 1 || KEY > NCOPY || NCOPY > NCWORK) {
+    sortRowsExact(WORK, NROW, KEY, NCOPY);
+    return;
+  }
+  std::array<KeyRow, kKeySortCap> order;
+  if (!sortKeys(WORK.col(KEY), NROW, order.data())) {
+    sortRowsExact(WORK, NROW, KEY, NCOPY);
+    return;
+  }
+  std::array<double, kKeySortCap> moved;
+  for (int c = 1; c <= NCOPY; ++c) {
+    double* col = WORK.col(c);
+    if (c == KEY) {
+      for (int i = 0; i < NROW; ++i) col[i] = order[static_cast<std::size_t>(i)].key;
+      continue;
+    }
+    for (int i = 0; i < NROW; ++i)
+      moved[static_cast<std::size_t>(i)] = col[order[static_cast<std::size_t>(i)].row];
+    std::copy_n(moved.begin(), NROW, col);
+  }
+}
+
+void sortPointsExact(MatView PTS, int NPT) {
   PointSeq s{PTS.col(1), PTS.col(2)};
   singletonSort(s, NPT);
+}
+
+void SORTR8(Console& con, MatView PTS, int NPT) {
+  if (!inFinalOrder(PTS.col(1), PTS.col(2), NPT)) sortPointsExact(PTS, NPT);
   checkPointOrder(con, PTS, NPT);
 }
 

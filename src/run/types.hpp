@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace rb {
@@ -60,6 +61,8 @@ struct LOCSET {
   bool ENDFLG = false;
 };
 
+class BootPool;  // bootstrap/pool.hpp
+
 // Every array the bootstrap and the regression use, allocated once by the driver.
 struct Workspace {
   std::array<bool, MAXPTS> flags{};
@@ -74,6 +77,12 @@ struct Workspace {
   std::array<double, LDWORK * NCWORK> WORK{};
   int lastHeaderId = -999;  // animal ID whose results-table header was written last
   bool lastHeaderSet = false;
+  // Threads that take the polygons of a sample size: 0 means one per core of the machine,
+  // 1 the calling thread alone. The program leaves it at 0; tests compare thread counts.
+  int threads = 0;
+  // The threads and their buffers, made at the first set that needs them and kept for the
+  // run.
+  std::shared_ptr<BootPool> pool;
 };
 
 }  // namespace rb

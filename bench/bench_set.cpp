@@ -1,0 +1,228 @@
+// One whole location set through the bootstrap, beside a yardstick, and single-threaded
+// beside every core. Run: build/bench/bench_set (a plain timing harness; no arguments).
+//
+// The set is 500 seeded random locations of UTM size; NBOOT 1000, INITSZ 3, INCR 1: every
+// sample size from 3 to 499 and the all-locations step, about half a million polygons. The
+// report and the output file are not opened (their records are dropped) and the console
+// writes to nowhere, so what is timed is the drawing, gathering, polygons, statistics and
+// the curve fit.
+//
+// The yardstick makes the same draws from the same seeds with the same drawing loop,
+// gathers each subsample in the same order as the bootstrap does (ascending north, then
+// east), and takes a plain
+// monotone-chain hull area of it (with its own sort), summing the areas per sample size.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <thread>
+#include <vector>
+
+#include "bootstrap/bootst.hpp"
+#include "bootstrap/draw.hpp"
+#include "bootstrap/drawfast.hpp"
+#include "run/console.hpp"
+#include "run/session.hpp"
+#include "run/types.hpp"
+
+namespace {
+
+constexpr int kNboot = 1000;
+constexpr int kInitsz = 3;
+constexpr std::int16_t kSeed1 = 1, kSeed2 = 2;
+
+struct NullBuf : std::streambuf {
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+rb::LOCSET randomSet(unsigned seed) {
+  rb::LOCSET set;
+  set.ID = 1;
+  set.NPTS = rb::MAXPTS;
+  set.PERTXT = " 3/ 5/89 -  4/12/89";
+  std::mt19937 gen(seed);
+  // A 5 km square in metres; at this size a 32-bit real resolves half a metre. Repeats are
+  // nudged apart as the reader would, so that the locations are distinct.
+  std::uniform_real_distribution<double> north(4500000.0, 4505000.0), east(600000.0, 605000.0);
+  for (int i = 0; i < set.NPTS; ++i) {
+    for (;;) {
+      const float n = static_cast<float>(north(gen)), e = static_cast<float>(east(gen));
+      bool seen = false;
+      for (int k = 0; k < i && !seen; ++k)
+        seen = set.XY[static_cast<std::size_t>(2 * k)] == n &&
+               set.XY[static_cast<std::size_t>(2 * k + 1)] == e;
+      if (seen) continue;
+      set.XY[static_cast<std::size_t>(2 * i)] = n;
+      set.XY[static_cast<std::size_t>(2 * i + 1)] = e;
+      break;
+    }
+  }
+  return set;
+}
+
+double seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The whole bootstrap of the set with the given thread count (0: every core). Returns the
+// time; the mean area of every step is left in w.Y.
+double timeBootst(const rb::LOCSET& set, rb::Workspace& w, int threads, std::ostream& sink) {
+  std::istringstream cin;
+  rb::Console con(cin, sink, false);
+  rb::Session s(con, [] { return rb::LocalTime{2026, 3, 7, 9, 5, 0, 0}; });
+  rb::RUNSET rs;
+  rs.NBOOT = kNboot;
+  rs.INITSZ = kInitsz;
+  rs.INCR = 1;
+  rs.SEED1 = kSeed1;
+  rs.SEED2 = kSeed2;
+  w.threads = threads;
+  const auto t0 = std::chrono::steady_clock::now();
+  rb::BOOTST(s, set, rs, w);
+  return seconds(t0);
+}
+
+struct P2 {
+  double x, y;
+  bool operator<(const P2& o) const { return x < o.x || (x == o.x && y < o.y); }
+};
+
+// Andrew's monotone chain, coordinates relative to the first sorted point.
+double chainArea(P2* p, int n, P2* h) {
+  std::sort(p, p + n);
+  const double ox = p[0].x, oy = p[0].y;
+  auto cross = [](const P2& o, const P2& a, const P2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (int i = n - 2, t = k + 1; i >= 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  double sum = 0.0;
+  for (int i = 0; i + 1 < k; ++i)
+    sum += (h[i].x - ox) * (h[i + 1].y - oy) - (h[i].y - oy) * (h[i + 1].x - ox);
+  return sum / 2.0;
+}
+
+// The same draws and gathers as the bootstrap, a monotone-chain area per subsample; the
+// mean area of every sample size goes to means.
+double timeBaseline(const rb::LOCSET& set, std::vector<double>& means, std::ostream& sink) {
+  std::istringstream cin;
+  rb::Console con(cin, sink, false);
+  const int n = set.NPTS;
+  const auto t0 = std::chrono::steady_clock::now();
+  std::int16_t s1 = kSeed1, s2 = kSeed2;
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<P2> sorted(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    sorted[static_cast<std::size_t>(i)] = {set.XY[static_cast<std::size_t>(2 * i)],
+                                           set.XY[static_cast<std::size_t>(2 * i + 1)]};
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return sorted[a] < sorted[b]; });
+  std::vector<P2> byRank(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) byRank[r] = sorted[order[r]];
+  std::array<bool, rb::MAXPTS> flags{};
+  std::vector<P2> p(static_cast<std::size_t>(n)), h(static_cast<std::size_t>(2 * n + 1));
+  means.clear();
+  for (int size = kInitsz; size <= n; ++size) {
+    const int nboot = size == n ? 1 : kNboot;
+    double sum = 0.0, sumsq = 0.0;
+    for (int j = 0; j < nboot; ++j) {
+      if (size == n)
+        std::fill(flags.begin(), flags.end(), true);
+      else
+        rb::drawSample(con, s1, s2, n, size, flags, size <= n / 2);
+      int m = 0;
+      for (int r = 0; r < n; ++r) {
+        p[m] = byRank[r];
+        m += flags[order[r]];
+      }
+      const double a = chainArea(p.data(), m, h.data());
+      sum += a;
+      sumsq += a * a;
+    }
+    means.push_back(sum / nboot);
+  }
+  return seconds(t0);
+}
+
+// The draws alone, by DRAWIN and DRAWEX or by the bootstrap's own loop: the part that
+// stays sequential on any number of cores.
+double timeDraws(const rb::LOCSET& set, std::ostream& sink, bool own) {
+  std::istringstream cin;
+  rb::Console con(cin, sink, false);
+  const int n = set.NPTS;
+  std::int16_t s1 = kSeed1, s2 = kSeed2;
+  std::array<bool, rb::MAXPTS> flags{};
+  long long picked = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int size = kInitsz; size < n; ++size)
+    for (int j = 0; j < kNboot; ++j) {
+      if (own)
+        rb::drawSample(con, s1, s2, n, size, flags, size <= n / 2);
+      else if (size <= n / 2)
+        rb::DRAWIN(con, s1, s2, n, size, flags);
+      else
+        rb::DRAWEX(con, s1, s2, n, size, flags);
+      picked += flags[static_cast<std::size_t>(j % n)];
+    }
+  const double t = seconds(t0);
+  if (picked < 0) std::printf("%lld\n", picked);
+  return t;
+}
+
+}  // namespace
+
+int main() {
+  NullBuf nb;
+  std::ostream sink(&nb);
+  const rb::LOCSET set = randomSet(20260307u);
+  auto w = std::make_unique<rb::Workspace>();
+
+  std::vector<double> means;
+  const double tDraw = timeDraws(set, sink, false);
+  const double tOwn = timeDraws(set, sink, true);
+  const double tBase = timeBaseline(set, means, sink);
+  const double tOne = timeBootst(set, *w, 1, sink);
+  const std::vector<double> yOne(w->Y.begin(), w->Y.begin() + static_cast<long>(means.size()));
+  const double tAll = timeBootst(set, *w, 0, sink);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int eight = static_cast<int>(std::min(8u, cores));
+  const double tEight = cores > 8 ? timeBootst(set, *w, eight, sink) : tAll;
+  const bool same = std::memcmp(yOne.data(), w->Y.data(), yOne.size() * sizeof(double)) == 0;
+  double worst = 0.0;
+  for (std::size_t k = 0; k < means.size(); ++k)
+    worst = std::max(worst, std::fabs(means[k] - yOne[k]) / means[k]);
+
+  std::printf("set of %d locations, NBOOT %d, sample sizes %d to %d and all locations\n", set.NPTS,
+              kNboot, kInitsz, set.NPTS - 1);
+  std::printf("draws alone, DRAWIN/DRAWEX:                        %8.3f s\n", tDraw);
+  std::printf("draws alone, the bootstrap's drawing loop:         %8.3f s\n", tOwn);
+  std::printf("baseline (same draws and gathers, monotone chain): %8.3f s\n", tBase);
+  std::printf("BOOTST, 1 thread:                                  %8.3f s  ratio %.2f\n", tOne,
+              tOne / tBase);
+  std::printf("BOOTST, %2u threads:                                %8.3f s  speed-up %.2f\n", cores,
+              tAll, tOne / tAll);
+  if (cores > 8)
+    std::printf("BOOTST, %2d threads:                                %8.3f s  speed-up %.2f\n",
+                eight, tEight, tOne / tEight);
+  std::printf("mean areas: 1 and %u threads %s; largest relative difference to baseline %.1e\n",
+              cores, same ? "bit-identical" : "DIFFER", worst);
+  return same ? 0 : 1;
+}
