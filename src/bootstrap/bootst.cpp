@@ -84,7 +84,8 @@ struct Boot {
   const BootHooks& hooks;
   GatherPlan plan{};
   int dups = -1;
-  std::array<std::pair<std::int16_t, std::int16_t>, MAXBOOT> seeds{};  // after each draw
+  std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
+      seeds{};  // after each draw, per bank
 
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
   MatView work() const { return MatView{w.WORK.data(), LDWORK}; }
@@ -192,59 +193,126 @@ struct Boot {
 
   // A subsample of four or more distinct locations always has a polygon (code 1 needs
   // exactly three), so no sample of such a size is ever drawn again and its samples can be
-  // drawn ahead and evaluated in any order.
+  // drawn ahead and evaluated in any order. The sizes rise, so once a size splits every
+  // later one does.
   bool splits(int SAMSIZ) const { return w.pool && dups >= 0 && SAMSIZ - dups >= 4; }
 
-  // NBOOT subsamples of one size; the sums are taken in drawing order either way.
-  void sampleSize(int SAMSIZ, double& sum, double& sumsq) {
-    sum = 0.0;
-    sumsq = 0.0;
-    const bool include = SAMSIZ <= set.NPTS / 2;
-    if (!splits(SAMSIZ)) {
-      sequential(SAMSIZ, include, 1, sum, sumsq, false);
-      return;
-    }
-    BootPool& pool = *w.pool;
-    pool.begin(plan, SAMSIZ, rs.NBOOT, hooks.poly);
+  int sizeOf(long long step) const { return static_cast<int>(rs.INITSZ + step * rs.INCR); }
+
+  // One sample size drawn one at a time, from its announcement to its statistics.
+  void sequentialStep(long long step, int& k) {
+    const int SAMSIZ = sizeOf(step);
+    ++k;
+    announce(SAMSIZ);
+    double sum = 0.0, sumsq = 0.0;
+    sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, 1, sum, sumsq, false);
+    statistics(SAMSIZ, k, sum, sumsq);
+  }
+
+  void statistics(int SAMSIZ, int k, double sum, double sumsq) {
+    STATLN(s, w, set.PERTXT, set.ID, rs.NBOOT, set.NPTS, SAMSIZ,
+           std::span<double>(w.areas).first(static_cast<std::size_t>(rs.NBOOT)), sum, sumsq,
+           w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT);
+  }
+
+  struct StepDraw {
     int drawn = 0;
     std::optional<Termination> stopped;
     std::exception_ptr failed;
+  };
+
+  // All samples of step s of the pool's stretch, onto its private console. A draw that
+  // ends the run ends the step's drawing there.
+  void drawStep(int s, int SAMSIZ, StepDraw& d) {
+    BootPool& pool = *w.pool;
+    const bool include = SAMSIZ <= set.NPTS / 2;
+    const std::size_t bank = static_cast<std::size_t>(s % BANKS) * MAXBOOT;
+    d = StepDraw{};
+    pool.startStep(s);
     try {
-      while (drawn < rs.NBOOT) {
+      while (d.drawn < rs.NBOOT) {
         draw(pool.drawConsole(), SAMSIZ, include, w.flags);
-        pool.store(drawn, w.flags.data(), set.NPTS);
-        seeds[static_cast<std::size_t>(drawn)] = {rs.SEED1, rs.SEED2};
-        pool.publish(++drawn);
+        pool.store(s, d.drawn, w.flags.data(), set.NPTS);
+        seeds[bank + static_cast<std::size_t>(d.drawn)] = {rs.SEED1, rs.SEED2};
+        pool.publish(s, ++d.drawn);
       }
     } catch (const Termination& t) {
-      stopped = t;
+      d.stopped = t;
     } catch (...) {
-      failed = std::current_exception();
+      d.failed = std::current_exception();
     }
-    pool.finish(drawn, pts(), work());
-    if (failed) std::rethrow_exception(failed);
-    for (int j = 0; j < drawn; ++j) {
-      if (pool.code(j) != 0) {
-        // Not expected at these sizes; should it happen, the run goes on exactly as if
-        // drawn one by one: back to the seeds after this draw, and on from its flags.
-        rs.SEED1 = seeds[static_cast<std::size_t>(j)].first;
-        rs.SEED2 = seeds[static_cast<std::size_t>(j)].second;
-        pool.load(j, w.flags.data(), set.NPTS);
-        sequential(SAMSIZ, include, j + 1, sum, sumsq, true);
-        return;
+    if (d.stopped || d.failed) pool.stopAt(s, d.drawn);
+  }
+
+  // Steps first..steps-1 through the pool, each drawn while those before are evaluated.
+  // What reaches the console, the files and the seeds is what one sample at a time would
+  // give: a step's draws are made ahead only onto the private console, and its
+  // announcement and progress lines come after the statistics of the step before. Returns
+  // the step to go on from one at a time, or steps when all are done.
+  long long streamSteps(long long first, long long steps, int& k) {
+    BootPool& pool = *w.pool;
+    const int nsteps = static_cast<int>(steps - first);
+    pool.open(plan, hooks.poly, rs.NBOOT, sizeOf(first), rs.INCR, nsteps);
+    struct Closer {
+      BootPool& p;
+      ~Closer() { p.close(); }
+    } closer{pool};
+    std::array<StepDraw, BANKS> d;
+    int ahead = 0;       // steps drawn
+    bool ended = false;  // a draw ended the run
+    announce(sizeOf(first));
+    for (int st = 0; st < nsteps; ++st) {
+      StepDraw& cur = d[static_cast<std::size_t>(st % BANKS)];
+      const int SAMSIZ = sizeOf(first + st);
+      while (!ended && ahead < nsteps && ahead < st + BANKS) {
+        StepDraw& next = d[static_cast<std::size_t>(ahead % BANKS)];
+        drawStep(ahead, sizeOf(first + ahead), next);
+        ++ahead;
+        ended = next.stopped || next.failed;
       }
-      const double AREA = pool.area(j);
-      sum += AREA;
-      sumsq += AREA * AREA;
-      w.areas[static_cast<std::size_t>(j)] = AREA;
-      progress(j + 1);
+      pool.wait(st, cur.drawn, pts(), work());
+      if (cur.failed) std::rethrow_exception(cur.failed);
+      const std::size_t bank = static_cast<std::size_t>(st % BANKS) * MAXBOOT;
+      ++k;
+      double sum = 0.0, sumsq = 0.0;
+      for (int j = 0; j < cur.drawn; ++j) {
+        if (pool.code(st, j) != 0) {
+          // Not expected at these sizes; should it happen, the run goes on exactly as if
+          // drawn one by one: the draws made ahead are forgotten, the seeds go back to
+          // those after this draw, and the step goes on from its flags.
+          pool.close();
+          (void)pool.takeDrawText();
+          rs.SEED1 = seeds[bank + static_cast<std::size_t>(j)].first;
+          rs.SEED2 = seeds[bank + static_cast<std::size_t>(j)].second;
+          pool.load(st, j, w.flags.data(), set.NPTS);
+          sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, j + 1, sum, sumsq, true);
+          statistics(SAMSIZ, k, sum, sumsq);
+          return first + st + 1;
+        }
+        const double AREA = pool.area(st, j);
+        sum += AREA;
+        sumsq += AREA * AREA;
+        w.areas[static_cast<std::size_t>(j)] = AREA;
+        progress(j + 1);
+      }
+      if (cur.stopped) {
+        // A draw ended the run: its message follows the progress lines of the samples
+        // before it, as it would have one sample at a time.
+        s.con.out() << pool.takeDrawText() << std::flush;
+        throw *cur.stopped;
+      }
+      try {
+        statistics(SAMSIZ, k, sum, sumsq);
+      } catch (...) {
+        // The later steps' draws never happened.
+        const auto& after = seeds[bank + static_cast<std::size_t>(rs.NBOOT - 1)];
+        rs.SEED1 = after.first;
+        rs.SEED2 = after.second;
+        throw;
+      }
+      if (st + 1 < nsteps) announce(sizeOf(first + st + 1));
     }
-    if (stopped) {
-      // A draw ended the run: its message follows the progress lines of the samples
-      // before it, as it would have one sample at a time.
-      s.con.out() << pool.takeDrawText() << std::flush;
-      throw *stopped;
-    }
+    return steps;
   }
 
   // Start value of B from the curve solved at step m, a quarter of the way along; A is the
@@ -328,22 +396,19 @@ struct Boot {
     if (threads == 1) w.pool.reset();
 
     int k = 0;
-    double sum = 0.0, sumsq = 0.0;
-    for (long long i = 0; i < steps; ++i) {
-      const int SAMSIZ = static_cast<int>(rs.INITSZ + i * rs.INCR);
-      ++k;
-      announce(SAMSIZ);
-      sampleSize(SAMSIZ, sum, sumsq);
-      STATLN(s, w, set.PERTXT, set.ID, rs.NBOOT, NPTS, SAMSIZ,
-             std::span<double>(w.areas).first(static_cast<std::size_t>(rs.NBOOT)), sum, sumsq,
-             w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT);
+    for (long long i = 0; i < steps;) {
+      if (splits(sizeOf(i))) {
+        i = streamSteps(i, steps, k);
+      } else {
+        sequentialStep(i, k);
+        ++i;
+      }
     }
 
     // All locations once.
     announce(NPTS);
     std::fill_n(w.flags.begin(), NPTS, true);
-    sum = 0.0;
-    sumsq = 0.0;
+    double sum = 0.0, sumsq = 0.0;
     double AREA = 0.0;
     const bool haveArea = evaluate(NPTS, AREA) == 0;
     if (haveArea) {

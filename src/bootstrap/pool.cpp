@@ -1,6 +1,11 @@
 #include "bootstrap/pool.hpp"
 
 #include <algorithm>
+#include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "run/term.hpp"
 
@@ -27,9 +32,10 @@ void relax() {
 }  // namespace
 
 BootPool::BootPool(int threads)
-    : bits_(std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(MAXBOOT) * FLAGWORDS)),
-      code_(MAXBOOT, 0),
-      area_(MAXBOOT, 0.0) {
+    : bits_(
+          std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(BANKS * MAXBOOT) * FLAGWORDS)),
+      code_(BANKS * MAXBOOT, 0),
+      area_(BANKS * MAXBOOT, 0.0) {
   for (int t = 1; t < threads; ++t) {
     auto wk = std::make_unique<Worker>();
     wk->pts.assign(static_cast<std::size_t>(MAXPTS) * 2, 0.0);
@@ -40,6 +46,7 @@ BootPool::BootPool(int threads)
 }
 
 BootPool::~BootPool() {
+  close();
   {
     std::lock_guard<std::mutex> lk(mu_);
     stop_ = true;
@@ -48,28 +55,60 @@ BootPool::~BootPool() {
   for (auto& wk : workers_) wk->thread.join();
 }
 
-void BootPool::begin(const GatherPlan& plan, int SAMSIZ, int nboot, decltype(&POLY) poly) {
+void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
+                    int nsteps) {
+  close();
   std::lock_guard<std::mutex> lk(mu_);
   drawOut_.str(std::string());
   plan_ = &plan;
-  samsiz_ = SAMSIZ;
-  nboot_ = nboot;
   poly_ = poly;
+  nboot_ = nboot;
+  samsiz0_ = samsiz0;
+  incr_ = incr;
+  nsteps_ = nsteps;
+  stride_ = (nboot + kChunk - 1) / kChunk * kChunk;
   drawn_.store(0, std::memory_order_relaxed);
-  limit_.store(nboot, std::memory_order_relaxed);
+  limit_.store(INT_MAX, std::memory_order_relaxed);
   next_.store(0, std::memory_order_relaxed);
+  for (auto& d : done_) d.store(0, std::memory_order_relaxed);
+  open_ = true;
   active_ = static_cast<int>(workers_.size());
   ++generation_;
   start_.notify_all();
 }
 
-void BootPool::publish(int drawn) {
+void BootPool::startStep(int s) {
+  // Every sample of step s - BANKS has been counted, so no thread writes this count now; the
+  // release of the step's first publication hands the zero on.
+  done_[static_cast<std::size_t>(s % BANKS)].store(0, std::memory_order_relaxed);
+}
+
+void BootPool::publish(int s, int drawn) {
   // Whole chunks only: a thread waits for the last sample of the chunk it claimed.
-  if (drawn % kChunk != 0) return;
+  if (drawn % kChunk != 0 && drawn != nboot_) return;
+  const int g = s * stride_ + (drawn == nboot_ ? stride_ : drawn);
   // Sequentially consistent, with the sleepers' count: either a thread about to sleep
   // sees the new count, or this sees the sleeper and wakes it.
-  drawn_.store(drawn, std::memory_order_seq_cst);
+  drawn_.store(g, std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) > 0) drawn_.notify_all();
+}
+
+void BootPool::stopAt(int s, int drawn) {
+  // The limit is read only after drawn_ has been seen to cover a chunk, which the store
+  // below orders after this one.
+  limit_.store(s * stride_ + drawn, std::memory_order_relaxed);
+  drawn_.store(INT_MAX, std::memory_order_seq_cst);
+  drawn_.notify_all();
+}
+
+void BootPool::close() {
+  if (!open_) return;
+  // Whatever is not yet drawn never will be: the threads finish their chunks and leave.
+  const int drawn = drawn_.load(std::memory_order_relaxed);
+  if (drawn < limit_.load(std::memory_order_relaxed)) stopAt(0, drawn);
+  std::unique_lock<std::mutex> lk(mu_);
+  idle_.wait(lk, [this] { return active_ == 0; });
+  open_ = false;
 }
 
 void BootPool::awaitDrawn(int need) {
@@ -88,29 +127,57 @@ void BootPool::awaitDrawn(int need) {
   }
 }
 
-void BootPool::finish(int drawn, MatView PTS, MatView WORK) {
-  // The limit is read only after drawn_ has been seen complete, which the release below
-  // orders after this store.
-  limit_.store(drawn, std::memory_order_relaxed);
-  drawn_.store(nboot_, std::memory_order_seq_cst);
-  drawn_.notify_all();
-  evaluate(evalCon_, PTS, WORK);
-  std::unique_lock<std::mutex> lk(mu_);
-  done_.wait(lk, [this] { return active_ == 0; });
+void BootPool::wait(int s, int n, MatView PTS, MatView WORK) {
+  const std::atomic<int>& done = done_[static_cast<std::size_t>(s % BANKS)];
+  int spins = 0;
+  while (done.load(std::memory_order_acquire) < n) {
+    // Help with any chunk that is drawn already; never wait for one, since the drawing is
+    // this thread's own.
+    int g = next_.load(std::memory_order_relaxed);
+    const int st = g / stride_;
+    const int need = std::min(g + kChunk, st * stride_ + nboot_);
+    if (st < nsteps_ && need <= drawn_.load(std::memory_order_acquire) &&
+        g < limit_.load(std::memory_order_relaxed)) {
+      if (next_.compare_exchange_weak(g, g + kChunk, std::memory_order_relaxed)) {
+        runChunk(g, evalCon_, PTS, WORK);
+        spins = 0;
+      }
+      continue;
+    }
+    if (++spins <= kSpins)
+      relax();
+    else
+      std::this_thread::yield();
+  }
 }
 
-void BootPool::store(int j, const bool* flags, int n) {
-  std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(j) * FLAGWORDS;
-  for (int w = 0; w < FLAGWORDS; ++w) {
+void BootPool::store(int s, int j, const bool* flags, int n) {
+  std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+  int i = 0;
+#if defined(__SSE2__)
+  // Sixteen flags at a time: a bool is 0 or 1, so shifting its bit to the top of the byte
+  // lets the byte mask collect them.
+  static_assert(sizeof(bool) == 1);
+  for (int w = 0; w < FLAGWORDS && i + 64 <= n; ++w, i += 64) {
+    std::uint64_t word = 0;
+    for (int q = 0; q < 4; ++q) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + i + 16 * q));
+      const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
+      word |= static_cast<std::uint64_t>(m) << (16 * q);
+    }
+    bits[w] = word;
+  }
+#endif
+  for (int w = i / 64; w < FLAGWORDS; ++w) {
     std::uint64_t word = 0;
     const int first = 64 * w, last = std::min(n, first + 64);
-    for (int i = first; i < last; ++i) word |= static_cast<std::uint64_t>(flags[i]) << (i - first);
+    for (int k = first; k < last; ++k) word |= static_cast<std::uint64_t>(flags[k]) << (k - first);
     bits[w] = word;
   }
 }
 
-void BootPool::load(int j, bool* flags, int n) const {
-  const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(j) * FLAGWORDS;
+void BootPool::load(int s, int j, bool* flags, int n) const {
+  const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
   for (int i = 0; i < n; ++i) flags[i] = ((bits[i / 64] >> (i % 64)) & 1u) != 0;
 }
 
@@ -131,37 +198,47 @@ void BootPool::loop(Worker& wk) {
     }
     evaluate(wk.con, MatView{wk.pts.data(), MAXPTS}, MatView{wk.work.data(), LDWORK});
     std::lock_guard<std::mutex> lk(mu_);
-    if (--active_ == 0) done_.notify_one();
+    if (--active_ == 0) idle_.notify_one();
   }
 }
 
 void BootPool::evaluate(Console& con, MatView PTS, MatView WORK) {
   for (;;) {
-    const int first = next_.fetch_add(kChunk, std::memory_order_relaxed);
-    if (first >= nboot_) return;
-    const int need = std::min(first + kChunk, nboot_);
-    awaitDrawn(need);
-    const int last = std::min(need, limit_.load(std::memory_order_relaxed));
-    if (first >= last) return;
-    for (int j = first; j < last; ++j) {
-      const auto k = static_cast<std::size_t>(j);
-      int IERR = REPLAY;
-      double AREA = 0.0;
-      const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(j) * FLAGWORDS;
-      if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz_) {
-        PolyMsg MSG;
-        try {
-          poly_(con, samsiz_, PTS, WORK, AREA, IERR, MSG);
-        } catch (const Termination&) {
-          // Only the point sort's self-test stops inside the polygon routine; the caller
-          // repeats the sample to show its message where the sample stands.
-          IERR = REPLAY;
-        }
-      }
-      code_[k] = IERR;
-      area_[k] = AREA;
-    }
+    const int g = next_.fetch_add(kChunk, std::memory_order_relaxed);
+    const int s = g / stride_;
+    if (s >= nsteps_) return;
+    awaitDrawn(std::min(g + kChunk, s * stride_ + nboot_));
+    if (g >= limit_.load(std::memory_order_relaxed)) return;
+    runChunk(g, con, PTS, WORK);
   }
+}
+
+void BootPool::runChunk(int g, Console& con, MatView PTS, MatView WORK) {
+  const int s = g / stride_;
+  const int first = g - s * stride_;
+  const int last =
+      std::min({first + kChunk, nboot_, limit_.load(std::memory_order_relaxed) - s * stride_});
+  const int samsiz = samsiz0_ + s * incr_;
+  for (int j = first; j < last; ++j) {
+    const std::size_t k = slot(s, j);
+    int IERR = REPLAY;
+    double AREA = 0.0;
+    const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(k) * FLAGWORDS;
+    if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
+      PolyMsg MSG;
+      try {
+        poly_(con, samsiz, PTS, WORK, AREA, IERR, MSG);
+      } catch (const Termination&) {
+        // Only the point sort's self-test stops inside the polygon routine; the caller
+        // repeats the sample to show its message where the sample stands.
+        IERR = REPLAY;
+      }
+    }
+    code_[k] = IERR;
+    area_[k] = AREA;
+  }
+  if (last > first)
+    done_[static_cast<std::size_t>(s % BANKS)].fetch_add(last - first, std::memory_order_release);
 }
 
 }  // namespace rb

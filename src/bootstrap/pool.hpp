@@ -1,8 +1,9 @@
-// The polygons of one sample size on every core. The calling thread draws the subsamples,
+// The polygons of the bootstrap on every core. The calling thread draws the subsamples,
 // strictly in sequence since every draw continues the run's one random sequence, and
-// publishes them as it goes; the pool's threads (and the caller, once its drawing is done)
-// gather and evaluate them in any order, each with its own PTS and WORK. The areas are
-// kept per sample, so that the caller can take them into the sums in drawing order.
+// publishes them as it goes; the pool's threads (and the caller, while it waits for a
+// sample size to be done) gather and evaluate them in any order, each with its own PTS and
+// WORK. The areas are kept per sample, so that the caller can take them into the sums in
+// drawing order.
 #pragma once
 
 #include <array>
@@ -59,6 +60,16 @@ struct GatherPlan {
 // Words of packed inclusion flags per sample.
 inline constexpr int FLAGWORDS = (MAXPTS + 63) / 64;
 
+// Sample sizes held at a time by the pool.
+inline constexpr int BANKS = 4;
+
+// The sample sizes of a stretch of the bootstrap stream through the pool one after
+// another: while the threads evaluate the polygons of one size the caller draws the next
+// ones, so the drawing, the one part that cannot be shared, never waits for a size to
+// end. Up to BANKS sizes are in hand at a time (step s in bank s % BANKS); the caller
+// takes the areas of step s and writes its statistics before it draws step s + BANKS.
+// Drawing far ahead pays because the draws cost most at middle sizes and the polygons at
+// large ones.
 class BootPool {
  public:
   // Code of a sample whose evaluation must be repeated by the caller, on the real console:
@@ -73,22 +84,30 @@ class BootPool {
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Opens a batch of nboot samples of SAMSIZ points; the threads start waiting for draws.
-  void begin(const GatherPlan& plan, int SAMSIZ, int nboot, decltype(&POLY) poly);
-  // Keeps flags 0..n-1 of sample j (0-based), packed: one cache line a sample, so that
-  // handing a sample to another core moves little.
-  void store(int j, const bool* flags, int n);
-  // Flags 0..n-1 of sample j back into flags.
-  void load(int j, bool* flags, int n) const;
-  // Samples 0..drawn-1 have been drawn (passed on to the threads a chunk at a time).
-  void publish(int drawn);
-  // Drawing stopped after `drawn` samples (all of them, or fewer when a draw ended the
-  // run). The caller evaluates with the threads until every drawn sample is done; its
-  // own share uses PTS and WORK. Afterwards no thread touches the batch any more.
-  void finish(int drawn, MatView PTS, MatView WORK);
+  // Opens a stretch of nsteps sample sizes of nboot samples each, step s of size
+  // samsiz0 + s * incr; the threads start waiting for draws.
+  void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
+            int nsteps);
+  // Step s is about to be drawn; its bank is free (step s - BANKS is done with).
+  void startStep(int s);
+  // Keeps flags 0..n-1 of sample j (0-based) of step s, packed: one cache line a sample,
+  // so that handing a sample to another core moves little.
+  void store(int s, int j, const bool* flags, int n);
+  // Flags 0..n-1 of sample j of step s back into flags.
+  void load(int s, int j, bool* flags, int n) const;
+  // Samples 0..drawn-1 of step s have been drawn (passed on to the threads a chunk at a
+  // time, and the rest when the step is complete).
+  void publish(int s, int drawn);
+  // A draw ended the run: step s has `drawn` samples and nothing after it is drawn.
+  void stopAt(int s, int drawn);
+  // Until n samples of step s are evaluated; the caller evaluates what is drawn meanwhile,
+  // with PTS and WORK.
+  void wait(int s, int n, MatView PTS, MatView WORK);
+  // Ends the stretch, drawn or not: afterwards no thread touches it any more. Idempotent.
+  void close();
 
-  int code(int j) const { return code_[static_cast<std::size_t>(j)]; }
-  double area(int j) const { return area_[static_cast<std::size_t>(j)]; }
+  int code(int s, int j) const { return code_[slot(s, j)]; }
+  double area(int s, int j) const { return area_[slot(s, j)]; }
 
   // A console on a private buffer, for draws whose messages must wait for the progress
   // lines that precede them.
@@ -103,21 +122,31 @@ class BootPool {
     Console con{in, out, false};
     std::thread thread;
   };
+  static std::size_t slot(int s, int j) {
+    return static_cast<std::size_t>(s % BANKS) * MAXBOOT + static_cast<std::size_t>(j);
+  }
   void loop(Worker& wk);
   void evaluate(Console& con, MatView PTS, MatView WORK);
+  void runChunk(int g, Console& con, MatView PTS, MatView WORK);
   void awaitDrawn(int need);
 
-  // The batch in hand.
+  // The stretch in hand. Samples are numbered through it, step s from s * stride_ (nboot
+  // rounded up to whole chunks, so that no chunk spans two steps).
   const GatherPlan* plan_ = nullptr;
-  int samsiz_ = 0;
-  int nboot_ = 0;
   decltype(&POLY) poly_ = nullptr;
+  int nboot_ = 0;
+  int samsiz0_ = 0;
+  int incr_ = 0;
+  int nsteps_ = 0;
+  int stride_ = 0;
+  bool open_ = false;
   std::atomic<int> drawn_{0};
   std::atomic<int> limit_{0};
   std::atomic<int> next_{0};
   std::atomic<int> sleepers_{0};
+  std::array<std::atomic<int>, BANKS> done_{};  // samples evaluated, per bank
 
-  std::unique_ptr<std::uint64_t[]> bits_;  // MAXBOOT samples of FLAGWORDS words
+  std::unique_ptr<std::uint64_t[]> bits_;  // BANKS x MAXBOOT samples of FLAGWORDS words
   std::vector<int> code_;
   std::vector<double> area_;
 
@@ -128,7 +157,7 @@ class BootPool {
   Console evalCon_{drawIn_, evalOut_, false};
 
   std::mutex mu_;
-  std::condition_variable start_, done_;
+  std::condition_variable start_, idle_;
   std::uint64_t generation_ = 0;
   int active_ = 0;
   bool stop_ = false;

@@ -19,5 +19,8 @@ struct KeyRow {
 // key[0..n-1] with their positions into out[0..n-1], in strictly ascending order of key;
 // false (out then undefined) when two keys are equal or a key is NaN. 2 <= n <= kKeySortCap.
 bool sortKeys(const double* key, int n, KeyRow* out);
+// The same for keys known to lie mostly from lo to hi (lo < hi): the buckets are spread
+// over that range without a look at the keys first.
+bool sortKeysIn(const double* key, int n, KeyRow* out, double lo, double hi);
 
 }  // namespace rb

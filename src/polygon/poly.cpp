@@ -140,7 +140,7 @@ constexpr double kApart = 1e-13;
 // that rises with the angle and spreads evenly over its range (the cosine itself crowds
 // towards -1 and 1), and the order is then checked on the cosines. Column 3 receives the
 // pseudo-angles, column 4 serves as scratch (the arcs write it afresh).
-bool angularOrder(MatView WORK, int nuniq) {
+bool angularOrder(MatView WORK, int nuniq, int ncand) {
   if (nuniq < kKeySortMin || nuniq > kKeySortCap) return false;
   double* x = WORK.col(1);
   double* y = WORK.col(2);
@@ -154,7 +154,7 @@ bool angularOrder(MatView WORK, int nuniq) {
       return false;
   }
   std::array<KeyRow, kKeySortCap> order;
-  if (!sortKeys(key, nuniq, order.data())) return false;
+  if (!sortKeysIn(key, nuniq, order.data(), 0.0, 4.0)) return false;
   const int last = key[order[static_cast<std::size_t>(nuniq - 1)].row] == MARK ? nuniq - 1 : nuniq;
   for (int i = 1; i < last; ++i) {
     const int a = order[static_cast<std::size_t>(i - 1)].row;
@@ -167,14 +167,43 @@ bool angularOrder(MatView WORK, int nuniq) {
       return false;  // both next to the angle pi, one from above, one from below
     }
   }
-  std::array<double, kKeySortCap> moved;
+  // The rows go straight into their places after the rotation that brings the
+  // lowest-numbered row of largest x first and repeats it in row ncand + 1 (the
+  // centroid's row, when there is one, is not a candidate and is overwritten there).
+  int first = 0;
+  for (int i = 1; i < ncand; ++i)
+    if (x[order[static_cast<std::size_t>(i)].row] > x[order[static_cast<std::size_t>(first)].row])
+      first = i;
+  std::array<KeyRow, kKeySortCap + 1> placed;
+  for (int i = 0; i < ncand; ++i)
+    placed[static_cast<std::size_t>(i)] =
+        order[static_cast<std::size_t>(first + i < ncand ? first + i : first + i - ncand)];
+  placed[static_cast<std::size_t>(ncand)] = placed[static_cast<std::size_t>(0)];
+  std::array<double, kKeySortCap + 1> moved;
   for (double* col : {x, y}) {
-    for (int i = 0; i < nuniq; ++i)
-      moved[static_cast<std::size_t>(i)] = col[order[static_cast<std::size_t>(i)].row];
-    std::copy_n(moved.begin(), nuniq, col);
+    for (int i = 0; i <= ncand; ++i)
+      moved[static_cast<std::size_t>(i)] = col[placed[static_cast<std::size_t>(i)].row];
+    std::copy_n(moved.begin(), ncand + 1, col);
   }
-  for (int i = 0; i < nuniq; ++i) key[i] = order[static_cast<std::size_t>(i)].key;
+  for (int i = 0; i <= ncand; ++i) key[i] = placed[static_cast<std::size_t>(i)].key;
   return true;
+}
+
+// The lowest-numbered row of largest x becomes row 1; row NCAND+1 closes the cycle.
+void rotate(MatView WORK, int ncand) {
+  double* x = WORK.col(1);
+  double* y = WORK.col(2);
+  double* ang = WORK.col(3);
+  int irt = 0;
+  for (int r = 1; r < ncand; ++r)
+    if (x[r] > x[irt]) irt = r;
+  if (irt > 0) {
+    for (int c = 1; c <= 3; ++c) ROTCOL(WORK, irt + 1, ncand, c);
+  } else {
+    x[ncand] = x[0];
+    y[ncand] = y[0];
+    ang[ncand] = ang[0];
+  }
 }
 
 template <bool Exact>
@@ -199,7 +228,6 @@ void polyBody(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, in
 
   double* x = WORK.col(1);
   double* y = WORK.col(2);
-  double* ang = WORK.col(3);
   double* h = WORK.col(4);
 
   // Sorted, so repeats are adjacent; exact equality is what "the same location" means.
@@ -210,12 +238,13 @@ void polyBody(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, in
     x[0] = px[0];
     y[0] = py[0];
     nuniq = 1;
+    // Every row is written and only a new location advances. A repeat equals the row
+    // before it exactly when it equals the last one kept, that row's own repeats being
+    // equal to it (a NaN is never a repeat either way).
     for (int r = 1; r < NPT; ++r) {
-      if (px[r] != x[nuniq - 1] || py[r] != y[nuniq - 1]) {
-        x[nuniq] = px[r];
-        y[nuniq] = py[r];
-        ++nuniq;
-      }
+      x[nuniq] = px[r];
+      y[nuniq] = py[r];
+      nuniq += static_cast<int>((px[r] != px[r - 1]) | (py[r] != py[r - 1]));
     }
   }
   if (nuniq < 3) {
@@ -251,21 +280,11 @@ void polyBody(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, in
   if constexpr (Exact) {
     angles(WORK, nuniq);
     sortRowsExact(WORK, nuniq, 3, 3);
-  } else if (!angularOrder(WORK, nuniq)) {
+    rotate(WORK, ncand);
+  } else if (!angularOrder(WORK, nuniq, ncand)) {
     angles(WORK, nuniq);
     SORTRK(WORK, nuniq, 3, 3);
-  }
-
-  // The lowest-numbered row of largest x becomes row 1; row NCAND+1 closes the cycle.
-  int irt = 0;
-  for (int r = 1; r < ncand; ++r)
-    if (x[r] > x[irt]) irt = r;
-  if (irt > 0) {
-    for (int c = 1; c <= 3; ++c) ROTCOL(WORK, irt + 1, ncand, c);
-  } else {
-    x[ncand] = x[0];
-    y[ncand] = y[0];
-    ang[ncand] = ang[0];
+    rotate(WORK, ncand);
   }
 
   // Strict comparisons: the lowest-numbered row wins a tie; the bottom row stays the

@@ -97,3 +97,48 @@ TEST(DrawSample, RunawayDrawEndsLikeTheDrawRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Few locations: many draws take more attempts than the limit on a run of rejections
+// without ever making such a run, and some make one. Every seed of the first generator,
+// every size: the same samples, seeds and ends as the draw routines.
+TEST(DrawSample, LongDrawsOfFewLocationsLikeTheDrawRoutines) {
+  int ends = 0;
+  for (int npts = 1; npts <= 4; ++npts) {
+    for (int draw = 0; draw < 2 * npts; ++draw) {  // DRAWIN, then DRAWEX, of every size
+      const bool include = draw < npts;
+      const int samsiz = 1 + draw % npts;
+      for (int a = 0; a < 32768; ++a) {
+        Quiet qa, qb;
+        std::int16_t a1 = static_cast<std::int16_t>(a);
+        std::int16_t a2 = static_cast<std::int16_t>(a % 2 == 0 ? 5 : a ^ 0x2A5);
+        std::int16_t b1 = a1, b2 = a2;
+        std::array<bool, 500> fa{}, fb{};
+        bool endA = false, endB = false;
+        try {
+          if (include)
+            rb::DRAWIN(qa.con, a1, a2, npts, samsiz, fa);
+          else
+            rb::DRAWEX(qa.con, a1, a2, npts, samsiz, fa);
+        } catch (const rb::Termination&) {
+          endA = true;
+        }
+        try {
+          rb::drawSample(qb.con, b1, b2, npts, samsiz, fb, include);
+        } catch (const rb::Termination&) {
+          endB = true;
+        }
+        ASSERT_EQ(endA, endB) << npts << " " << samsiz << " " << a;
+        ASSERT_EQ(qa.out.str(), qb.out.str());
+        ASSERT_EQ(fa, fb);
+        ASSERT_EQ(a1, b1);
+        ASSERT_EQ(a2, b2);
+        ends += endA ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(ends, 0);
+}
+
+}  // namespace

@@ -65,8 +65,15 @@ struct Outcome {
 
 // Two sets in a row on one workspace (the second a later period of the same animal), as
 // the driver would run them.
+// The clock ticks a second at every reading, so that each stamp on the console tells
+// which reading it was: the stamps are read in the same order whatever the thread count.
 Outcome run(const SetCase& c, int threads, const rb::BootHooks& hooks = rb::BootHooks{}) {
   BootSession b;
+  int ticks = 0;
+  b.s.clock = [&ticks] {
+    const int t = ticks++;
+    return rb::LocalTime{2026, 3, 7, 9 + t / 3600, t / 60 % 60, t % 60, 0};
+  };
   b.w->threads = threads;
   rb::RUNSET rs;
   rs.NBOOT = c.NBOOT;
@@ -146,7 +153,9 @@ TEST(ParallelBootstrap, ProgressLinesInSampleOrder) {
 }
 
 // A draw that ends the run partway through a sample size: its message must come after
-// the progress lines of the samples before it, whichever thread count.
+// the progress lines of the samples before it, and after the statistics of the size
+// before, whichever thread count (the draws of a size are made while the size before it
+// is still being evaluated).
 int drawsLeft = 0;
 void failingDrawin(rb::Console& con, std::int16_t& s1, std::int16_t& s2, int NPTS, int SAMSIZ,
                    std::span<bool> flags) {
@@ -161,7 +170,11 @@ TEST(ParallelBootstrap, RunawayDrawEndsTheRunAfterTheSamplesBeforeIt) {
   const SetCase c{"fail", 40, 250, 3, 1, SetCase::Utm};
   rb::BootHooks hooks;
   hooks.drawin = &failingDrawin;
-  for (int when : {3 * 250 + 150, 3 * 250 + 201, 250 + 1}) {
+  // In the middle of a size, past a progress line, the first draw of the first size that
+  // splits, the first drawn ahead, the last draw of a size, the first of the next, in the
+  // last size of the first set drawn by inclusion, and in the second set.
+  for (int when : {3 * 250 + 150, 3 * 250 + 201, 250 + 1, 2 * 250 + 1, 4 * 250, 4 * 250 + 1,
+                   17 * 250 + 99, 20 * 250 + 10}) {
     SCOPED_TRACE(when);
     drawsLeft = when;
     const Outcome one = run(c, 1, hooks);
