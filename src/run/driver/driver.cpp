@@ -51,13 +51,14 @@ namespace {
 
 }  // namespace
 
-int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock) {
+int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads) {
   Console con(in, out, echo);
   Session s(con, std::move(clock));
   // All run-long data, allocated once for the whole run.
   auto rs = std::make_unique<RUNSET>();
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
+  w->threads = threads;
   int status = 0;
   try {
     SETUP(s, *rs, *set);
