@@ -13,6 +13,7 @@
 
 #include "bootstrap/drawfast.hpp"
 #include "bootstrap/pool.hpp"
+#include "bootstrap/start.hpp"
 #include "report/report.hpp"
 #include "run/records.hpp"
 #include "run/session.hpp"
@@ -315,29 +316,13 @@ struct Boot {
     return steps;
   }
 
-  // Start value of B from the curve solved at step m, a quarter of the way along; A is the
-  // area of all locations (step k). Falls back to earlier steps when the mean area there
-  // is not below A. False when no step gives a finite positive B.
-  bool startValues(int k) {
-    const double A = w.Y[static_cast<std::size_t>(k - 1)];
-    w.P[0] = A;
-    for (int m = std::max(1, k / 4); m >= 1; --m) {
-      const double ym = w.Y[static_cast<std::size_t>(m - 1)];
-      if (!(ym < A)) continue;
-      const double B = -std::log(1.0 - ym / A) / w.X[static_cast<std::size_t>(m - 1)];
-      if (std::isfinite(B) && B > 0.0) {
-        w.P[1] = B;
-        return true;
-      }
-    }
-    return false;
-  }
-
   void fit(int k) {
     if (rs.USERST) {
       w.P[0] = rs.START[0];
       w.P[1] = rs.START[1];
-    } else if (!startValues(k)) {
+    } else if (!startValues(std::span<const double>(w.X.data(), static_cast<std::size_t>(k)),
+                            std::span<const double>(w.Y.data(), static_cast<std::size_t>(k)),
+                            w.P[0], w.P[1])) {
       rptNote(s.LUPRT, NOTE_NO_START);
       rptIntervalNotes(s.LUPRT);
       return;

@@ -98,11 +98,6 @@ struct Figure {
 Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::string_view outName,
                    std::string_view rptName);
 
-// The run's own start values: A from the all-locations step (the last point), B from the
-// curve solved at a quarter of the way along, falling back to earlier points whose mean
-// area is below A. False when no point gives a finite positive B.
-bool startValues(const std::vector<double>& X, const std::vector<double>& Y, double& A, double& B);
-
 // Fits the curve to the points with the program's regression. start: the user's start
 // values, or null for the run's own rule. HW1 receives the half-width of A, IER the
 // convergence flag. False when no fit could be made (fewer than 3 points, no start value,

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "bootstrap/start.hpp"
 #include "plot/plot.hpp"
 #include "regression/nlreg.hpp"
 #include "run/console.hpp"
@@ -9,22 +10,6 @@
 #include "run/term.hpp"
 
 namespace rb {
-
-bool startValues(const std::vector<double>& X, const std::vector<double>& Y, double& A, double& B) {
-  const int k = static_cast<int>(Y.size());
-  if (k < 1 || X.size() != Y.size()) return false;
-  A = Y[static_cast<std::size_t>(k - 1)];
-  for (int m = std::max(1, k / 4); m >= 1; --m) {
-    const double ym = Y[static_cast<std::size_t>(m - 1)];
-    if (!(ym < A)) continue;
-    const double b = -std::log(1.0 - ym / A) / X[static_cast<std::size_t>(m - 1)];
-    if (std::isfinite(b) && b > 0.0) {
-      B = b;
-      return true;
-    }
-  }
-  return false;
-}
 
 bool refitCurve(const std::vector<double>& X, const std::vector<double>& Y, int MAXIT,
                 const std::array<double, 2>* start, Curve& c, double& HW1, int& IER) {

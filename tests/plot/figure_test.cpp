@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "bootstrap/start.hpp"
 #include "plot/plot.hpp"
 #include "plot/support.hpp"
 
