@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.hpp"
 #include "input/fmttxt.hpp"
 #include "prep/prep.hpp"
 
@@ -20,12 +21,7 @@ namespace rb::test {
 
 namespace fs = std::filesystem;
 
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using rbtest::slurp;
 
 // The lines of a text file, without their line ends.
 inline std::vector<std::string> fileLines(const fs::path& p) {
