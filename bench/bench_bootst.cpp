@@ -11,26 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "run/session.hpp"
 #include "run/types.hpp"
 
 namespace {
 
-rb::LOCSET randomSet(unsigned seed) {
-  rb::LOCSET set;
-  set.ID = 1;
-  set.NPTS = rb::MAXPTS;
-  set.PERTXT = " 3/ 5/89 -  4/12/89";
-  std::mt19937 gen(seed);
-  // A 5 km square in metres; at this size a 32-bit real resolves half a metre.
-  std::uniform_real_distribution<double> north(4500000.0, 4505000.0), east(600000.0, 605000.0);
-  for (int i = 0; i < set.NPTS; ++i) {
-    set.XY[static_cast<std::size_t>(2 * i)] = static_cast<float>(north(gen));
-    set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<float>(east(gen));
-  }
-  return set;
-}
+using rbbench::randomSet;
 
 void BM_BootstWholeSet(benchmark::State& state) {
   const rb::LOCSET set = randomSet(20260307u);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_common.hpp"
 #include "polygon/poly.hpp"
 #include "run/console.hpp"
 #include "run/types.hpp"
@@ -71,30 +72,11 @@ void polyBench(benchmark::State& state, bool presorted) {
 void BM_MonotoneChain(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const auto sets = makeSets(n);
-  std::vector<std::pair<double, double>> p(n);
-  std::vector<std::pair<double, double>> h(2 * n + 1);
+  std::vector<rbbench::P2> p(n), h(2 * n + 1);
   int s = 0;
   for (auto _ : state) {
-    std::copy(sets[s].begin(), sets[s].end(), p.begin());
-    std::sort(p.begin(), p.end());
-    const double ox = p[0].first, oy = p[0].second;
-    auto cross = [&](const auto& o, const auto& a, const auto& b) {
-      return (a.first - o.first) * (b.second - o.second) -
-             (a.second - o.second) * (b.first - o.first);
-    };
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-      while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-      h[k++] = p[i];
-    }
-    for (int i = n - 2, t = k + 1; i >= 0; --i) {
-      while (k >= t && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-      h[k++] = p[i];
-    }
-    double sum = 0.0;
-    for (int i = 0; i + 1 < k; ++i)
-      sum +=
-          (h[i].first - ox) * (h[i + 1].second - oy) - (h[i].second - oy) * (h[i + 1].first - ox);
+    for (int i = 0; i < n; ++i) p[i] = {sets[s][i].first, sets[s][i].second};
+    const double sum = rbbench::chainArea(p.data(), n, h.data());
     benchmark::DoNotOptimize(sum);
     s = (s + 1) % kSets;
   }
