@@ -4,7 +4,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "run/driver/driver.hpp"
+#include "driver/driver.hpp"
 
 int main() {
   // A print command that goes away must show as a write error, not kill the run silently.

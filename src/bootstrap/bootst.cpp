@@ -25,28 +25,29 @@ namespace {
 
 // ACCUM from the gathered points on: the count check, the polygon and its fatal codes.
 // Returns the code, 0 or 1; AREA is written when it is 0.
-int polygonOf(Console& con, int n, int SAMSIZ, MatView PTS, MatView WORK, decltype(&POLY) poly,
+int polygonOf(RecordSink& con, int n, int SAMSIZ, MatView PTS, MatView WORK, decltype(&POLY) poly,
               double& AREA) {
   if (n != SAMSIZ) {
-    con.free({"PROGRAMMING ERROR DETECTED IN SUBROUTINE ACCUM: ", "S =", n, ", SAMSIZ =", SAMSIZ});
-    ABTERM(con);
+    ABTERM(con, freeFormat({"PROGRAMMING ERROR DETECTED IN SUBROUTINE ACCUM: ", "S =", n,
+                            ", SAMSIZ =", SAMSIZ}));
   }
   int IERR = 0;
   PolyMsg MSG;
   MSG.fill(' ');
   poly(con, SAMSIZ, PTS, WORK, AREA, IERR, MSG);
   if (IERR > 1) {
-    con.free({"ERROR ", IERR, " DETECTED IN SUBROUTINE POLY:"});
+    auto reason = freeFormat({"ERROR ", IERR, " DETECTED IN SUBROUTINE POLY:"});
     // The message's trailing blanks would only spill into an empty continuation line.
-    con.free({trimRight(std::string_view(MSG.data(), MSG.size()))});
-    ABTERM(con);
+    for (auto& r : freeFormat({trimRight(std::string_view(MSG.data(), MSG.size()))}))
+      reason.push_back(std::move(r));
+    ABTERM(con, std::move(reason));
   }
   return IERR;
 }
 
 }  // namespace
 
-int ACCUM(Console& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
+int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
           double& area, MatView PTS, double& sum, double& sumsq, MatView WORK,
           decltype(&POLY) poly) {
   int n = 0;
@@ -107,7 +108,7 @@ struct Boot {
 
   // Drawing is sequential by nature: every draw continues the one random sequence of the
   // run. It only sets the inclusion flags.
-  void draw(Console& con, int SAMSIZ, bool include, std::span<bool> flags) {
+  void draw(RecordSink& con, int SAMSIZ, bool include, std::span<bool> flags) {
     if (include ? hooks.drawin == &DRAWIN : hooks.drawex == &DRAWEX)
       drawSample(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags, include);
     else if (include)
@@ -186,8 +187,7 @@ struct Boot {
         continue;
       }
       if (++failures > kMaxPolyFailures) {
-        s.con.free({"SUBROUTINE POLY LOOPING ON ERROR 1"});
-        ABTERM(s.con);
+        ABTERM(s.con, freeFormat({"SUBROUTINE POLY LOOPING ON ERROR 1"}));
       }
     }
   }
@@ -282,7 +282,7 @@ struct Boot {
           // drawn one by one: the draws made ahead are forgotten, the seeds go back to
           // those after this draw, and the step goes on from its flags.
           pool.close();
-          (void)pool.takeDrawText();
+          pool.drawConsole().clear();
           rs.SEED1 = seeds[bank + static_cast<std::size_t>(j)].first;
           rs.SEED2 = seeds[bank + static_cast<std::size_t>(j)].second;
           pool.load(st, j, w.flags.data(), set.NPTS);
@@ -299,7 +299,8 @@ struct Boot {
       if (cur.stopped) {
         // A draw ended the run: its message follows the progress lines of the samples
         // before it, as it would have one sample at a time.
-        s.con.out() << pool.takeDrawText() << std::flush;
+        pool.drawConsole().replay(s.con);
+        pool.drawConsole().clear();
         throw *cur.stopped;
       }
       try {
@@ -351,9 +352,9 @@ struct Boot {
 
   [[noreturn]] void refuse(std::string_view what, long long value, std::string_view limit,
                            long long cap) {
-    s.con.free({what, value});
-    s.con.free({limit, cap});
-    ABTERM(s.con);
+    auto reason = freeFormat({what, value});
+    for (auto& r : freeFormat({limit, cap})) reason.push_back(std::move(r));
+    ABTERM(s.con, std::move(reason));
   }
 
   void run() {

@@ -13,8 +13,7 @@
 namespace rb {
 
 struct Session;
-class Console;
-class RecordFile;
+class RecordSink;
 
 // The routines the bootstrap calls. Normally the real ones; tests put counting or failing
 // stand-ins in their place.
@@ -34,7 +33,7 @@ void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w, const BootH
 
 // Gathers the flagged locations (XY pairs north, east) into PTS and adds the subsample's
 // area to the sums. Returns POLY's code, 0 or 1; anything above ends the run.
-int ACCUM(Console& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
+int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
           double& area, MatView PTS, double& sum, double& sumsq, MatView WORK,
           decltype(&POLY) poly = &POLY);
 

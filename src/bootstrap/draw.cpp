@@ -16,7 +16,7 @@ namespace {
 // attempt. A location already flipped is drawn again; the attempts of one pick are
 // bounded so that a generator stuck away from the last free locations ends the run
 // instead of hanging it.
-void pickFlags(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int picks,
+void pickFlags(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int picks,
                std::span<bool> flags, bool mark) {
   const long long limit = static_cast<long long>(NPTS) * NPTS;
   // The deviate times NPTS needs at most 24 + 9 significant bits: exact in double, so
@@ -33,8 +33,7 @@ void pickFlags(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS,
         break;
       }
       if (++rejected > limit) {
-        con.free({"EXCESS LOOPING WHILE DRAWING SAMPLE"});
-        ABTERM(con);
+        ABTERM(con, freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
       }
     }
   }
@@ -42,13 +41,13 @@ void pickFlags(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS,
 
 }  // namespace
 
-void DRAWIN(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
+void DRAWIN(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
             std::span<bool> flags) {
   std::fill_n(flags.begin(), NPTS, false);
   pickFlags(con, SEED1, SEED2, NPTS, SAMSIZ, flags, true);
 }
 
-void DRAWEX(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
+void DRAWEX(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
             std::span<bool> flags) {
   std::fill_n(flags.begin(), NPTS, true);
   pickFlags(con, SEED1, SEED2, NPTS, NPTS - SAMSIZ, flags, false);

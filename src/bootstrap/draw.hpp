@@ -6,13 +6,13 @@
 
 namespace rb {
 
-class Console;
+class RecordSink;
 
 // SAMSIZ locations picked to include (used up to NPTS / 2).
-void DRAWIN(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
+void DRAWIN(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
             std::span<bool> flags);
 // NPTS - SAMSIZ locations picked to exclude (used above NPTS / 2).
-void DRAWEX(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
+void DRAWEX(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
             std::span<bool> flags);
 
 }  // namespace rb

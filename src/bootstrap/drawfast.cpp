@@ -7,7 +7,7 @@
 
 namespace rb {
 
-void drawSample(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
+void drawSample(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
                 std::span<bool> flags, bool include) {
   bool* const f = flags.data();
   const bool mark = include;
@@ -45,8 +45,7 @@ void drawSample(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS
       if (rejected > limit) [[unlikely]] {
         SEED1 = static_cast<std::int16_t>(s1);
         SEED2 = static_cast<std::int16_t>(s2);
-        con.free({"EXCESS LOOPING WHILE DRAWING SAMPLE"});
-        ABTERM(con);
+        ABTERM(con, freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
       }
     }
   }

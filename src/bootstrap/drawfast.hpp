@@ -11,7 +11,7 @@
 
 namespace rb {
 
-class Console;
+class RecordSink;
 
 namespace fastgen {
 
@@ -58,7 +58,7 @@ inline float urand(std::uint32_t& s1, std::uint32_t& s2) {
 }  // namespace fastgen
 
 // DRAWIN (include) or DRAWEX (!include) of SAMSIZ locations out of NPTS.
-void drawSample(Console& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
+void drawSample(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int SAMSIZ,
                 std::span<bool> flags, bool include);
 
 }  // namespace rb

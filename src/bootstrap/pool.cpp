@@ -59,7 +59,7 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int
                     int nsteps) {
   close();
   std::lock_guard<std::mutex> lk(mu_);
-  drawOut_.str(std::string());
+  drawCon_.clear();
   plan_ = &plan;
   poly_ = poly;
   nboot_ = nboot;
@@ -181,12 +181,6 @@ void BootPool::load(int s, int j, bool* flags, int n) const {
   for (int i = 0; i < n; ++i) flags[i] = ((bits[i / 64] >> (i % 64)) & 1u) != 0;
 }
 
-std::string BootPool::takeDrawText() {
-  std::string s = drawOut_.str();
-  drawOut_.str(std::string());
-  return s;
-}
-
 void BootPool::loop(Worker& wk) {
   std::uint64_t seen = 0;
   for (;;) {
@@ -202,7 +196,7 @@ void BootPool::loop(Worker& wk) {
   }
 }
 
-void BootPool::evaluate(Console& con, MatView PTS, MatView WORK) {
+void BootPool::evaluate(RecordSink& con, MatView PTS, MatView WORK) {
   for (;;) {
     const int g = next_.fetch_add(kChunk, std::memory_order_relaxed);
     const int s = g / stride_;
@@ -213,7 +207,7 @@ void BootPool::evaluate(Console& con, MatView PTS, MatView WORK) {
   }
 }
 
-void BootPool::runChunk(int g, Console& con, MatView PTS, MatView WORK) {
+void BootPool::runChunk(int g, RecordSink& con, MatView PTS, MatView WORK) {
   const int s = g / stride_;
   const int first = g - s * stride_;
   const int last =

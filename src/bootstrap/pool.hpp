@@ -12,13 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "polygon/poly.hpp"
-#include "run/console.hpp"
+#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace rb {
@@ -111,23 +110,20 @@ class BootPool {
 
   // A console on a private buffer, for draws whose messages must wait for the progress
   // lines that precede them.
-  Console& drawConsole() { return drawCon_; }
-  std::string takeDrawText();
+  RecordBuffer& drawConsole() { return drawCon_; }
 
  private:
   struct Worker {
     std::vector<double> pts, work;  // MAXPTS x 2 and LDWORK x NCWORK
-    std::istringstream in;
-    std::ostringstream out;
-    Console con{in, out, false};
+    NullSink con;
     std::thread thread;
   };
   static std::size_t slot(int s, int j) {
     return static_cast<std::size_t>(s % BANKS) * MAXBOOT + static_cast<std::size_t>(j);
   }
   void loop(Worker& wk);
-  void evaluate(Console& con, MatView PTS, MatView WORK);
-  void runChunk(int g, Console& con, MatView PTS, MatView WORK);
+  void evaluate(RecordSink& con, MatView PTS, MatView WORK);
+  void runChunk(int g, RecordSink& con, MatView PTS, MatView WORK);
   void awaitDrawn(int need);
 
   // The stretch in hand. Samples are numbered through it, step s from s * stride_ (nboot
@@ -150,11 +146,8 @@ class BootPool {
   std::vector<int> code_;
   std::vector<double> area_;
 
-  std::istringstream drawIn_;
-  std::ostringstream drawOut_;
-  Console drawCon_{drawIn_, drawOut_, false};
-  std::ostringstream evalOut_;  // the caller's polygon console
-  Console evalCon_{drawIn_, evalOut_, false};
+  RecordBuffer drawCon_;
+  NullSink evalCon_;  // the caller's polygon console
 
   std::mutex mu_;
   std::condition_variable start_, idle_;

@@ -22,8 +22,7 @@ bool monthOk(int m) {
 }
 
 [[noreturn]] void fatal(Console& con, const char* text) {
-  con.free({text});
-  ABTERM(con);
+  ABTERM(con, freeFormat({text}));
 }
 
 // Reads the next record into the read-ahead fields. False at the end of the file; a line
@@ -59,8 +58,7 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
   Format fmt;
   std::string why;
   if (!parseFormat(FMTTXT, fmt, &why)) {
-    con.free({"INPUT FORMAT CANNOT BE USED: ", why});
-    ABTERM(con);
+    ABTERM(con, freeFormat({"INPUT FORMAT CANNOT BE USED: ", why}));
   }
   const int cap = std::clamp(maxpts, 1, MAXPTS);  // the set's arrays hold MAXPTS
   std::string buf;                                // LINBUF
@@ -84,8 +82,7 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
     NUDGE(cap, set.NPTS, set.XY.data(), set.XYIN);
     if (set.NPTS == cap) {
-      con.free({"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:", cap});
-      ABTERM(con);
+      ABTERM(con, freeFormat({"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:", cap}));
     }
     const int k = set.NPTS++;
     std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);

@@ -207,7 +207,7 @@ void rotate(MatView WORK, int ncand) {
 }
 
 template <bool Exact>
-void polyBody(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+void polyBody(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
               PolyMsg& MSG) {
   // The size rule is against the declared capacity: the closing row NCAND+1 must fit
   // whatever the caller's NPT.
@@ -330,11 +330,12 @@ void polyBody(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, in
 
 }  // namespace
 
-void POLY(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, PolyMsg& MSG) {
+void POLY(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+          PolyMsg& MSG) {
   polyBody<false>(con, NPT, PTS, WORK, AREA, IERR, MSG);
 }
 
-void polyExact(Console& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+void polyExact(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
                PolyMsg& MSG) {
   polyBody<true>(con, NPT, PTS, WORK, AREA, IERR, MSG);
 }

@@ -6,11 +6,11 @@
 
 namespace rb {
 
-class Console;
+class RecordSink;
 
 // Rows 1..NPT of PTS must be in ascending x, equal x by ascending y. At the first pair out
 // of order the console receives the pair's row numbers and every point, and the program
 // stops.
-void checkPointOrder(Console& con, MatView PTS, int NPT);
+void checkPointOrder(RecordSink& con, MatView PTS, int NPT);
 
 }  // namespace rb

@@ -140,14 +140,14 @@ void sortPointsExact(MatView PTS, int NPT) {
   singletonSort(s, NPT);
 }
 
-void SORTR8(Console& con, MatView PTS, int NPT) {
+void SORTR8(RecordSink& con, MatView PTS, int NPT) {
   // Rows in their final order pass the self-test by that very fact.
   if (inFinalOrder(PTS.col(1), PTS.col(2), NPT)) return;
   sortPointsExact(PTS, NPT);
   checkPointOrder(con, PTS, NPT);
 }
 
-void checkPointOrder(Console& con, MatView PTS, int NPT) {
+void checkPointOrder(RecordSink& con, MatView PTS, int NPT) {
   const double* x = PTS.col(1);
   const double* y = PTS.col(2);
   for (int j = 1; j < NPT; ++j) {

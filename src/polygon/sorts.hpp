@@ -6,13 +6,13 @@
 
 namespace rb {
 
-class Console;
+class RecordSink;
 
 // Rows 1..NPT of PTS (x column 1, y column 2) in ascending x, equal x by ascending y.
 // Checks its own result; an out-of-order pair dumps the points and stops the program.
 // Rows already in order are recognised in one pass and left as they are: the quicksort
 // could only exchange identical points there.
-void SORTR8(Console& con, MatView PTS, int NPT);
+void SORTR8(RecordSink& con, MatView PTS, int NPT);
 // Rows 1..NROW of WORK ascending by column KEY, moving columns 1..NCOPY with each row.
 // When no two keys are equal every correct sort leaves the same rows, so a bucket sort of
 // the keys does the work; with a tie (or a NaN) the quicksort itself decides the order.

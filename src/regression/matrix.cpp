@@ -11,7 +11,7 @@
 
 namespace rb {
 
-void MATMPY(RecordFile& prt, int MODE, Mat A, Mat B, Mat C) {
+void MATMPY(RecordSink& prt, int MODE, Mat A, Mat B, Mat C) {
   bool ok = false;
   switch (MODE) {
     case 2:
@@ -54,7 +54,7 @@ void MATMPY(RecordFile& prt, int MODE, Mat A, Mat B, Mat C) {
   }
 }
 
-void MATADD(RecordFile& prt, int MODE, Mat A, Mat B, Mat C) {
+void MATADD(RecordSink& prt, int MODE, Mat A, Mat B, Mat C) {
   if (A.rows != B.rows || A.cols != B.cols) {
     prt.put("0**DIMENSIONS OF MATRICES NOT CONFORMABLE FOR SPECIFIED ADDITION OR SUBTRACTION**");
     return;
@@ -66,7 +66,7 @@ void MATADD(RecordFile& prt, int MODE, Mat A, Mat B, Mat C) {
   }
 }
 
-void MATINV(RecordFile& prt, Mat A, int n, Mat B, Mat AINV, double& DET) {
+void MATINV(RecordSink& prt, Mat A, int n, Mat B, Mat AINV, double& DET) {
   // The tolerance is absolute: the regression's matrices are scaled before inversion, so
   // a pivot this small means a (numerically) dependent column, not a small unit.
   constexpr double TINY = 1.0E-10;
@@ -117,7 +117,7 @@ void MATINV(RecordFile& prt, Mat A, int n, Mat B, Mat AINV, double& DET) {
   }
 }
 
-void SCALER(Console& con, int n, Mat A, Mat D) {
+void SCALER(RecordSink& con, int n, Mat A, Mat D) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       if (i != j) {

@@ -3,8 +3,7 @@
 
 namespace rb {
 
-class Console;
-class RecordFile;
+class RecordSink;
 
 // A rows x cols matrix stored column by column in caller-owned memory; the row count is
 // the leading dimension, and (i, j) count from 1. A vector is an n x 1 matrix.
@@ -17,14 +16,14 @@ struct Mat {
 
 // C = op(A)·op(B): mode 2 Aᵀ·B, 3 A·Bᵀ, 4 Aᵀ·Bᵀ, any other A·B. Inner dimensions that
 // differ are reported to the report file and leave C as it was.
-void MATMPY(RecordFile& prt, int MODE, Mat A, Mat B, Mat C);
+void MATMPY(RecordSink& prt, int MODE, Mat A, Mat B, Mat C);
 // C = A − B for mode 2, A + B otherwise; differing dimensions are reported, C unchanged.
-void MATADD(RecordFile& prt, int MODE, Mat A, Mat B, Mat C);
+void MATADD(RecordSink& prt, int MODE, Mat A, Mat B, Mat C);
 // AINV = A⁻¹ and DET = det A by Gauss-Jordan with row pivoting; B (n x n) is the working
 // copy. A pivot within 1.0E-10 of zero is reported and ends the inversion where it stands.
-void MATINV(RecordFile& prt, Mat A, int n, Mat B, Mat AINV, double& DET);
+void MATINV(RecordSink& prt, Mat A, int n, Mat B, Mat AINV, double& DET);
 // D = diagonal matrix of 1 / A(i,i); an exactly zero diagonal element stops the program.
-void SCALER(Console& con, int n, Mat A, Mat D);
+void SCALER(RecordSink& con, int n, Mat A, Mat D);
 // M = s·I (n x n).
 void DIAGLM(int n, double s, Mat M);
 

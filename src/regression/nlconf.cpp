@@ -6,7 +6,7 @@
 
 namespace rb {
 
-void NLCONF(RecordFile& prt, int NPAR, int NOBS, std::span<double> HW, std::span<double> DER,
+void NLCONF(RecordSink& prt, int NPAR, int NOBS, std::span<double> HW, std::span<double> DER,
             Mat W2, Mat W10, std::span<const double> P, double SSOLD, Mat W13,
             std::span<const double> X, std::span<double> YHAT) {
   const Mat J{DER.data(), NOBS, NPAR};

@@ -25,7 +25,7 @@ void RESSQ(int N, std::span<const double> Y, std::span<const double> YHAT, std::
   }
 }
 
-void NLHEAD(Console& con) {
+void NLHEAD(RecordSink& con) {
   con.put(" ");
   con.put(" ");
   con.put(" ");
@@ -33,7 +33,7 @@ void NLHEAD(Console& con) {
   con.put("0ITERATION      RES SUM SQ           P(1)           P(2) ...");
 }
 
-void NLLINE(Console& con, int ITER, double SS, int NPAR, std::span<const double> P) {
+void NLLINE(RecordSink& con, int ITER, double SS, int NPAR, std::span<const double> P) {
   const int count = NPAR + 1;
   int k = 0;
   while (k < count) {
@@ -48,7 +48,7 @@ void NLLINE(Console& con, int ITER, double SS, int NPAR, std::span<const double>
   }
 }
 
-void NLSTEP(RecordFile& prt, int NPAR, int NOBS, std::span<double> /*DER*/, double MU,
+void NLSTEP(RecordSink& prt, int NPAR, int NOBS, std::span<double> /*DER*/, double MU,
             std::span<double> P, std::span<const double> X, std::span<const double> Y,
             std::span<double> YHAT, Mat W1, Mat W4, Mat W5, Mat W6, Mat W7, Mat W8, Mat W9, Mat W10,
             Mat W11, Mat W12, Mat W13, double& SSNEW) {
@@ -65,7 +65,7 @@ void NLSTEP(RecordFile& prt, int NPAR, int NOBS, std::span<double> /*DER*/, doub
   RESSQ(NOBS, Y, YHAT, std::span<double>(W6.a, static_cast<std::size_t>(NOBS)), SSNEW);
 }
 
-void NLITER(Console& con, RecordFile& prt, int NPAR, int NOBS, int& IER, int MAXIT,
+void NLITER(RecordSink& con, RecordSink& prt, int NPAR, int NOBS, int& IER, int MAXIT,
             std::span<double> HW, std::span<double> DER, double TOL, double NU, double& LAMBDA,
             std::span<double> P, std::span<const double> X, std::span<const double> Y,
             std::span<double> YHAT, Mat W1, Mat W2, Mat W3, Mat W4, Mat W5, Mat W6, Mat W7, Mat W8,

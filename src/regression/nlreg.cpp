@@ -15,7 +15,7 @@ void NLDFLT(double TOLIN, double& TOL, double NUIN, double& NU, double LAMIN, do
   LAMBDA = LAMIN > 0.0 ? LAMIN : 1.0;
 }
 
-void NLREG(Console& con, RecordFile& prt, int& IER, int NPAR, int NOBS, int LWORK, int MAXIT,
+void NLREG(RecordSink& con, RecordSink& prt, int& IER, int NPAR, int NOBS, int LWORK, int MAXIT,
            std::span<double> HW, std::span<double> DER, double TOL, double NU, double LAMBDA,
            std::span<double> P, std::span<const double> X, std::span<const double> Y,
            std::span<double> YHAT, std::span<double> WORK) {

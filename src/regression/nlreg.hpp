@@ -5,8 +5,7 @@
 
 namespace rb {
 
-class Console;
-class RecordFile;
+class RecordSink;
 
 // MODE 1: YHAT = curve at X; any other MODE: DER (NOBS x 2, column-major, ld NOBS) =
 // derivatives with respect to P(1) and P(2).
@@ -16,7 +15,7 @@ void CURVE(int MODE, int NPAR, int NOBS, std::span<double> DER, std::span<const 
 // Fits P (start values in, fitted values out) to the NOBS points (X, Y); HW receives the
 // 95% half-widths; IER 0 when the fit converged, 1 when it stopped at MAXIT. The iteration
 // table goes to the console, matrix messages to the report. WORK holds LWORK doubles.
-void NLREG(Console& con, RecordFile& prt, int& IER, int NPAR, int NOBS, int LWORK, int MAXIT,
+void NLREG(RecordSink& con, RecordSink& prt, int& IER, int NPAR, int NOBS, int LWORK, int MAXIT,
            std::span<double> HW, std::span<double> DER, double TOL, double NU, double LAMBDA,
            std::span<double> P, std::span<const double> X, std::span<const double> Y,
            std::span<double> YHAT, std::span<double> WORK);

@@ -74,10 +74,6 @@ void Console::prompt(std::string_view record) {
   open_line_ = true;
 }
 
-void Console::free(std::initializer_list<Free> items) {
-  for (const auto& r : freeFormat(items)) put(r);
-}
-
 void Console::finalLine(std::string_view text) {
   std::lock_guard lock(mu_);
   if (open_line_) out_ << '\n';
@@ -103,8 +99,7 @@ std::string Console::line() {
       return s;
     }
   }
-  free({"END OF CONSOLE INPUT"});
-  ABTERM(*this);
+  ABTERM(*this, freeFormat({"END OF CONSOLE INPUT"}));
 }
 
 char Console::answer() {

@@ -9,41 +9,22 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
+
+#include "run/sink.hpp"
 
 namespace rb {
 
-// One item of a free-format record: a text (unchanged), an integer (right-aligned in
-// 11 characters) or a real (in a G24.15 form, enough for every digit of a double).
-struct Free {
-  Free(std::string_view s) : v(s) {}
-  Free(const char* s) : v(std::string_view(s)) {}
-  Free(const std::string& s) : v(std::string_view(s)) {}
-  Free(int i) : v(static_cast<long long>(i)) {}
-  Free(long i) : v(static_cast<long long>(i)) {}
-  Free(long long i) : v(i) {}
-  Free(double d) : v(d) {}
-  std::variant<std::string_view, long long, double> v;
-};
-
-// Builds the records of one free-format write: a blank carriage control, then the items,
-// at most 79 characters after the blank. A number that does not fit goes to a new record;
-// a text that does not fit is split.
-std::vector<std::string> freeFormat(std::initializer_list<Free> items);
-
-class Console {
+class Console : public RecordSink {
  public:
   // echo: write each line read after its prompt (for scripted, non-terminal input).
   Console(std::istream& in, std::ostream& out, bool echo);
 
   // A record whose position 1 is carriage control: "1" new page (shown as a blank line),
   // "0" a blank line before, anything else a plain line. The record ends its line.
-  void put(std::string_view record);
+  void put(std::string_view record) override;
   // The same, but the line stays open after the text: the answer is typed behind it.
   void prompt(std::string_view record);
-  // A free-format write (see freeFormat).
-  void free(std::initializer_list<Free> items);
 
   // The whole next typed line (a final carriage return removed). Reading past the end of
   // the console input ends the run abnormally with "END OF CONSOLE INPUT".

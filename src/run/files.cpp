@@ -103,9 +103,9 @@ void RecordFile::fail() {
     child_ = -1;
   }
   if (con_ == nullptr) throw Termination{Termination::Kind::Abnormal, EXIT_ABNORMAL};
-  con_->put(Record(" ").A(trimRight(name_)).str());
-  con_->put(Record(" ").A("  WRITING TO THE ABOVE FILE FAILED: ").A(std::strerror(err)).str());
-  ABTERM(*con_);
+  ABTERM(*con_,
+         {Record(" ").A(trimRight(name_)).str(),
+          Record(" ").A("  WRITING TO THE ABOVE FILE FAILED: ").A(std::strerror(err)).str()});
 }
 
 bool LineFile::open(const std::string& path) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "run/sink.hpp"
+
 namespace rb {
 
 class Console;
 
-class RecordFile {
+class RecordFile : public RecordSink {
  public:
   RecordFile() = default;
   RecordFile(const RecordFile&) = delete;
@@ -29,7 +31,7 @@ class RecordFile {
   bool isOpen() const { return fp_ != nullptr; }
 
   // One record, stored exactly as formatted (carriage control included).
-  void put(std::string_view record);
+  void put(std::string_view record) override;
   // Pushes everything written so far to the file; a failure ends the run abnormally.
   void flush();
   // Closes the file; returns false when the last writes failed (no console action).

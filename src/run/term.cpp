@@ -1,11 +1,13 @@
 #include "run/term.hpp"
 
-#include "run/console.hpp"
+#include <utility>
+
+#include "run/sink.hpp"
 
 namespace rb {
 
 namespace {
-[[noreturn]] void closing(Console& con, const char* text, Termination t) {
+[[noreturn]] void closing(RecordSink& con, const char* text, Termination t) {
   con.put(" ");
   con.put(" ");
   con.put(" ");
@@ -14,12 +16,14 @@ namespace {
 }
 }  // namespace
 
-void NMTERM(Console& con) {
+void NMTERM(RecordSink& con) {
   closing(con, " NORMAL TERMINATION.", {Termination::Kind::Normal, 0});
 }
 
-void ABTERM(Console& con) {
-  closing(con, " ABNORMAL TERMINATION.", {Termination::Kind::Abnormal, EXIT_ABNORMAL});
+void ABTERM(RecordSink& con, std::vector<std::string> reason) {
+  for (const auto& r : reason) con.put(r);
+  closing(con, " ABNORMAL TERMINATION.",
+          {Termination::Kind::Abnormal, EXIT_ABNORMAL, std::move(reason)});
 }
 
 void STOP() {

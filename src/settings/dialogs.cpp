@@ -64,9 +64,7 @@ void writeDialogue(Console& con, const WriteTexts& t, std::string& field, Record
     }
     if (f.create(path)) return;
     con.put("");
-    con.put(Record(" ").A(kNameLen, path).str());
-    con.put(Record(" ").A(t.cannot).str());
-    ABTERM(con);
+    ABTERM(con, {Record(" ").A(kNameLen, path).str(), Record(" ").A(t.cannot).str()});
   }
 }
 
@@ -135,8 +133,7 @@ void OPNPRT(Console& con, std::string& PRTFILE, RecordFile& LUPRT,
       if (cmd != nullptr && LUPRT.pipeTo(argv)) return;
     }
     con.put("");
-    con.put(" NO PRINT COMMAND (LP OR LPR) IS AVAILABLE FOR THE PRINTED OUTPUT.");
-    ABTERM(con);
+    ABTERM(con, {" NO PRINT COMMAND (LP OR LPR) IS AVAILABLE FOR THE PRINTED OUTPUT."});
   }
   con.prompt(kPrt.prompt);
   writeDialogue(con, kPrt, PRTFILE, LUPRT, inUse);

@@ -298,9 +298,7 @@ void saveQuestion(Console& con, const RUNSET& rs, std::string& DEFFILE,
   WRTDEF(def, rs);
   def.flush();  // a failed write is reported and ends the run
   if (!def.close()) {
-    con.put(Record(" ").A(80, DEFFILE).str());
-    con.put("   WRITING TO THE ABOVE FILE FAILED.");
-    ABTERM(con);
+    ABTERM(con, {Record(" ").A(80, DEFFILE).str(), "   WRITING TO THE ABOVE FILE FAILED."});
   }
 }
 

@@ -51,19 +51,19 @@ void reset() {
 void flagsFirst(int NPTS, int SAMSIZ, std::span<bool> f) {
   for (int i = 0; i < NPTS; ++i) f[static_cast<std::size_t>(i)] = i < SAMSIZ;
 }
-void drawin(rb::Console&, std::int16_t& s1, std::int16_t&, int NPTS, int SAMSIZ,
+void drawin(rb::RecordSink&, std::int16_t& s1, std::int16_t&, int NPTS, int SAMSIZ,
             std::span<bool> f) {
   draws.emplace_back(true, SAMSIZ);
   ++s1;
   flagsFirst(NPTS, SAMSIZ, f);
 }
-void drawex(rb::Console&, std::int16_t&, std::int16_t& s2, int NPTS, int SAMSIZ,
+void drawex(rb::RecordSink&, std::int16_t&, std::int16_t& s2, int NPTS, int SAMSIZ,
             std::span<bool> f) {
   draws.emplace_back(false, SAMSIZ);
   ++s2;
   flagsFirst(NPTS, SAMSIZ, f);
 }
-void poly(rb::Console&, int NPT, rb::MatView PTS, rb::MatView, double& AREA, int& IERR,
+void poly(rb::RecordSink&, int NPT, rb::MatView PTS, rb::MatView, double& AREA, int& IERR,
           rb::PolyMsg& MSG) {
   ++polyCalls;
   gathered.clear();
@@ -77,15 +77,15 @@ void poly(rb::Console&, int NPT, rb::MatView PTS, rb::MatView, double& AREA, int
   IERR = 0;
   MSG.fill(' ');
 }
-void poly2(rb::Console&, int, rb::MatView, rb::MatView, double&, int& IERR, rb::PolyMsg& MSG) {
+void poly2(rb::RecordSink&, int, rb::MatView, rb::MatView, double&, int& IERR, rb::PolyMsg& MSG) {
   IERR = 2;
   MSG.fill(' ');
   const char* t = "WORK ARRAY TOO SMALL";
   std::memcpy(MSG.data(), t, std::strlen(t));
 }
-void nlreg(rb::Console&, rb::RecordFile&, int& IER, int, int NOBS, int, int, std::span<double> HW,
-           std::span<double>, double, double, double, std::span<double> P, std::span<const double>,
-           std::span<const double>, std::span<double>, std::span<double>) {
+void nlreg(rb::RecordSink&, rb::RecordSink&, int& IER, int, int NOBS, int, int,
+           std::span<double> HW, std::span<double>, double, double, double, std::span<double> P,
+           std::span<const double>, std::span<const double>, std::span<double>, std::span<double>) {
   ++nlregCalls;
   nobs = NOBS;
   startP = {P[0], P[1]};

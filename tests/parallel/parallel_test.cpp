@@ -157,11 +157,10 @@ TEST(ParallelBootstrap, ProgressLinesInSampleOrder) {
 // before, whichever thread count (the draws of a size are made while the size before it
 // is still being evaluated).
 int drawsLeft = 0;
-void failingDrawin(rb::Console& con, std::int16_t& s1, std::int16_t& s2, int NPTS, int SAMSIZ,
+void failingDrawin(rb::RecordSink& con, std::int16_t& s1, std::int16_t& s2, int NPTS, int SAMSIZ,
                    std::span<bool> flags) {
   if (--drawsLeft == 0) {
-    con.free({"EXCESS LOOPING WHILE DRAWING SAMPLE"});
-    rb::ABTERM(con);
+    rb::ABTERM(con, rb::freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
   }
   rb::DRAWIN(con, s1, s2, NPTS, SAMSIZ, flags);
 }

@@ -34,12 +34,13 @@ TEST(Termination, NormalAndAbnormalTexts) {
     EXPECT_EQ(t.status, 0);
   }
   try {
-    ABTERM(con);
+    ABTERM(con, {" WHY"});
   } catch (const Termination& t) {
     EXPECT_EQ(t.kind, Termination::Kind::Abnormal);
     EXPECT_EQ(t.status, EXIT_ABNORMAL);
+    EXPECT_EQ(t.reason, std::vector<std::string>{" WHY"});  // kept for the report
   }
-  EXPECT_EQ(out.str(), "\n\n\nNORMAL TERMINATION.\n\n\n\nABNORMAL TERMINATION.\n");
+  EXPECT_EQ(out.str(), "\n\n\nNORMAL TERMINATION.\nWHY\n\n\n\nABNORMAL TERMINATION.\n");
   EXPECT_THROW(STOP(), Termination);
   try {
     USRABT();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/driver/driver.hpp"
+#include "driver/driver.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "run/driver/driver.hpp"
+#include "driver/driver.hpp"
 
 #include <memory>
 
