@@ -1,12 +1,12 @@
-// The run's files: record files written line by line, and the location input read line
-// by line. Write failures are never silent: the record file reports them on the console
-// and ends the run abnormally.
+// The run's result files, written record by record. Write failures are never silent: the record
+// file reports them on the console and ends the run abnormally.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "run/linefile.hpp"
 #include "run/sink.hpp"
 
 namespace rb {
@@ -45,27 +45,6 @@ class RecordFile : public RecordSink {
   bool printer_ = false;
   Console* con_ = nullptr;
   std::string name_;
-};
-
-class LineFile {
- public:
-  LineFile() = default;
-  LineFile(const LineFile&) = delete;
-  LineFile& operator=(const LineFile&) = delete;
-  ~LineFile() { close(); }
-
-  // Opens an existing regular file for reading.
-  bool open(const std::string& path);
-  bool isOpen() const { return fp_ != nullptr; }
-  // The next line without its line end (LF or CR-LF); false at the end of the file.
-  // `bad` is set when the line holds a NUL byte or cannot be read.
-  bool next(std::string& line, bool& bad);
-  // True when no further line follows.
-  bool atEnd();
-  void close();
-
- private:
-  std::FILE* fp_ = nullptr;
 };
 
 // True when a file of that name exists (it can be opened for reading).
