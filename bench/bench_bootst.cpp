@@ -13,6 +13,7 @@
 
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
+#include "driver/face.hpp"
 #include "run/session.hpp"
 #include "run/types.hpp"
 

@@ -32,6 +32,7 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/draw.hpp"
 #include "bootstrap/drawfast.hpp"
+#include "driver/face.hpp"
 #include "run/console.hpp"
 #include "run/session.hpp"
 #include "run/types.hpp"

@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "bootstrap/drawfast.hpp"
+#include "bootstrap/engine.hpp"
 #include "bootstrap/pool.hpp"
 #include "bootstrap/start.hpp"
-#include "report/report.hpp"
 #include "run/records.hpp"
-#include "run/session.hpp"
+#include "run/sink.hpp"
 #include "run/term.hpp"
 
 namespace rb {
@@ -71,15 +71,21 @@ namespace {
 
 constexpr int kMaxPolyFailures = 1000;  // per sample size, over all its samples
 
+// A set whose polygons keep failing: the console records that say so. It ends the set,
+// not the run.
+struct SetFailure {
+  std::vector<std::string> message;
+};
+
 // +0 and -0 compare equal but are not the same value.
 bool sameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-// What one set's bootstrap works with: the session, the set, the settings and the arrays
-// lent by the driver.
+// What one set's bootstrap works with: the set, the settings, the arrays lent by the driver
+// and the receiver of the results.
 struct Boot {
-  Session& s;
+  SetReceiver& rcv;
   const LOCSET& set;
   RUNSET& rs;
   Workspace& w;
@@ -92,19 +98,8 @@ struct Boot {
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
   MatView work() const { return MatView{w.WORK.data(), LDWORK}; }
 
-  // The two console records that open a sample size.
-  void announce(int SAMSIZ) {
-    DATTIM(s.clock, s.DATTXT, s.TIMTXT);
-    s.con.put(Record("0FROM ")
-                  .I(3, set.NPTS)
-                  .A(" POINTS, DRAWING A SAMPLE SIZE OF ")
-                  .I(3, SAMSIZ)
-                  .A(" FOR ID")
-                  .I(3, set.ID)
-                  .A(", ")
-                  .A(set.PERTXT));
-    s.con.put(Record(" ").X(33).A(s.DATTXT).A(s.TIMTXT));
-  }
+  RecordSink& con() { return rcv.console(); }
+  void announce(int SAMSIZ) { rcv.announce(set, SAMSIZ); }
 
   // Drawing is sequential by nature: every draw continues the one random sequence of the
   // run. It only sets the inclusion flags.
@@ -160,13 +155,11 @@ struct Boot {
   // The area of the subsample flagged in w.flags. Not summed here.
   int evaluate(int SAMSIZ, double& AREA) {
     const int n = plan.gather(w.flags.data(), pts().col(1), pts().col(2));
-    return polygonOf(s.con, n, SAMSIZ, pts(), work(), hooks.poly, AREA);
+    return polygonOf(con(), n, SAMSIZ, pts(), work(), hooks.poly, AREA);
   }
 
   void progress(int j) {
-    if (j % 100 != 0) return;
-    DATTIM(s.clock, s.DATTXT, s.TIMTXT);
-    s.con.free({"     ", j, " SAMPLES DRAWN ", s.DATTXT, s.TIMTXT});
+    if (j % 100 == 0) rcv.samplesDrawn(set, j);
   }
 
   // Samples j0..NBOOT one after another. A degenerate subsample (code 1) is drawn again
@@ -175,7 +168,7 @@ struct Boot {
   void sequential(int SAMSIZ, bool include, int j0, double& sum, double& sumsq, bool drawn) {
     int failures = 0;
     for (int j = j0; j <= rs.NBOOT;) {
-      if (!drawn) draw(s.con, SAMSIZ, include, w.flags);
+      if (!drawn) draw(con(), SAMSIZ, include, w.flags);
       drawn = false;
       double AREA = 0.0;
       if (evaluate(SAMSIZ, AREA) == 0) {
@@ -186,9 +179,8 @@ struct Boot {
         ++j;
         continue;
       }
-      if (++failures > kMaxPolyFailures) {
-        ABTERM(s.con, freeFormat({"SUBROUTINE POLY LOOPING ON ERROR 1"}));
-      }
+      if (++failures > kMaxPolyFailures)
+        throw SetFailure{freeFormat({"SUBROUTINE POLY LOOPING ON ERROR 1"})};
     }
   }
 
@@ -211,9 +203,10 @@ struct Boot {
   }
 
   void statistics(int SAMSIZ, int k, double sum, double sumsq) {
-    STATLN(s, w, set.PERTXT, set.ID, rs.NBOOT, set.NPTS, SAMSIZ,
-           std::span<double>(w.areas).first(static_cast<std::size_t>(rs.NBOOT)), sum, sumsq,
-           w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT);
+    const StepResult r = STATLN(
+        rs.NBOOT, SAMSIZ, std::span<double>(w.areas).first(static_cast<std::size_t>(rs.NBOOT)), sum,
+        sumsq, w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT);
+    rcv.sampleSize(set, r);
   }
 
   struct StepDraw {
@@ -299,12 +292,13 @@ struct Boot {
       if (cur.stopped) {
         // A draw ended the run: its message follows the progress lines of the samples
         // before it, as it would have one sample at a time.
-        pool.drawConsole().replay(s.con);
+        pool.drawConsole().replay(con());
         pool.drawConsole().clear();
         throw *cur.stopped;
       }
       try {
         statistics(SAMSIZ, k, sum, sumsq);
+        rcv.checkpoint();
       } catch (...) {
         // The later steps' draws never happened.
         const auto& after = seeds[bank + static_cast<std::size_t>(rs.NBOOT - 1)];
@@ -324,37 +318,37 @@ struct Boot {
     } else if (!startValues(std::span<const double>(w.X.data(), static_cast<std::size_t>(k)),
                             std::span<const double>(w.Y.data(), static_cast<std::size_t>(k)),
                             w.P[0], w.P[1])) {
-      rptNote(s.LUPRT, NOTE_NO_START);
-      rptIntervalNotes(s.LUPRT);
+      rcv.fitSkipped(set, NOTE_NO_START);
       return;
     }
-    int IER = 0;
+    FitResult f;
     const auto nobs = static_cast<std::size_t>(k);
-    hooks.nlreg(s.con, s.LUPRT, IER, 2, k, static_cast<int>(w.WORK.size()), rs.MAXIT, w.HW, w.DER,
-                0.0, 0.0, 0.0, w.P, std::span<const double>(w.X).first(nobs),
-                std::span<const double>(w.Y).first(nobs), w.YHAT, w.WORK);
-    const double A = w.P[0];
-    const double B = w.P[1];
-    rptIndex(s.LUPRT, A, w.HW[0], rs.CRIT);
+    hooks.nlreg(con(), rcv.messages(), f.IER, 2, k, static_cast<int>(w.WORK.size()), rs.MAXIT, w.HW,
+                w.DER, 0.0, 0.0, 0.0, w.P, std::span<const double>(w.X).first(nobs),
+                std::span<const double>(w.Y).first(nobs), w.YHAT, w.WORK, &f.iterations);
+    if (f.IER == 2) {
+      rcv.fitSkipped(set, NOTE_ZERO_COLUMN);
+      return;
+    }
+    f.A = w.P[0];
+    f.B = w.P[1];
+    f.HW1 = w.HW[0];
+    f.HW2 = w.HW[1];
+    f.MAXIT = rs.MAXIT;
     // ln 20 / B: the n at which A (1 - exp(-B n)) reaches 0.95 A. Only a positive B gives
     // the curve an asymptote (a NaN B fails the test too).
-    const bool asymptote = B > 0.0;
-    std::optional<double> n95, area95;
-    if (asymptote) {
-      n95 = -std::log(0.05) / B;
-      area95 = 0.95 * A;
+    if (f.B > 0.0) {
+      f.n95 = -std::log(0.05) / f.B;
+      f.area95 = 0.95 * f.A;
     }
-    rptCoefficients(s.LUPRT, A, B, n95, area95);
-    if (!asymptote) rptNote(s.LUPRT, NOTE_NO_ASYMPTOTE);
-    rptIntervalNotes(s.LUPRT);
-    if (IER != 0) rptWarnBox(s.LUPRT, rs.MAXIT);
+    rcv.fit(set, f);
   }
 
   [[noreturn]] void refuse(std::string_view what, long long value, std::string_view limit,
                            long long cap) {
     auto reason = freeFormat({what, value});
     for (auto& r : freeFormat({limit, cap})) reason.push_back(std::move(r));
-    ABTERM(s.con, std::move(reason));
+    ABTERM(con(), std::move(reason));
   }
 
   void run() {
@@ -388,6 +382,7 @@ struct Boot {
       } else {
         sequentialStep(i, k);
         ++i;
+        rcv.checkpoint();
       }
     }
 
@@ -404,19 +399,17 @@ struct Boot {
     }
     if (haveArea) {
       ++k;
-      STATLN(s, w, set.PERTXT, set.ID, 1, NPTS, NPTS, std::span<double>(w.areas).first(1), sum,
-             sumsq, w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)],
-             rs.CRIT);
+      rcv.sampleSize(set, STATLN(1, NPTS, std::span<double>(w.areas).first(1), sum, sumsq,
+                                 w.X[static_cast<std::size_t>(k - 1)],
+                                 w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT));
     }
 
     // A failed all-locations polygon gives no area to fit from; fewer than three points
     // leave the two-parameter fit no degrees of freedom.
     if (!haveArea) {
-      rptNote(s.LUPRT, NOTE_NO_AREA);
-      rptIntervalNotes(s.LUPRT);
+      rcv.fitSkipped(set, NOTE_NO_AREA);
     } else if (k < 3) {
-      rptNote(s.LUPRT, NOTE_FEW_SIZES);
-      rptIntervalNotes(s.LUPRT);
+      rcv.fitSkipped(set, NOTE_FEW_SIZES);
     } else {
       fit(k);
     }
@@ -425,14 +418,14 @@ struct Boot {
 
 }  // namespace
 
-void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w, const BootHooks& hooks) {
-  Boot{s, set, rs, w, hooks}.run();
-  s.LUPRT.flush();
-  s.LUOUT.flush();
-}
-
-void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w) {
-  BOOTST(s, set, rs, w, BootHooks{});
+void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv, const BootHooks& hooks) {
+  rcv.beginSet(set);
+  try {
+    Boot{rcv, set, rs, w, hooks}.run();
+  } catch (const SetFailure& f) {
+    rcv.setFailed(set, f.message);
+  }
+  rcv.endSet(set);
 }
 
 }  // namespace rb

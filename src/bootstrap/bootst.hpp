@@ -6,14 +6,16 @@
 #include <string_view>
 
 #include "bootstrap/draw.hpp"
+#include "bootstrap/engine.hpp"
 #include "polygon/poly.hpp"
 #include "regression/nlreg.hpp"
 #include "run/types.hpp"
 
 namespace rb {
 
-struct Session;
 class RecordSink;
+class SetReceiver;
+struct StepResult;
 
 // The routines the bootstrap calls. Normally the real ones; tests put counting or failing
 // stand-ins in their place.
@@ -24,12 +26,12 @@ struct BootHooks {
   decltype(&NLREG) nlreg = &NLREG;
 };
 
-// Every sample size of the set, the all-locations step, the curve fit and its report.
-// The seeds in rs advance. Both result files are flushed before returning, so a later
-// abnormal end keeps every finished set. Capacities are those of w: NBOOT above the area
-// array, or a set larger than the flag array, ends the run abnormally.
-void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w);
-void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w, const BootHooks& hooks);
+// Every sample size of the set, the all-locations step and the curve fit, each result
+// handed to the receiver (see engine.hpp for the order of its calls). The seeds in rs
+// advance, continuing the run's one random sequence. Capacities are those of w: NBOOT above
+// the area array, or a set larger than the flag array, ends the run abnormally.
+void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv,
+            const BootHooks& hooks = BootHooks{});
 
 // Gathers the flagged locations (XY pairs north, east) into PTS and adds the subsample's
 // area to the sums. Returns POLY's code, 0 or 1; anything above ends the run.
@@ -40,12 +42,10 @@ int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, co
 // Positions (from 1) in the sorted areas of the percentile interval for K areas.
 void pctPositions(int K, int& lower, int& upper);
 
-// Estimate, standard error and intervals of one step; writes the output-file row and the
-// report entry (after the table header when ID is not the one it was last written for);
-// Xk and Yk receive the sample size and the estimate. areas holds the K areas and comes
-// back sorted when K > 1.
-void STATLN(Session& s, Workspace& w, std::string_view PERTXT, int ID, int K, int NPTS, int SAMSIZ,
-            std::span<double> areas, double sum, double sumsq, double& Xk, double& Yk, double CRIT);
+// Estimate, standard error and intervals of one step from its K areas and their sums;
+// Xk and Yk receive the sample size and the estimate. areas comes back sorted when K > 1.
+StepResult STATLN(int K, int SAMSIZ, std::span<double> areas, double sum, double sumsq, double& Xk,
+                  double& Yk, double CRIT);
 // Ascending sort of the areas in place, by the same quicksort as the point sort.
 void SORTAR(std::span<double> a);
 

@@ -3,8 +3,6 @@
 
 #include "bootstrap/bootst.hpp"
 #include "polygon/quicksort.hpp"
-#include "report/report.hpp"
-#include "run/session.hpp"
 
 namespace rb {
 
@@ -20,14 +18,17 @@ void pctPositions(int K, int& lower, int& upper) {
   upper = K - lower;
 }
 
-void STATLN(Session& s, Workspace& w, std::string_view PERTXT, int ID, int K, int NPTS, int SAMSIZ,
-            std::span<double> areas, double sum, double sumsq, double& Xk, double& Yk,
-            double CRIT) {
+StepResult STATLN(int K, int SAMSIZ, std::span<double> areas, double sum, double sumsq, double& Xk,
+                  double& Yk, double CRIT) {
   const double c = static_cast<double>(K);
   int lower = 0, upper = 0;
   pctPositions(K, lower, upper);
 
-  StatRow r{ID, PERTXT, NPTS, SAMSIZ, 0, 0, 0, 0, 0, 0};
+  StepResult r;
+  r.SAMSIZ = SAMSIZ;
+  r.K = K;
+  r.sum = sum;
+  r.sumsq = sumsq;
   if (K > 1) {
     r.est = sum / c;
     // Equal (or nearly equal) areas can leave the difference a few units of rounding
@@ -44,17 +45,9 @@ void STATLN(Session& s, Workspace& w, std::string_view PERTXT, int ID, int K, in
     r.se = 0.0;
     r.nlo = r.nhi = r.plo = r.phi = sum;
   }
-
-  outRow(s.LUOUT, r);
-  if (!w.lastHeaderSet || ID != w.lastHeaderId) {
-    rptTableHeader(s.LUPRT);
-    w.lastHeaderId = ID;
-    w.lastHeaderSet = true;
-  }
-  rptEntry(s.LUPRT, r);
-
   Xk = static_cast<double>(SAMSIZ);
   Yk = r.est;
+  return r;
 }
 
 }  // namespace rb

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "bootstrap/bootst.hpp"
+#include "driver/face.hpp"
+#include "driver/signals.hpp"
+#include "driver/summary.hpp"
 #include "input/rdlocs.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
@@ -17,12 +20,18 @@ namespace rb {
 namespace {
 
 // The set loop: every set gets its page and animal line; a set too small is skipped with a
-// console message, any other is bootstrapped. Ends through NMTERM after the last set.
-[[noreturn]] void animalLoop(Session& s, RUNSET& rs, LOCSET& set, Workspace& w) {
+// console message, any other is bootstrapped. Each set reaches the files only when it is
+// complete. Ends through NMTERM after the last set.
+[[noreturn]] void animalLoop(Session& s, RUNSET& rs, LOCSET& set, Workspace& w, ReportFace& face,
+                             const RunOptions& opt) {
+  // The run header and the settings page are the first piece of the report.
+  s.LUPRT.flush();
+  s.LUOUT.flush();
   for (;;) {
-    rptSetTitle(s.LUPRT, s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
+    face.checkpoint();
+    rptSetTitle(face.report(), s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
     RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set);
-    rptAnimal(s.LUPRT, set.ID);
+    rptAnimal(face.report(), set.ID);
     if (set.NPTS < rs.MINPTS) {
       s.con.put(Record("0IGNORING ID ")
                     .I(2, set.ID)
@@ -34,14 +43,15 @@ namespace {
                     .A(" POINTS")
                     .str());
       s.con.put(" ");
+      face.skipped(set);
     } else {
-      BOOTST(s, set, rs, w);
+      BOOTST(set, rs, w, face);
     }
-    // Whatever happens later, every finished set is already in the files.
-    s.LUPRT.flush();
-    s.LUOUT.flush();
+    face.commit();
+    if (opt.onSet) opt.onSet(face.summary().back());
     if (set.ENDFLG) break;
   }
+  if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name());
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
   rptClosing(s.LUPRT, s.DATTXT, s.TIMTXT);
   s.LUPRT.flush();
@@ -49,32 +59,83 @@ namespace {
   NMTERM(s.con);
 }
 
+// After an abnormal end the report says why and how the run ended, after the last set
+// that is whole in both files. A report that itself failed is closed already.
+void closeReport(Session& s, const std::vector<std::string>& reason, std::string_view ending) {
+  if (!s.LUPRT.isOpen()) return;
+  s.LUPRT.drop();
+  DATTIM(s.clock, s.DATTXT, s.TIMTXT);
+  for (const auto& r : reason) s.LUPRT.put(r);
+  s.LUPRT.put(Record(ending).A(s.DATTXT).A(s.TIMTXT).str());
+  int err = 0;
+  (void)s.LUPRT.write(err);  // the run is ending abnormally already
+}
+
 }  // namespace
 
-int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads) {
-  Console con(in, out, echo);
-  Session s(con, std::move(clock));
+int runSession(Session& s, const RunOptions& opt,
+               const std::function<void(Session&, RUNSET&, LOCSET&)>& setup) {
   // All run-long data, allocated once for the whole run.
   auto rs = std::make_unique<RUNSET>();
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
-  w->threads = threads;
+  w->threads = opt.threads;
+  ReportFace face(s, *w, *rs);
   int status = 0;
+  bool interrupted = false;
+  bool closed = false;  // the console shows its closing records already
+  int sig = 0;
   try {
-    SETUP(s, *rs, *set);
-    animalLoop(s, *rs, *set, *w);
+    setup(s, *rs, *set);
+    animalLoop(s, *rs, *set, *w, face, opt);
   } catch (const Termination& t) {
     status = t.status;
+    face.discard();
+    if (pendingSignal() != 0 && t.kind != Termination::Kind::Normal) {
+      interrupted = true;
+      closed = true;
+      sig = pendingSignal();
+    } else if (t.kind == Termination::Kind::Abnormal || t.kind == Termination::Kind::Stop) {
+      closeReport(s, t.reason, "0ABNORMAL TERMINATION.  ");
+    }
+  } catch (const Interrupted& i) {
+    face.discard();
+    interrupted = true;
+    sig = i.sig;
   }
+  if (interrupted) {
+    const std::string why = std::string("RUN INTERRUPTED BY ") + signalName(sig) +
+                            ": THE FILES HOLD THE SETS COMPLETED BEFORE IT.";
+    const std::vector<std::string> text = freeFormat({why});
+    for (const auto& r : text) s.con.put(r);
+    if (!closed) {
+      for (int i = 0; i < 3; ++i) s.con.put(" ");
+      s.con.put(" ABNORMAL TERMINATION.");
+    }
+    closeReport(s, text, std::string("0INTERRUPTED BY ") + signalName(sig) + ".  ");
+    status = 128 + sig;
+  }
+  // An output file made by this run that never received a row is not left behind to be
+  // taken for a result (or to raise the overwrite question of the next run).
+  if (face.summary().empty()) s.LUOUT.removeIfUnused();
   s.LUIN.close();
   bool okOut = s.LUOUT.close();
   bool okPrt = s.LUPRT.close();
   if (status == 0 && !(okOut && okPrt)) {
-    con.free({"THE OUTPUT FILE OR THE PRINTED OUTPUT COULD NOT BE COMPLETED."});
+    s.con.free({"THE OUTPUT FILE OR THE PRINTED OUTPUT COULD NOT BE COMPLETED."});
     status = EXIT_ABNORMAL;
   }
-  con.finalLine("Stop - Program terminated.");
+  s.con.finalLine("Stop - Program terminated.");
   return status;
+}
+
+int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads) {
+  Console con(in, out, echo);
+  Session s(con, std::move(clock));
+  RunOptions opt;
+  opt.threads = threads;
+  opt.summary = true;
+  return runSession(s, opt, [](Session& ss, RUNSET& rs, LOCSET& set) { SETUP(ss, rs, set); });
 }
 
 }  // namespace rb

@@ -1,6 +1,7 @@
 // The main program: set-up, the loop over location sets, and the end of the run.
 #pragma once
 
+#include <functional>
 #include <istream>
 #include <ostream>
 
@@ -8,9 +9,29 @@
 
 namespace rb {
 
-// Runs one whole session on the given console streams and returns the exit status.
+struct Session;
+struct RUNSET;
+struct LOCSET;
+struct SetSummary;
+
+struct RunOptions {
+  // Threads that evaluate polygons: 0 for every core the process may use.
+  int threads = 0;
+  // The closing summary of the sets on the console (the dialogue's).
+  bool summary = false;
+  // Called after each set has reached the files.
+  std::function<void(const SetSummary&)> onSet;
+};
+
+// One whole run on an open session: setup fills the settings and opens the files, then
+// every set is analysed. Returns the exit status: 0 after a normal end, 1 after an abnormal
+// one, 2 after a fatal internal stop, 128 + the signal after SIGINT, SIGTERM or SIGHUP.
+int runSession(Session& s, const RunOptions& opt,
+               const std::function<void(Session&, RUNSET&, LOCSET&)>& setup);
+
+// Runs one whole dialogue session on the given console streams and returns the exit status.
 // echo: write each answer read behind its prompt (input that is not a terminal).
-// threads: how many threads evaluate polygons, 0 for one per core (what the program uses;
+// threads: how many threads evaluate polygons, 0 for every core (what the program uses;
 // tests compare thread counts through it).
 int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads = 0);
 

@@ -117,21 +117,22 @@ void MATINV(RecordSink& prt, Mat A, int n, Mat B, Mat AINV, double& DET) {
   }
 }
 
-void SCALER(RecordSink& con, int n, Mat A, Mat D) {
+bool SCALER(RecordSink& con, int n, Mat A, Mat D) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       if (i != j) {
         D(i, j) = 0.0;
         continue;
       }
-      // Only an exact zero is fatal: a tiny diagonal still has a finite reciprocal.
+      // Only an exact zero fails: a tiny diagonal still has a finite reciprocal.
       if (A(i, i) == 0.0) {
         con.free({"ERROR:  DIVISION BY ZERO IN SCALER"});
-        STOP();
+        return false;
       }
       D(i, i) = 1.0 / A(i, i);
     }
   }
+  return true;
 }
 
 void DIAGLM(int n, double s, Mat M) {

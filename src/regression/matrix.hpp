@@ -22,8 +22,9 @@ void MATADD(RecordSink& prt, int MODE, Mat A, Mat B, Mat C);
 // AINV = A⁻¹ and DET = det A by Gauss-Jordan with row pivoting; B (n x n) is the working
 // copy. A pivot within 1.0E-10 of zero is reported and ends the inversion where it stands.
 void MATINV(RecordSink& prt, Mat A, int n, Mat B, Mat AINV, double& DET);
-// D = diagonal matrix of 1 / A(i,i); an exactly zero diagonal element stops the program.
-void SCALER(RecordSink& con, int n, Mat A, Mat D);
+// D = diagonal matrix of 1 / A(i,i). An exactly zero diagonal element has no reciprocal:
+// its message goes to the console and the result is false (D is then incomplete).
+bool SCALER(RecordSink& con, int n, Mat A, Mat D);
 // M = s·I (n x n).
 void DIAGLM(int n, double s, Mat M);
 

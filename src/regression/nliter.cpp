@@ -69,7 +69,7 @@ void NLITER(RecordSink& con, RecordSink& prt, int NPAR, int NOBS, int& IER, int 
             std::span<double> HW, std::span<double> DER, double TOL, double NU, double& LAMBDA,
             std::span<double> P, std::span<const double> X, std::span<const double> Y,
             std::span<double> YHAT, Mat W1, Mat W2, Mat W3, Mat W4, Mat W5, Mat W6, Mat W7, Mat W8,
-            Mat W9, Mat W10, Mat W11, Mat W12, Mat W13) {
+            Mat W9, Mat W10, Mat W11, Mat W12, Mat W13, int* NITER) {
   const Mat J{DER.data(), NOBS, NPAR};
   const std::span<double> resid(W6.a, static_cast<std::size_t>(NOBS));
   const std::span<const double> pt(W5.a, static_cast<std::size_t>(NPAR));
@@ -89,7 +89,13 @@ void NLITER(RecordSink& con, RecordSink& prt, int NPAR, int NOBS, int& IER, int 
   for (;;) {
     CURVE(2, NPAR, NOBS, DER, P, X, YHAT);
     MATMPY(prt, 2, J, J, W2);
-    SCALER(con, NPAR, W2, W7);
+    if (!SCALER(con, NPAR, W2, W7)) {
+      // A zero column of the derivatives (a curve flat in one parameter at every sample
+      // size) leaves no step to take: the fit of this curve ends here, unfitted.
+      IER = 2;
+      if (NITER != nullptr) *NITER = ITER;
+      return;
+    }
     // Scale by 1/√A(i,i), so that A* has a unit diagonal and the damping adds μ·A(i,i):
     // the path then does not depend on the units of the areas. With the reciprocal itself
     // the damping grows as A(i,i)², which for the rate (A(2,2) near 1.0E15 for areas of a
@@ -130,6 +136,7 @@ void NLITER(RecordSink& con, RecordSink& prt, int NPAR, int NOBS, int& IER, int 
   std::copy(pt.begin(), pt.end(), P.begin());
   NLCONF(prt, NPAR, NOBS, HW, DER, W2, W10, P, SSOLD, W13, X, YHAT);
   if (!NLCONV(SSOLD, SSNEW, TOL)) IER = 1;
+  if (NITER != nullptr) *NITER = ITER;
 }
 
 }  // namespace rb

@@ -18,12 +18,13 @@ void NLDFLT(double TOLIN, double& TOL, double NUIN, double& NU, double LAMIN, do
 bool NLCONV(double SSOLD, double SSNEW, double TOL);
 
 // The whole iteration: start, trials, finish. W1 ... W13 are the work blocks (vectors as
-// n x 1 matrices). LAMBDA is the damping value, updated in place.
+// n x 1 matrices). LAMBDA is the damping value, updated in place. NITER, when given,
+// receives the number of trials made. IER 2: a zero diagonal in the scaling, no fit.
 void NLITER(RecordSink& con, RecordSink& prt, int NPAR, int NOBS, int& IER, int MAXIT,
             std::span<double> HW, std::span<double> DER, double TOL, double NU, double& LAMBDA,
             std::span<double> P, std::span<const double> X, std::span<const double> Y,
             std::span<double> YHAT, Mat W1, Mat W2, Mat W3, Mat W4, Mat W5, Mat W6, Mat W7, Mat W8,
-            Mat W9, Mat W10, Mat W11, Mat W12, Mat W13);
+            Mat W9, Mat W10, Mat W11, Mat W12, Mat W13, int* NITER = nullptr);
 
 // One trial at damping value MU from the accepted P, with D in W7, A* in W9 and g* in
 // W12: trial parameters into W5, fitted values into YHAT, residuals into W6.

@@ -18,7 +18,7 @@ void NLDFLT(double TOLIN, double& TOL, double NUIN, double& NU, double LAMIN, do
 void NLREG(RecordSink& con, RecordSink& prt, int& IER, int NPAR, int NOBS, int LWORK, int MAXIT,
            std::span<double> HW, std::span<double> DER, double TOL, double NU, double LAMBDA,
            std::span<double> P, std::span<const double> X, std::span<const double> Y,
-           std::span<double> YHAT, std::span<double> WORK) {
+           std::span<double> YHAT, std::span<double> WORK, int* NITER) {
   IER = 0;
   double tol = 0.0;
   double nu = 0.0;
@@ -45,7 +45,8 @@ void NLREG(RecordSink& con, RecordSink& prt, int& IER, int NPAR, int NOBS, int L
   auto blk = [&](int b, int rows, int cols) { return Mat{WORK.data() + start[b - 1], rows, cols}; };
   NLITER(con, prt, NPAR, NOBS, IER, MAXIT, HW, DER, tol, nu, lambda, P, X, Y, YHAT, blk(1, n, 1),
          blk(2, n, n), blk(3, n, 1), blk(4, n, n), blk(5, n, 1), blk(6, NOBS, 1), blk(7, n, n),
-         blk(8, n, 1), blk(9, n, n), blk(10, n, n), blk(11, n, n), blk(12, n, 1), blk(13, n, n));
+         blk(8, n, 1), blk(9, n, n), blk(10, n, n), blk(11, n, n), blk(12, n, 1), blk(13, n, n),
+         NITER);
 }
 
 }  // namespace rb

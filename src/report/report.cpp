@@ -5,7 +5,7 @@
 
 namespace rb {
 
-void rptRunHeader(RecordFile& prt, std::string_view DATTXT, std::string_view TIMTXT,
+void rptRunHeader(RecordSink& prt, std::string_view DATTXT, std::string_view TIMTXT,
                   std::string_view INFILE, std::string_view OUTFILE) {
   prt.put(Record("1ESTIMATE OF HOME RANGE AREA ").A(10, DATTXT).A(10, TIMTXT));
   prt.put(Record("0INPUT FILE:  ").A(80, INFILE));
@@ -13,22 +13,22 @@ void rptRunHeader(RecordFile& prt, std::string_view DATTXT, std::string_view TIM
   prt.put("");
 }
 
-void rptSettingsPage(RecordFile& prt, std::span<const std::string> records) {
+void rptSettingsPage(RecordSink& prt, std::span<const std::string> records) {
   for (const auto& r : records) prt.put(r);
 }
 
-void rptSetTitle(RecordFile& prt, std::string_view DATTXT, std::string_view TIMTXT,
+void rptSetTitle(RecordSink& prt, std::string_view DATTXT, std::string_view TIMTXT,
                  std::string_view INFILE, std::string_view OUTFILE) {
   prt.put(Record("1ESTIMATION OF HOME RANGE AREA WITH BOOTSTRAPPING ").A(10, DATTXT).A(10, TIMTXT));
   prt.put(Record("0  INPUT FILE:  ").A(80, INFILE));
   prt.put(Record("   OUTPUT FILE: ").A(80, OUTFILE));
 }
 
-void rptAnimal(RecordFile& prt, int ID) {
+void rptAnimal(RecordSink& prt, int ID) {
   prt.put(Record("   ANIMAL ID: ").I(2, ID));
 }
 
-void rptTableHeader(RecordFile& prt) {
+void rptTableHeader(RecordSink& prt) {
   prt.put(Record("0").X(52).A("         95% CONF. INT."));
   prt.put(Record("                       NO. POINTS    HOME RANGE AREA ")
               .A("   X=NORMAL, Y=PERCENTILE"));
@@ -37,7 +37,7 @@ void rptTableHeader(RecordFile& prt) {
   prt.put("");
 }
 
-void rptEntry(RecordFile& prt, const StatRow& r) {
+void rptEntry(RecordSink& prt, const StatRow& r) {
   prt.put(Record(" ")
               .I(2, r.ID)
               .X(1)
@@ -55,7 +55,7 @@ void rptEntry(RecordFile& prt, const StatRow& r) {
   prt.put("");
 }
 
-void outRow(RecordFile& out, const StatRow& r) {
+void outRow(RecordSink& out, const StatRow& r) {
   out.put(Record()
               .I(2, r.ID)
               .X(1)
@@ -72,7 +72,7 @@ void outRow(RecordFile& out, const StatRow& r) {
               .F(10, 2, r.phi));
 }
 
-void rptIndex(RecordFile& prt, double A, double HW1, double CRIT) {
+void rptIndex(RecordSink& prt, double A, double HW1, double CRIT) {
   // Same columns as the estimate, standard error and X interval of the table entries.
   prt.put(Record("0HOME RANGE SIZE INDEX")
               .X(9)
@@ -83,7 +83,7 @@ void rptIndex(RecordFile& prt, double A, double HW1, double CRIT) {
               .F(10, 2, A + HW1));
 }
 
-void rptCoefficients(RecordFile& prt, double A, double B, std::optional<double> n95,
+void rptCoefficients(RecordSink& prt, double A, double B, std::optional<double> n95,
                      std::optional<double> area95) {
   prt.put("0REGRESSION COEFFICIENTS:");
   prt.put(Record("   A = ").F(10, 4, A));
@@ -102,7 +102,7 @@ void rptCoefficients(RecordFile& prt, double A, double B, std::optional<double> 
   prt.put(r6);
 }
 
-void rptIntervalNotes(RecordFile& prt) {
+void rptIntervalNotes(RecordSink& prt) {
   prt.put("0NOTE:  CONFIDENCE INTERVALS BASED ON ");
   prt.put("          X)  NORMAL DISTRIBUTION USING \"CRITICAL VALUE\"");
   prt.put("          Y)  PERCENTILE METHOD WHICH EXCLUDES THE LOWER");
@@ -110,7 +110,7 @@ void rptIntervalNotes(RecordFile& prt) {
   prt.put("              COMPUTED ABOVE");
 }
 
-void rptWarnBox(RecordFile& prt, int MAXIT) {
+void rptWarnBox(RecordSink& prt, int MAXIT) {
   std::string stars;
   for (int i = 0; i < 38; ++i) stars += "* ";
   const std::string side = Record(" *").T(76).A("*").str();
@@ -126,11 +126,11 @@ void rptWarnBox(RecordFile& prt, int MAXIT) {
   prt.put(" " + stars);
 }
 
-void rptNote(RecordFile& prt, std::string_view record) {
+void rptNote(RecordSink& prt, std::string_view record) {
   prt.put(record);
 }
 
-void rptClosing(RecordFile& prt, std::string_view DATTXT, std::string_view TIMTXT) {
+void rptClosing(RecordSink& prt, std::string_view DATTXT, std::string_view TIMTXT) {
   prt.put(Record("0NORMAL TERMINATION.  ").A(10, DATTXT).A(10, TIMTXT));
 }
 

@@ -49,6 +49,11 @@ class RecordBuffer : public RecordSink {
   }
   void clear() { recs_.clear(); }
   bool empty() const { return recs_.empty(); }
+  std::size_t size() const { return recs_.size(); }
+  // Forgets every record after the first n.
+  void truncate(std::size_t n) {
+    if (n < recs_.size()) recs_.resize(n);
+  }
 
  private:
   std::vector<std::string> recs_;

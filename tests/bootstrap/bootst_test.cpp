@@ -85,7 +85,8 @@ void poly2(rb::RecordSink&, int, rb::MatView, rb::MatView, double&, int& IERR, r
 }
 void nlreg(rb::RecordSink&, rb::RecordSink&, int& IER, int, int NOBS, int, int,
            std::span<double> HW, std::span<double>, double, double, double, std::span<double> P,
-           std::span<const double>, std::span<const double>, std::span<double>, std::span<double>) {
+           std::span<const double>, std::span<const double>, std::span<double>, std::span<double>,
+           int*) {
   ++nlregCalls;
   nobs = NOBS;
   startP = {P[0], P[1]};
@@ -217,18 +218,17 @@ TEST(BootstRedraw, FailedPolygonDoesNotAdvanceJ) {
   EXPECT_EQ(rows[0].substr(30, 20), std::string(est) + "       .00");  // ten equal areas
 }
 
-TEST(BootstRedraw, MoreThanAThousandFailuresEndTheRun) {
+TEST(BootstRedraw, MoreThanAThousandFailuresEndTheSetOnly) {
   FakeRun r(10, 3, 1, 5);
   fake::failSize = 3;
-  try {
-    r.go();
-    FAIL() << "expected an abnormal end";
-  } catch (const rb::Termination& t) {
-    EXPECT_EQ(t.kind, rb::Termination::Kind::Abnormal);
-  }
+  r.go();  // the set ends; the run would go on with the next one
   EXPECT_EQ(fake::polyCalls, 1001);
   EXPECT_NE(r.b.console().find("\nSUBROUTINE POLY LOOPING ON ERROR 1\n"), std::string::npos);
   EXPECT_TRUE(r.b.out().empty());
+  // In the report the note stands where the set's results would have been.
+  EXPECT_EQ(r.b.prt(), std::vector<std::string>{"0POLY LOOPING ON ERROR 1: THE POLYGONS OF THIS "
+                                                "SET FAIL, IT IS NOT ESTIMATED"});
+  EXPECT_EQ(fake::nlregCalls, 0);
 }
 
 TEST(BootstAllLocations, FailedPolygonSkipsEntryAndFit) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/bootst.hpp"
+#include "driver/face.hpp"
 #include "run/session.hpp"
 #include "run/types.hpp"
 
@@ -66,6 +68,22 @@ rb::LOCSET makeSet(int ID, int NPTS, F east, const std::string& PERTXT = " 3/ 5/
     set.XY[static_cast<std::size_t>(2 * (i - 1) + 1)] = static_cast<float>(east(i));
   }
   return set;
+}
+
+// One step's statistics through the engine and into both files through the program's face,
+// as the bootstrap hands them over.
+inline void STATLN(rb::Session& s, rb::Workspace& w, std::string_view PERTXT, int ID, int K,
+                   int NPTS, int SAMSIZ, std::span<double> areas, double sum, double sumsq,
+                   double& Xk, double& Yk, double CRIT) {
+  auto set = std::make_unique<rb::LOCSET>();
+  set->ID = ID;
+  set->NPTS = NPTS;
+  set->PERTXT = std::string(PERTXT);
+  rb::RUNSET rs;
+  rs.CRIT = CRIT;
+  rb::ReportFace face(s, w, rs);
+  face.sampleSize(*set, rb::STATLN(K, SAMSIZ, areas, sum, sumsq, Xk, Yk, CRIT));
+  face.commit();
 }
 
 }  // namespace rbtest

@@ -58,7 +58,7 @@ TEST(Statln, PercentileIntervalFromSortedAreas) {
     for (int i = 0; i < c.K; ++i) a[static_cast<std::size_t>(i)] = (i * 7919) % c.K + 1;
     const Sums s = sums(a);
     double Xk = 0, Yk = 0;
-    rb::STATLN(b.s, *b.w, PER, 7, c.K, 500, 250, a, s.sum, s.sumsq, Xk, Yk, 2.0);
+    rbtest::STATLN(b.s, *b.w, PER, 7, c.K, 500, 250, a, s.sum, s.sumsq, Xk, Yk, 2.0);
     b.s.LUOUT.flush();
     const auto rows = b.out();
     ASSERT_EQ(rows.size(), 1u);
@@ -75,7 +75,7 @@ TEST(Statln, EstimateStandardErrorAndBothIntervals) {
   BootSession b;
   std::vector<double> a = {4, 1, 3, 2};
   double Xk = 0, Yk = 0;
-  rb::STATLN(b.s, *b.w, PER, 7, 4, 12, 4, a, 10.0, 30.0, Xk, Yk, 2.0);
+  rbtest::STATLN(b.s, *b.w, PER, 7, 4, 12, 4, a, 10.0, 30.0, Xk, Yk, 2.0);
   b.s.LUPRT.flush();
   b.s.LUOUT.flush();
   // mean 2.5, SE sqrt(5/3) = 1.29, 2.5 -/+ 2.58; positions 1 and 3 of the sorted areas.
@@ -93,7 +93,7 @@ TEST(Statln, AllLocationsStepCollapsesToTheArea) {
   BootSession b;
   std::vector<double> a = {1234.5};
   double Xk = 0, Yk = 0;
-  rb::STATLN(b.s, *b.w, PER, 7, 1, 12, 12, a, 1234.5, 1234.5 * 1234.5, Xk, Yk, 2.0);
+  rbtest::STATLN(b.s, *b.w, PER, 7, 1, 12, 12, a, 1234.5, 1234.5 * 1234.5, Xk, Yk, 2.0);
   b.s.LUOUT.flush();
   EXPECT_EQ(b.out(), std::vector<std::string>{" 7  3/ 5/89 -  4/12/89  12  12   1234.50       .00"
                                               "   1234.50   1234.50   1234.50   1234.50"});
@@ -119,7 +119,7 @@ TEST(Statln, EqualAreasNeverGiveANegativeVariance) {
   BootSession b;
   std::vector<double> a(K, v);
   double Xk = 0, Yk = 0;
-  rb::STATLN(b.s, *b.w, PER, 7, K, 500, 100, a, sum, sumsq, Xk, Yk, 2.0);
+  rbtest::STATLN(b.s, *b.w, PER, 7, K, 500, 100, a, sum, sumsq, Xk, Yk, 2.0);
   b.s.LUOUT.flush();
   const auto rows = b.out();
   ASSERT_EQ(rows.size(), 1u);
@@ -132,7 +132,7 @@ TEST(Statln, WideIdAndHugeAreaFillTheirFieldsWithAsterisks) {
   BootSession b;
   std::vector<double> a = {1.0e7};
   double Xk = 0, Yk = 0;
-  rb::STATLN(b.s, *b.w, PER, 100, 1, 12, 12, a, 1.0e7, 1.0e14, Xk, Yk, 2.0);
+  rbtest::STATLN(b.s, *b.w, PER, 100, 1, 12, 12, a, 1.0e7, 1.0e14, Xk, Yk, 2.0);
   b.s.LUPRT.flush();
   b.s.LUOUT.flush();
   const std::string stars(10, '*');
@@ -150,7 +150,7 @@ TEST(Statln, TableHeaderOncePerAnimalId) {
   double Xk = 0, Yk = 0;
   for (int id : {7, 7, 8, 7, 7}) {
     std::vector<double> a = {5.0};
-    rb::STATLN(b.s, *b.w, PER, id, 1, 12, 12, a, 5.0, 25.0, Xk, Yk, 2.0);
+    rbtest::STATLN(b.s, *b.w, PER, id, 1, 12, 12, a, 5.0, 25.0, Xk, Yk, 2.0);
   }
   b.s.LUPRT.flush();
   std::vector<int> headerBefore;  // entry number each header precedes

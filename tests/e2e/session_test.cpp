@@ -3,6 +3,7 @@
 // computed here independently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "e2e/expect.hpp"
@@ -243,8 +244,12 @@ TEST_F(Example, DataErrorEndsAbnormallyAfterTheFinishedSetsAreWritten) {
   int indexLines = 0;
   for (const auto& l : rpt) indexLines += l.rfind("0HOME RANGE SIZE INDEX", 0) == 0;
   EXPECT_EQ(indexLines, 2);
-  // the third set's page was begun; its reading ended the run before the animal line
-  EXPECT_EQ(rpt.back(), "   OUTPUT FILE: " + pad("output.txt", 80));
+  // The third set never became whole, so nothing of it is in the report: the second set's
+  // notes are followed by the reason and the record of the abnormal end.
+  EXPECT_EQ(rpt.back(), "0ABNORMAL TERMINATION.  MM-DD-YY  HH:MM:SS  ");
+  const auto why = std::find(rpt.begin(), rpt.end(), " INVALID CHARACTERS ENCOUNTERED IN DATA");
+  ASSERT_NE(why, rpt.end());
+  EXPECT_EQ(*(why - 1), "              COMPUTED ABOVE");
   EXPECT_EQ(lines(s.read("output.txt")).size(), (72u - 2) + (48u - 2));
 }
 

@@ -179,21 +179,16 @@ TEST(Scaler, ReciprocalsOfTheDiagonal) {
   rbtest::Screen s;
   M a(2, 2, {4, 1, 1, 0.5});
   M d(2, 2, 7.0);
-  rb::SCALER(s.con, 2, a.m(), d.m());
+  EXPECT_TRUE(rb::SCALER(s.con, 2, a.m(), d.m()));
   expectEq(d, M(2, 2, {0.25, 0, 0, 2}));
   EXPECT_EQ(s.text(), "");
 }
 
-TEST(Scaler, ZeroDiagonalStopsWithItsMessage) {
+TEST(Scaler, ZeroDiagonalFailsWithItsMessage) {
   rbtest::Screen s;
   M a(2, 2, {4, 1, 1, 0.0});
   M d(2, 2, 7.0);
-  try {
-    rb::SCALER(s.con, 2, a.m(), d.m());
-    FAIL() << "no stop";
-  } catch (const rb::Termination& t) {
-    EXPECT_EQ(t.kind, rb::Termination::Kind::Stop);
-  }
+  EXPECT_FALSE(rb::SCALER(s.con, 2, a.m(), d.m()));
   EXPECT_EQ(s.text(), "ERROR:  DIVISION BY ZERO IN SCALER\n");
 }
 

@@ -319,11 +319,12 @@ TEST(Nlreg, NoDegreesOfFreedomLeaveUnboundedHalfWidths) {
   EXPECT_EQ(f.HW[1], std::numeric_limits<double>::infinity());
 }
 
-TEST(Nlreg, ZeroRateStopsInTheScaling) {
+TEST(Nlreg, ZeroRateEndsTheFitInTheScaling) {
   rbtest::Screen s;
   rbtest::Report r;
   Fit f({1, 2, 3}, {1.0, 2.0, 2.5}, 3.0, 0.0);
-  EXPECT_THROW(f.run(s, r, 10), rb::Termination);
+  f.run(s, r, 10);
+  EXPECT_EQ(f.IER, 2);
   // (1 − 0)² + (2 − 0)² + (2.5 − 0)² = 11.25 at the start, then the zero first column.
   // clang-format off
   EXPECT_EQ(s.text(), kHead +

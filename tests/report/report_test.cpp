@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bootstrap/engine.hpp"
 #include "report/recfile.hpp"
 
 namespace {
@@ -181,13 +182,18 @@ TEST(FitBlock, ConvergenceWarningBox) {
 
 TEST(FitBlock, NotesAreSingleRecordsWithCarriageControl) {
   TempRecordFile f("rpt");
-  for (auto n : {rb::NOTE_FEW_SIZES, rb::NOTE_NO_AREA, rb::NOTE_NO_START, rb::NOTE_NO_ASYMPTOTE})
+  for (auto n : {rb::NOTE_FEW_SIZES, rb::NOTE_NO_AREA, rb::NOTE_NO_START, rb::NOTE_NO_ASYMPTOTE,
+                 rb::NOTE_ZERO_COLUMN, rb::NOTE_POLY_LOOPING, rb::NOTE_NOT_LEVELLED})
     rb::rptNote(f.file, n);
   const Lines want = {
       "0TOO FEW SAMPLE SIZES TO FIT THE CURVE",
       "0THE POLYGON OF ALL LOCATIONS FAILED: NO AREA, THE CURVE IS NOT FITTED",
       "0NO VALID START VALUE FOR B FROM THE MEAN AREAS: THE CURVE IS NOT FITTED",
       "0B IS NOT POSITIVE: THE FITTED CURVE HAS NO ASYMPTOTE AND NO SAMPLE SIZE AT 95%",
+      "0DIVISION BY ZERO IN SCALER: THE CURVE CANNOT BE FITTED FROM ITS START VALUES",
+      "0POLY LOOPING ON ERROR 1: THE POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED",
+      "0THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF AS "
+      "FITTED",
   };
   EXPECT_EQ(f.lines(), want);
 }

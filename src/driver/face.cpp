@@ -1,0 +1,146 @@
+#include "driver/face.hpp"
+
+#include "driver/signals.hpp"
+#include "report/report.hpp"
+#include "run/console.hpp"
+#include "run/dattim.hpp"
+#include "run/records.hpp"
+#include "run/term.hpp"
+
+namespace rb {
+
+void ReportFace::beginSet(const LOCSET& set) {
+  // Whatever the set writes after this point (table entries, notes) belongs to its
+  // results; the title block and animal line before it stay even when they are dropped.
+  prtMark_ = prt_.size();
+  headerId_ = w_.lastHeaderId;
+  headerSet_ = w_.lastHeaderSet;
+  cur_ = SetSummary{};
+  cur_.ID = set.ID;
+  cur_.PERTXT = set.PERTXT;
+  cur_.NPTS = set.NPTS;
+  have_ = true;
+}
+
+void ReportFace::announce(const LOCSET& set, int SAMSIZ) {
+  DATTIM(s_.clock, s_.DATTXT, s_.TIMTXT);
+  s_.con.put(Record("0FROM ")
+                 .I(3, set.NPTS)
+                 .A(" POINTS, DRAWING A SAMPLE SIZE OF ")
+                 .I(3, SAMSIZ)
+                 .A(" FOR ID")
+                 .I(3, set.ID)
+                 .A(", ")
+                 .A(set.PERTXT));
+  s_.con.put(Record(" ").X(33).A(s_.DATTXT).A(s_.TIMTXT));
+}
+
+void ReportFace::samplesDrawn(const LOCSET&, int j) {
+  DATTIM(s_.clock, s_.DATTXT, s_.TIMTXT);
+  s_.con.free({"     ", j, " SAMPLES DRAWN ", s_.DATTXT, s_.TIMTXT});
+}
+
+void ReportFace::sampleSize(const LOCSET& set, const StepResult& r) {
+  const StatRow row{set.ID, set.PERTXT, set.NPTS, r.SAMSIZ, r.est,
+                    r.se,   r.nlo,      r.nhi,    r.plo,    r.phi};
+  outRow(out_, row);
+  if (!w_.lastHeaderSet || set.ID != w_.lastHeaderId) {
+    rptTableHeader(prt_);
+    w_.lastHeaderId = set.ID;
+    w_.lastHeaderSet = true;
+  }
+  rptEntry(prt_, row);
+  if (r.K == 1) cur_.areaAll = r.est;
+}
+
+void ReportFace::fit(const LOCSET&, const FitResult& f) {
+  rptIndex(prt_, f.A, f.HW1, rs_.CRIT);
+  rptCoefficients(prt_, f.A, f.B, f.n95, f.area95);
+  if (!f.n95) rptNote(prt_, NOTE_NO_ASYMPTOTE);
+  // A curve whose asymptote and its interval stay below the polygon of all locations has
+  // not levelled off where the fixes end: the index then understates the range.
+  // (Without an asymptote the note above says more.)
+  cur_.notLevelled = f.n95 && cur_.areaAll && *cur_.areaAll > f.A + f.HW1;
+  if (cur_.notLevelled) rptNote(prt_, NOTE_NOT_LEVELLED);
+  rptIntervalNotes(prt_);
+  if (f.IER != 0) rptWarnBox(prt_, f.MAXIT);
+  cur_.fit = f;
+}
+
+void ReportFace::fitSkipped(const LOCSET&, std::string_view note) {
+  rptNote(prt_, note);
+  rptIntervalNotes(prt_);
+  cur_.note = std::string(note.substr(1));
+}
+
+void ReportFace::setFailed(const LOCSET&, const std::vector<std::string>& message) {
+  for (const auto& r : message) s_.con.put(r);
+  // None of the set's results stand: its rows and entries are dropped from both files,
+  // and the table header goes with them.
+  prt_.truncate(prtMark_);
+  out_.clear();
+  w_.lastHeaderId = headerId_;
+  w_.lastHeaderSet = headerSet_;
+  rptNote(prt_, NOTE_POLY_LOOPING);
+  cur_.failed = true;
+  cur_.areaAll.reset();
+  cur_.fit.reset();
+  cur_.note = std::string(NOTE_POLY_LOOPING.substr(1));
+}
+
+void ReportFace::checkpoint() {
+  if (pendingSignal() != 0) throw Interrupted{pendingSignal()};
+}
+
+void ReportFace::skipped(const LOCSET& set) {
+  cur_ = SetSummary{};
+  cur_.ID = set.ID;
+  cur_.PERTXT = set.PERTXT;
+  cur_.NPTS = set.NPTS;
+  cur_.skipped = true;
+  have_ = true;
+}
+
+void ReportFace::warn(const std::vector<std::string>& records) {
+  for (const auto& r : records) {
+    s_.con.put(r);
+    prt_.put(r);
+  }
+}
+
+void ReportFace::commit() {
+  const long long outAt = s_.LUOUT.written();
+  prt_.replay(s_.LUPRT);
+  out_.replay(s_.LUOUT);
+  prt_.clear();
+  out_.clear();
+  int err = 0;
+  if (!s_.LUOUT.write(err)) {
+    s_.LUPRT.drop();
+    s_.LUOUT.fail(err);
+  }
+  if (!s_.LUPRT.write(err)) {
+    // The report could not take the set: the output file goes back to where the report
+    // ends, so that the two still agree.
+    s_.LUOUT.rewind(outAt);
+    s_.LUPRT.fail(err);
+  }
+  if (have_) done_.push_back(cur_);
+  have_ = false;
+}
+
+void ReportFace::discard() {
+  prt_.clear();
+  out_.clear();
+  w_.lastHeaderId = headerId_;
+  w_.lastHeaderSet = headerSet_;
+  have_ = false;
+}
+
+void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w, const BootHooks& hooks) {
+  ReportFace face(s, w, rs);
+  BOOTST(set, rs, w, face, hooks);
+  face.commit();
+}
+
+}  // namespace rb

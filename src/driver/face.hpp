@@ -1,0 +1,80 @@
+// The console program's face of the bootstrap: the report records and output-file rows of a
+// location set, held until the set is complete and then handed to each file in one piece.
+// An interrupted or failed run therefore leaves both files at the end of the same set.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bootstrap/bootst.hpp"
+#include "bootstrap/engine.hpp"
+#include "run/session.hpp"
+#include "run/sink.hpp"
+#include "run/types.hpp"
+
+namespace rb {
+
+// What the closing summary shows of a finished set.
+struct SetSummary {
+  int ID = 0;
+  std::string PERTXT;
+  int NPTS = 0;
+  bool skipped = false;  // too few locations: not analysed
+  bool failed = false;   // its polygons kept failing
+  std::optional<double> areaAll;
+  std::optional<FitResult> fit;
+  bool notLevelled = false;
+  std::string note;  // why the curve was not fitted
+};
+
+class ReportFace : public SetReceiver {
+ public:
+  ReportFace(Session& s, Workspace& w, const RUNSET& rs) : s_(s), w_(w), rs_(rs) {}
+
+  RecordSink& console() override { return s_.con; }
+  RecordSink& messages() override { return prt_; }
+
+  // The report records of the set in hand (its title block and animal line come first).
+  RecordBuffer& report() { return prt_; }
+
+  void beginSet(const LOCSET& set) override;
+  void announce(const LOCSET& set, int SAMSIZ) override;
+  void samplesDrawn(const LOCSET& set, int j) override;
+  void sampleSize(const LOCSET& set, const StepResult& r) override;
+  void fit(const LOCSET& set, const FitResult& f) override;
+  void fitSkipped(const LOCSET& set, std::string_view note) override;
+  void setFailed(const LOCSET& set, const std::vector<std::string>& message) override;
+  void checkpoint() override;
+
+  // A set too small to analyse: only its title block and animal line.
+  void skipped(const LOCSET& set);
+  // A note of the set in hand, on the console and in the report.
+  void warn(const std::vector<std::string>& records);
+  // Hands the set in hand to the output file and the report, each in one write. A failed
+  // write leaves both files at the end of the set before and ends the run abnormally.
+  void commit();
+  // Forgets the set in hand (the run ends before it is complete).
+  void discard();
+
+  const std::vector<SetSummary>& summary() const { return done_; }
+
+ private:
+  Session& s_;
+  Workspace& w_;
+  const RUNSET& rs_;
+  RecordBuffer prt_, out_;
+  std::size_t prtMark_ = 0;  // report records before the set's results
+  int headerId_ = -999;      // table header state before the set
+  bool headerSet_ = false;
+  SetSummary cur_;
+  bool have_ = false;
+  std::vector<SetSummary> done_;
+};
+
+// One set through the bootstrap with its results in both files (for tests and the plain
+// callers that need no more).
+void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w,
+            const BootHooks& hooks = BootHooks{});
+
+}  // namespace rb
