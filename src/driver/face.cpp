@@ -20,9 +20,11 @@ void ReportFace::beginSet(const LOCSET& set) {
   cur_.PERTXT = set.PERTXT;
   cur_.NPTS = set.NPTS;
   have_ = true;
+  for (auto* f : extra_) f->beginSet(set);
 }
 
 void ReportFace::announce(const LOCSET& set, int SAMSIZ) {
+  if (progress_) progress_(set, SAMSIZ);
   DATTIM(s_.clock, s_.DATTXT, s_.TIMTXT);
   s_.con.put(Record("0FROM ")
                  .I(3, set.NPTS)
@@ -51,9 +53,11 @@ void ReportFace::sampleSize(const LOCSET& set, const StepResult& r) {
   }
   rptEntry(prt_, row);
   if (r.K == 1) cur_.areaAll = r.est;
+  for (auto* f : extra_) f->sampleSize(set, r);
 }
 
-void ReportFace::fit(const LOCSET&, const FitResult& f) {
+void ReportFace::fit(const LOCSET& set, const FitResult& f) {
+  for (auto* e : extra_) e->fit(set, f);
   rptIndex(prt_, f.A, f.HW1, rs_.CRIT);
   rptCoefficients(prt_, f.A, f.B, f.n95, f.area95);
   if (!f.n95) rptNote(prt_, NOTE_NO_ASYMPTOTE);
@@ -67,14 +71,17 @@ void ReportFace::fit(const LOCSET&, const FitResult& f) {
   cur_.fit = f;
 }
 
-void ReportFace::fitSkipped(const LOCSET&, std::string_view note) {
+void ReportFace::fitSkipped(const LOCSET& set, std::string_view note) {
+  for (auto* f : extra_) f->fitSkipped(set, note);
   rptNote(prt_, note);
   rptIntervalNotes(prt_);
   cur_.note = std::string(note.substr(1));
 }
 
-void ReportFace::setFailed(const LOCSET&, const std::vector<std::string>& message) {
-  for (const auto& r : message) s_.con.put(r);
+void ReportFace::setFailed(const LOCSET& set, const std::vector<std::string>& message) {
+  for (auto* f : extra_) f->setFailed(set, message);
+  RecordSink& to = notices_ != nullptr ? *notices_ : s_.con;
+  for (const auto& r : message) to.put(r);
   // None of the set's results stand: its rows and entries are dropped from both files,
   // and the table header goes with them.
   prt_.truncate(prtMark_);
@@ -99,11 +106,13 @@ void ReportFace::skipped(const LOCSET& set) {
   cur_.NPTS = set.NPTS;
   cur_.skipped = true;
   have_ = true;
+  for (auto* f : extra_) f->skipped(set);
 }
 
 void ReportFace::warn(const std::vector<std::string>& records) {
+  RecordSink& to = notices_ != nullptr ? *notices_ : s_.con;
   for (const auto& r : records) {
-    s_.con.put(r);
+    to.put(r);
     prt_.put(r);
   }
 }
@@ -125,6 +134,7 @@ void ReportFace::commit() {
     s_.LUOUT.rewind(outAt);
     s_.LUPRT.fail(err);
   }
+  for (auto* f : extra_) f->commit();
   if (have_) done_.push_back(cur_);
   have_ = false;
 }
@@ -135,6 +145,7 @@ void ReportFace::discard() {
   w_.lastHeaderId = headerId_;
   w_.lastHeaderSet = headerSet_;
   have_ = false;
+  for (auto* f : extra_) f->discard();
 }
 
 void BOOTST(Session& s, const LOCSET& set, RUNSET& rs, Workspace& w, const BootHooks& hooks) {

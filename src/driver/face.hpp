@@ -3,6 +3,7 @@
 // An interrupted or failed run therefore leaves both files at the end of the same set.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,21 @@ struct SetSummary {
   std::string note;  // why the curve was not fitted
 };
 
+// A further face fed the same calls as the report (the command line's tables, say). It
+// holds a set until commit, which comes after both result files have taken the set.
+class ExtraFace : public SetReceiver {
+ public:
+  RecordSink& console() override { return null_; }
+  RecordSink& messages() override { return null_; }
+  // A set too small to analyse.
+  virtual void skipped(const LOCSET&) {}
+  virtual void commit() = 0;
+  virtual void discard() = 0;
+
+ private:
+  NullSink null_;
+};
+
 class ReportFace : public SetReceiver {
  public:
   ReportFace(Session& s, Workspace& w, const RUNSET& rs) : s_(s), w_(w), rs_(rs) {}
@@ -45,6 +61,9 @@ class ReportFace : public SetReceiver {
   void fit(const LOCSET& set, const FitResult& f) override;
   void fitSkipped(const LOCSET& set, std::string_view note) override;
   void setFailed(const LOCSET& set, const std::vector<std::string>& message) override;
+  void endSet(const LOCSET& set) override {
+    for (auto* f : extra_) f->endSet(set);
+  }
   void checkpoint() override;
 
   // A set too small to analyse: only its title block and animal line.
@@ -59,6 +78,14 @@ class ReportFace : public SetReceiver {
 
   const std::vector<SetSummary>& summary() const { return done_; }
 
+  // Another face fed the same calls (it is not owned).
+  void addFace(ExtraFace& f) { extra_.push_back(&f); }
+  // Where the warnings and the message of a failed set go besides the report (the console
+  // unless set otherwise).
+  void setNotices(RecordSink& n) { notices_ = &n; }
+  // Told of every sample size as it begins (the command line's progress line).
+  void setProgress(std::function<void(const LOCSET&, int)> f) { progress_ = std::move(f); }
+
  private:
   Session& s_;
   Workspace& w_;
@@ -70,6 +97,9 @@ class ReportFace : public SetReceiver {
   SetSummary cur_;
   bool have_ = false;
   std::vector<SetSummary> done_;
+  std::vector<ExtraFace*> extra_;
+  RecordSink* notices_ = nullptr;
+  std::function<void(const LOCSET&, int)> progress_;
 };
 
 // One set through the bootstrap with its results in both files (for tests and the plain
