@@ -2,7 +2,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "prep/csv.hpp"
+#include "run/csv.hpp"
 #include "prep/fields.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"

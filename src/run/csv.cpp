@@ -1,6 +1,6 @@
-#include "prep/csv.hpp"
+#include "run/csv.hpp"
 
-namespace rb::prep {
+namespace rb {
 
 CsvReader::CsvReader(std::string_view text) : s_(text) {
   if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
@@ -62,4 +62,4 @@ bool CsvReader::next(std::vector<std::string>& fields) {
   }
 }
 
-}  // namespace rb::prep
+}  // namespace rb

@@ -1,4 +1,4 @@
-// Comma-separated exports as collar software and tracking databases write them: quoted
+// Comma-separated files as collar software and tracking databases write them: quoted
 // fields, doubled quotes, commas and line ends inside quotes, LF or CR-LF line ends.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rb::prep {
+namespace rb {
 
 class CsvReader {
  public:
@@ -36,4 +36,4 @@ class CsvReader {
   std::string error_;
 };
 
-}  // namespace rb::prep
+}  // namespace rb

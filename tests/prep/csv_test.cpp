@@ -1,5 +1,5 @@
 // Reading CSV rows: RFC 4180 quoting and the line ends exports use.
-#include "prep/csv.hpp"
+#include "run/csv.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ struct Case {
   std::vector<int> lines;  // first line of each row
 };
 
-std::pair<Rows, std::vector<int>> readAll(rb::prep::CsvReader& r) {
+std::pair<Rows, std::vector<int>> readAll(rb::CsvReader& r) {
   Rows rows;
   std::vector<int> lines;
   std::vector<std::string> f;
@@ -47,7 +47,7 @@ TEST(Csv, ReadsRowsAsExportsWriteThem) {
       {"stray quote in unquoted field", "5\"3,x\n", {{"5\"3", "x"}}, {1}},
   };
   for (const auto& c : cases) {
-    rb::prep::CsvReader r(c.text);
+    rb::CsvReader r(c.text);
     const auto [rows, lines] = readAll(r);
     EXPECT_FALSE(r.failed()) << c.name << ": " << r.error();
     EXPECT_EQ(rows, c.rows) << c.name;
@@ -67,7 +67,7 @@ TEST(Csv, MalformedQuotingStopsWithTheLine) {
       {"\"multi\nline\"z\n", 0, "text after the closing quote of a field on line 2"},
   };
   for (const auto& c : cases) {
-    rb::prep::CsvReader r(c.text);
+    rb::CsvReader r(c.text);
     const auto [rows, lines] = readAll(r);
     EXPECT_TRUE(r.failed()) << c.text;
     EXPECT_EQ(static_cast<int>(rows.size()), c.rowsBefore) << c.text;
