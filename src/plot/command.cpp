@@ -1,59 +1,53 @@
-#include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "plot/plot.hpp"
 #include "run/files.hpp"
+#include "run/names.hpp"
+#include "run/outfile.hpp"
 
 namespace rb {
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: rangeplot OUTPUT-FILE REPORT-FILE SVG-FILE\n"
-    "  draws the area curve of every location set of one rangeboot run (its output file\n"
-    "  and its report) as one SVG picture; an existing SVG-FILE is replaced\n";
-
-// The picture goes to a temporary file beside the target first, so that a failed write
-// never leaves half a picture under the wanted name.
-void writeFile(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  std::FILE* fp = std::fopen(tmp.c_str(), "wb");
-  if (fp == nullptr) throw PlotError(path + ": cannot be written");
-  const bool ok = std::fwrite(text.data(), 1, text.size(), fp) == text.size();
-  if (std::fclose(fp) != 0 || !ok) {
-    std::remove(tmp.c_str());
-    throw PlotError(path + ": cannot be written");
+int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostream& err) {
+  PlotArgs a;
+  if (const int st = parsePlotArgs(argc, argv, a, err); st != 0) return st;
+  if (a.help) {
+    out << kPlotUsage << kPlotHelp;
+    return 0;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw PlotError(path + ": cannot be written");
+  if (a.version) {
+    out << "rangeplot " << plotVersion() << "\n";
+    return 0;
   }
-}
-
-}  // namespace
-
-int rangeplot(int argc, const char* const argv[], std::ostream& err) {
-  if (argc != 4) {
-    err << "rangeplot: expected 3 arguments, got " << (argc > 0 ? argc - 1 : 0) << "\n" << kUsage;
-    return 2;
-  }
-  const std::string out = argv[1], rpt = argv[2], svg = argv[3];
-  for (const std::string* a : {&out, &rpt, &svg})
-    if (a->empty()) {
-      err << "rangeplot: an empty file name\n" << kUsage;
+  std::vector<std::string> inputs = {a.out, a.rpt};
+  if (!a.names.empty()) inputs.push_back(a.names);
+  for (const std::string& in : inputs)
+    if (fileExists(a.svg) && sameFile(a.svg, in)) {
+      err << "rangeplot: " << a.svg
+          << ": is one of the files read; the picture needs a name of its own\n";
       return 2;
     }
-  if (fileExists(svg) && (sameFile(svg, out) || sameFile(svg, rpt))) {
-    err << "rangeplot: " << svg
-        << ": is one of the files read; the picture needs a name of its own\n";
-    return 2;
-  }
   try {
-    const std::vector<OutRow> rows = parseOutput(readLines(out, "output file"), out);
-    const ReportInfo info = parseReport(readLines(rpt, "report"), rpt);
-    const Figure fig = buildFigure(rows, info, out, rpt);
-    writeFile(svg, renderSvg(fig).text);
+    const std::vector<OutRow> rows = parseOutput(readLines(a.out, "output file"), a.out);
+    const ReportInfo info = parseReport(readLines(a.rpt, "report"), a.rpt);
+    std::map<int, std::string> names;
+    if (!a.names.empty()) {
+      // Read once here first: the map must be a regular text file like the others.
+      readLines(a.names, "names file");
+      std::string why;
+      if (!readNames(a.names, names, why)) throw PlotError(why);
+    }
+    Figure fig = buildFigure(rows, info, a.out, a.rpt, a.names.empty() ? nullptr : &names);
+    fig.unit = a.unit;
+    const std::string svg = renderSvg(fig).text;
+    // An existing picture is replaced, but only once the new one is whole; a FIFO or a
+    // device given as the picture is written as it is.
+    OutFile f;
+    std::string why;
+    if (!f.open(a.svg, true, inputs, why)) throw PlotError(why);
+    if (!f.write(svg) || !f.commit()) throw PlotError(f.why());
   } catch (const PlotError& e) {
     err << "rangeplot: " << e.what() << "\n";
     return 1;

@@ -74,20 +74,71 @@ void curveOf(Panel& p, const ReportSet& s, const ReportInfo& rpt) {
 
 }  // namespace
 
+namespace {
+
+std::string idText(std::string id) {
+  id.erase(0, id.find_first_not_of(' '));
+  return id;
+}
+
+// Rows left after the last set of the report: accepted, and named, only when the report
+// has no normal end and they are of one set (the set being written when the run stopped).
+void leftoverRows(const std::vector<OutRow>& rows, std::size_t next, const ReportInfo& rpt,
+                  std::string_view outName, std::string_view rptName, Figure& fig) {
+  if (next >= rows.size()) return;
+  const OutRow& f = rows[next];
+  bool oneSet = rpt.ending != ReportInfo::Ending::Normal;
+  for (std::size_t i = next; oneSet && i < rows.size(); ++i)
+    oneSet = rows[i].ID == f.ID && rows[i].PERTXT == f.PERTXT && rows[i].NPTS == f.NPTS;
+  if (!oneSet)
+    throw PlotError(
+        atLine(outName, f.line, "the row has no results-table entry in " + std::string(rptName)));
+  fig.remarks.push_back("ANIMAL " + idText(f.ID) + ": " + std::to_string(rows.size() - next) +
+                        " ROWS OF THE OUTPUT FILE WITHOUT ENTRIES IN THE REPORT: NOT DRAWN");
+}
+
+}  // namespace
+
 Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::string_view outName,
-                   std::string_view rptName) {
+                   std::string_view rptName, const std::map<int, std::string>* names) {
   Figure fig;
   fig.caption = "HOME RANGE AREA BY SAMPLE SIZE: " + std::string(outName);
+  const bool normalEnd = rpt.ending == ReportInfo::Ending::Normal;
+  if (rpt.ending == ReportInfo::Ending::Abnormal) {
+    std::string t = "THE RUN ENDED ABNORMALLY";
+    for (std::size_t i = 0; i < rpt.endReason.size(); ++i)
+      t += (i == 0 ? ": " : " ") + rpt.endReason[i];
+    fig.remarks.push_back(t);
+  } else if (rpt.ending == ReportInfo::Ending::None) {
+    fig.remarks.push_back(
+        "THE REPORT HAS NO CLOSING RECORD (THE RUN MAY HAVE BEEN STOPPED): THE SETS IT HOLDS ARE "
+        "DRAWN");
+  }
   std::size_t next = 0;  // the next row to pair with an entry
-  for (const ReportSet& s : rpt.sets) {
+  for (std::size_t k = 0; k < rpt.sets.size(); ++k) {
+    const ReportSet& s = rpt.sets[k];
     if (s.entries.empty()) {
       fig.skipped.push_back(s.ID);
+      continue;
+    }
+    // The report ends inside this set: its rows are drawn as far as both files hold them.
+    const bool cutShort = !normalEnd && k + 1 == rpt.sets.size() && !s.complete;
+    if (!normalEnd && next == rows.size()) {
+      // The output file ends at a set boundary before the report does.
+      fig.remarks.push_back("ANIMAL " + idText(s.ID) +
+                            ": IN THE REPORT BUT NOT IN THE OUTPUT FILE: NOT DRAWN");
       continue;
     }
     Panel p;
     p.ID = s.ID;
     p.PERTXT = s.entries.front().PERTXT;
+    if (names != nullptr) {
+      int id = 0;
+      if (readInt(s.ID, id) == FieldState::Number)
+        if (const auto it = names->find(id); it != names->end()) p.name = it->second;
+    }
     for (const ReportEntry& e : s.entries) {
+      if (cutShort && next >= rows.size()) break;
       if (next >= rows.size())
         throw PlotError(atLine(rptName, e.line,
                                "the results-table entry has no row in " + std::string(outName)));
@@ -102,9 +153,18 @@ Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::
     if (s.fitted) {
       curveOf(p, s, rpt);
     }
-    for (const std::string& n : s.notes) p.notes.push_back(n);
+    // The area of all locations against the upper end of the index's interval, both as
+    // printed (two decimals): above it by a printed unit or more, never by rounding alone.
+    const OutRow& all = p.rows.back();
+    if (all.SAMSIZ == all.NPTS && all.est && p.indexHi && *all.est > *p.indexHi) {
+      p.notLevelled = true;
+      p.notes.emplace_back(kNotLevelled);
+    }
+    for (const std::string& n : s.notes)
+      if (!(p.notLevelled && n == kNotLevelled)) p.notes.push_back(n);
     if (!s.fitted && s.notes.empty())
       p.notes.push_back("NO CURVE IS FITTED FOR THIS SET IN THE REPORT");
+    if (cutShort) p.notes.push_back("THE REPORT ENDS INSIDE THIS SET: IT MAY BE INCOMPLETE");
     if (!s.converged) {
       const int m = s.warnMaxit > 0 ? s.warnMaxit : rpt.MAXIT;
       p.notes.push_back("FAILURE TO CONVERGE AFTER " + std::to_string(m) +
@@ -125,9 +185,13 @@ Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::
     }
     fig.panels.push_back(std::move(p));
   }
-  if (next < rows.size())
-    throw PlotError(atLine(outName, rows[next].line,
-                           "the row has no results-table entry in " + std::string(rptName)));
+  if (normalEnd) {
+    if (next < rows.size())
+      throw PlotError(atLine(outName, rows[next].line,
+                             "the row has no results-table entry in " + std::string(rptName)));
+  } else {
+    leftoverRows(rows, next, rpt, outName, rptName, fig);
+  }
   return fig;
 }
 

@@ -1,8 +1,11 @@
-// rangeplot OUTPUT-FILE REPORT-FILE SVG-FILE: the area curves of a rangeboot run as SVG.
+// rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE: the area curves of a rangeboot run
+// as SVG.
 #include <iostream>
 
 #include "plot/plot.hpp"
 
 int main(int argc, char** argv) {
-  return rb::rangeplot(argc, argv, std::cerr);
+  const int status = rb::rangeplot(argc, argv, std::cout, std::cerr);
+  std::cout.flush();
+  return std::cout.fail() && status == 0 ? 1 : status;
 }

@@ -3,24 +3,8 @@
 
 #include "plot/fields.hpp"
 #include "plot/plot.hpp"
-#include "run/files.hpp"
 
 namespace rb {
-
-std::vector<std::string> readLines(const std::string& path, std::string_view what) {
-  LineFile f;
-  if (!f.open(path)) throw PlotError(std::string(what) + " " + path + ": cannot be opened");
-  std::vector<std::string> lines;
-  std::string line;
-  bool bad = false;
-  while (f.next(line, bad)) {
-    if (bad)
-      throw PlotError(atLine(path, static_cast<int>(lines.size()) + 1,
-                             "cannot be read (a NUL byte or a read error)"));
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 namespace {
 
@@ -102,6 +86,41 @@ std::vector<OutRow> parseOutput(const std::vector<std::string>& lines, std::stri
   return rows;
 }
 
+namespace {
+
+// The closing record of a run: "0NORMAL TERMINATION." with its stamp, or, after a failure
+// or a signal, "ABNORMAL TERMINATION." (carriage control blank or "0").
+enum class Closing { None, Normal, Abnormal };
+Closing closingOf(std::string_view s) {
+  if (s.empty() || (s[0] != '0' && s[0] != ' ')) return Closing::None;
+  const std::string t = trimmed(s.substr(1));
+  if (startsWith(t, "NORMAL TERMINATION.")) return Closing::Normal;
+  if (startsWith(t, "ABNORMAL TERMINATION.")) return Closing::Abnormal;
+  return Closing::None;
+}
+
+bool isEntry(std::string_view s) {
+  return s.size() >= 70 && s.substr(61, 9) == " <= X <= ";
+}
+bool isPercentile(std::string_view s) {
+  return s.size() >= 70 && s.substr(61, 9) == " <= Y <= ";
+}
+
+// The last record of the fixed interval notes, which end every set that has entries; the
+// warning box alone may follow it.
+constexpr std::string_view kNotesEnd = "              COMPUTED ABOVE";
+
+// Records that belong to a set's page, so that the reason of an abnormal end, read
+// backwards from its closing record, stops at them.
+bool setRecord(std::string_view s) {
+  return startsWith(s, "1") || startsWith(s, "   ANIMAL ID: ") || isEntry(s) || isPercentile(s) ||
+         startsWith(s, "0HOME RANGE SIZE INDEX") || startsWith(s, "   A = ") ||
+         startsWith(s, "   B = ") || startsWith(s, " *") || startsWith(s, "0* *") ||
+         startsWith(s, "                        HOME RANGE AREA = ") || s == kNotesEnd;
+}
+
+}  // namespace
+
 ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view name) {
   static constexpr std::string_view kAnimal = "   ANIMAL ID: ";
   static constexpr std::string_view kMaxit =
@@ -117,8 +136,27 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
   static constexpr std::string_view kWarn = " * FAILURE TO CONVERGE AFTER ";
 
   ReportInfo info;
-  ReportSet* cur = nullptr;
+  // The end of the run: its closing record, and for an abnormal end the records of its
+  // reason just before it (up to a blank record or a record of a set's page).
+  std::size_t reasonFrom = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Closing c = closingOf(lines[i]);
+    if (c == Closing::None) continue;
+    reasonFrom = i;
+    info.ending = c == Closing::Normal ? ReportInfo::Ending::Normal : ReportInfo::Ending::Abnormal;
+    if (c == Closing::Abnormal) {
+      std::size_t j = i;
+      while (j > 0 && blankLine(lines[j - 1])) --j;
+      while (j > 0 && !blankLine(lines[j - 1]) && !setRecord(lines[j - 1])) --j;
+      reasonFrom = j;
+      for (std::size_t k = j; k < i; ++k)
+        if (!blankLine(lines[k])) info.endReason.push_back(trimmed(lines[k].substr(1)));
+    }
+    break;
+  }
+
+  ReportSet* cur = nullptr;
+  for (std::size_t i = 0; i < reasonFrom; ++i) {
     const std::string& s = lines[i];
     const int ln = static_cast<int>(i) + 1;
     if (startsWith(s, "1")) {  // a new page: the title block of the next set
@@ -147,16 +185,25 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
         if (f.empty() || end != f.c_str() + f.size())
           throw PlotError(atLine(name, ln, "the start value is not a number: \"" + f + "\""));
         info.START[startsWith(s, kStart1) ? 0 : 1] = v;
-      } else if (s.size() >= 70 && s.compare(61, 9, " <= X <= ") == 0) {
+      } else if (isEntry(s)) {
         throw PlotError(atLine(name, ln, "a results-table entry before any animal line"));
       }
       continue;
     }
-    if (startsWith(s, "0NORMAL TERMINATION.")) {
-      cur = nullptr;
+    if (startsWith(s, kWarn)) {
+      cur->converged = false;
+      int m = 0;
+      if (readInt(cols(s, 30, 34), m) == FieldState::Number) cur->warnMaxit = m;
       continue;
     }
-    if (s.size() >= 70 && s.compare(61, 9, " <= X <= ") == 0 && startsWith(s, " ")) {
+    if (s == kNotesEnd) {
+      cur->complete = true;
+      continue;
+    }
+    // After the interval notes only the warning box belongs to the set; records a run
+    // writes between sets are passed over.
+    if (cur->complete) continue;
+    if (isEntry(s) && startsWith(s, " ")) {
       ReportEntry e;
       e.line = ln;
       e.ID = cols(s, 2, 3);
@@ -175,7 +222,7 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
                                  "differs from the set's first entry"));
       }
       cur->entries.push_back(std::move(e));
-    } else if (s.size() >= 70 && s.compare(61, 9, " <= Y <= ") == 0) {
+    } else if (isPercentile(s)) {
       // the percentile line of an entry or nothing new
     } else if (startsWith(s, kIndex)) {
       cur->fitted = true;
@@ -193,10 +240,6 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
     } else if (startsWith(s, kArea95)) {
       const int at = static_cast<int>(kArea95.size());
       cur->area95 = realField(name, ln, s, at + 1, at + 8, "the area at 95% of the index");
-    } else if (startsWith(s, kWarn)) {
-      cur->converged = false;
-      int m = 0;
-      if (readInt(cols(s, 30, 34), m) == FieldState::Number) cur->warnMaxit = m;
     } else if (startsWith(s, "0")) {
       const std::string text = trimmed(s.substr(1));
       // Records of the table header, the fixed notes and the warning box say nothing of

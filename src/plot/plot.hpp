@@ -4,6 +4,7 @@
 
 #include <array>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,7 @@ struct ReportSet {
   bool converged = true;
   int warnMaxit = 0;               // from the warning box
   std::vector<std::string> notes;  // note records, without carriage control
+  bool complete = false;           // the interval notes that close a set's page were read
 };
 
 struct ReportInfo {
@@ -61,6 +63,10 @@ struct ReportInfo {
   bool USERST = false;
   std::array<double, 2> START{};
   std::vector<ReportSet> sets;
+  // How the report ends: its closing record, or none (a report cut short, as by a kill).
+  enum class Ending { None, Normal, Abnormal };
+  Ending ending = Ending::None;
+  std::vector<std::string> endReason;  // the records before an abnormal closing record
 };
 
 // The lines of a text file (line ends removed). `what` names the file in messages.
@@ -85,18 +91,32 @@ struct Panel {
   Field index, indexLo, indexHi;
   Field n95;
   std::vector<std::string> notes;
+  std::string name;  // the animal's name from a names map, or empty
+  // The area of all locations (the set's last row) lies above the index's interval: the
+  // curve had not levelled off at the largest sample size.
+  bool notLevelled = false;
 };
 
 struct Figure {
   std::string caption;
   std::vector<Panel> panels;
   std::vector<std::string> skipped;  // IDs of sets with an animal line but no rows
+  std::vector<std::string> remarks;  // about the run as a whole: how the files end
+  std::string unit;                  // of the areas, for the axis labels; empty: not known
 };
 
 // Pairs every row with its results-table entry (both files list them in the same order),
-// one panel per set of the report that has rows.
+// one panel per set of the report that has rows. names: animal number to name, for the
+// panel titles. A report without its normal closing record may hold a set more or less
+// than the output file, or end in a set cut short: those sets are left out and named in
+// the remarks.
 Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::string_view outName,
-                   std::string_view rptName);
+                   std::string_view rptName, const std::map<int, std::string>* names = nullptr);
+
+// The mark of a panel whose curve has not levelled off, and the report's note of it.
+inline constexpr std::string_view kNotLevelled =
+    "THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF AS "
+    "FITTED";
 
 // Fits the curve to the points with the program's regression. start: the user's start
 // values, or null for the run's own rule. HW1 receives the half-width of A, IER the
@@ -139,8 +159,21 @@ std::string xmlEscape(std::string_view s);
 // "ANIMAL <ID>  <date range>", the date range without the blanks of its fixed fields.
 std::string panelTitle(const Panel& p);
 
+// The command line: options anywhere among the three file names; "--" ends the options.
+struct PlotArgs {
+  std::string out, rpt, svg;
+  std::string names;  // --names FILE
+  std::string unit;   // --unit TEXT
+  bool help = false, version = false;
+};
+extern const char* const kPlotUsage;  // the usage line
+extern const char* const kPlotHelp;   // what --help adds to it
+// 0, or 2 after a message to err (an unknown option, a missing value, not three files).
+int parsePlotArgs(int argc, const char* const argv[], PlotArgs& a, std::ostream& err);
+const char* plotVersion();
+
 // The whole command: reads both files, writes the picture. Returns the exit status;
-// messages go to err.
-int rangeplot(int argc, const char* const argv[], std::ostream& err);
+// --help and --version write to out, messages go to err.
+int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostream& err);
 
 }  // namespace rb

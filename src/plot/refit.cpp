@@ -1,12 +1,10 @@
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "bootstrap/start.hpp"
 #include "plot/plot.hpp"
 #include "regression/nlreg.hpp"
-#include "run/console.hpp"
-#include "run/files.hpp"
+#include "run/sink.hpp"
 #include "run/term.hpp"
 
 namespace rb {
@@ -21,22 +19,19 @@ bool refitCurve(const std::vector<double>& X, const std::vector<double>& Y, int 
   else if (!startValues(X, Y, P[0], P[1]))
     return false;
 
-  // The regression writes its iteration table to the console and matrix messages to the
-  // report: here neither is wanted, so the console writes to a string and the report file
-  // is never opened.
-  std::istringstream in;
-  std::ostringstream out;
-  Console con(in, out, false);
-  RecordFile prt;
+  // The regression's iteration table and matrix messages are not wanted here.
+  NullSink con, prt;
   std::array<double, 2> HW{};
   std::vector<double> DER(2 * k), YHAT(k), WORK(38 + k);
   IER = 0;
   try {
     NLREG(con, prt, IER, 2, static_cast<int>(k), static_cast<int>(WORK.size()), MAXIT, HW, DER, 0.0,
           0.0, 0.0, P, X, Y, YHAT, WORK);
-  } catch (const Termination&) {  // a zero column of derivatives stops the regression
+  } catch (const Termination&) {  // a stop inside the regression
     return false;
   }
+  // IER 2: a zero column of derivatives; P is then no fit.
+  if (IER == 2) return false;
   if (!std::isfinite(P[0]) || !std::isfinite(P[1])) return false;
   c.A = P[0];
   c.B = P[1];

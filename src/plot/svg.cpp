@@ -27,6 +27,12 @@ constexpr const char* kBandColour = "#9ecae1";
 constexpr const char* kCurveColour = "#d62728";
 constexpr const char* kIndexColour = "#2a8f2a";
 constexpr const char* kMarkColour = "#7b3fa0";
+constexpr const char* kLevelColour = "#e6550d";
+constexpr double kLegendRow = 18;
+// Bars closer than this many pixels merge into a solid mass; they are then thinned to one
+// in every so many sample sizes, kBarSpacing apart at least, and lines join all limits.
+constexpr double kBarTouch = 4;
+constexpr double kBarSpacing = 8;
 
 std::string num(double v) {
   char b[32];
@@ -52,12 +58,6 @@ std::vector<std::string> wrap(const std::string& note) {
   return lines;
 }
 
-std::size_t noteLines(const Panel& p) {
-  std::size_t n = 0;
-  for (const std::string& s : p.notes) n += wrap(s).size();
-  return n;
-}
-
 std::string fix(double v, int decimals) {
   char b[48];
   std::snprintf(b, sizeof b, "%.*f", decimals, v);
@@ -81,39 +81,117 @@ void text(Out& o, double x, double y, std::string_view t, std::string_view attrs
     << "</text>\n";
 }
 
-// Everything a panel's values reach, so that the axes cover them.
-void valueRange(const Panel& p, double maxN, double& lo, double& hi) {
+// Everything a panel's values reach, so that the axes cover them. The normal intervals
+// (X) alone may reach below zero, where no area lies: the axis then stops at zero and
+// `clipped` is set.
+void valueRange(const Panel& p, double maxN, double& lo, double& hi, bool& clipped) {
   lo = 0.0;
   hi = 0.0;
-  auto take = [&](const Field& f) {
+  double loX = 0.0;
+  auto take = [&](const Field& f, bool normal) {
     if (f && std::isfinite(*f)) {
-      lo = std::min(lo, *f);
+      if (normal)
+        loX = std::min(loX, *f);
+      else
+        lo = std::min(lo, *f);
       hi = std::max(hi, *f);
     }
   };
   for (const OutRow& r : p.rows) {
-    take(r.est);
-    take(r.nlo);
-    take(r.nhi);
-    take(r.plo);
-    take(r.phi);
+    take(r.est, false);
+    take(r.nlo, true);
+    take(r.nhi, true);
+    take(r.plo, false);
+    take(r.phi, false);
   }
-  take(p.index);
-  take(p.indexLo);
-  take(p.indexHi);
+  take(p.index, false);
+  take(p.indexLo, true);
+  take(p.indexHi, true);
   if (p.curve) {
     // A curve that runs away from the data (no asymptote) is cut at the plot's edge
     // rather than squeezing the points into a corner.
-    const double span = std::max(hi - lo, 1.0);
+    const double span = std::max(hi - std::min(lo, loX), 1.0);
     for (int i = 0; i <= 20; ++i) {
       const double y = p.curve->A * (1.0 - std::exp(-p.curve->B * maxN * i / 20.0));
-      if (std::isfinite(y) && y >= lo - span && y <= hi + span) {
+      if (std::isfinite(y) && y >= std::min(lo, loX) - span && y <= hi + span) {
         lo = std::min(lo, y);
         hi = std::max(hi, y);
       }
     }
   }
+  // Exactly zero: nothing but an interval X lies below the axis.
+  clipped = loX < 0.0 && lo == 0.0;
+  if (!clipped) lo = std::min(lo, loX);
   if (hi <= lo) hi = lo + 1.0;
+}
+
+int largestSize(const Panel& p) {
+  int maxN = 0;
+  for (const OutRow& r : p.rows) maxN = std::max(maxN, r.SAMSIZ);
+  return maxN;
+}
+
+Axis xAxisOf(const Panel& p, double px, double pw) {
+  const int maxN = largestSize(p);
+  double xmax = std::max(maxN, 1);
+  // The marker at 95% of the index widens the axis unless it lies far out.
+  if (p.n95 && p.curve && *p.n95 > xmax && *p.n95 <= 3.0 * maxN) xmax = *p.n95;
+  return niceAxis(0.0, xmax, 8, px, px + pw, 1.0);
+}
+
+bool clipsAtZero(const Panel& p) {
+  double lo = 0, hi = 0;
+  bool clipped = false;
+  valueRange(p, largestSize(p), lo, hi, clipped);
+  return clipped;
+}
+
+// Pixels between neighbouring sample sizes, at the closest.
+double barGap(const Panel& p, const Axis& xa) {
+  double gap = xa.p1 - xa.p0;
+  for (std::size_t i = 1; i < p.rows.size(); ++i) {
+    const double d = std::fabs(xa.map(p.rows[i].SAMSIZ) - xa.map(p.rows[i - 1].SAMSIZ));
+    if (d > 0) gap = std::min(gap, d);
+  }
+  return gap;
+}
+
+// 1 when every bar is drawn, else draw one in this many.
+int barEvery(const Panel& p, const Axis& xa) {
+  const double gap = barGap(p, xa);
+  if (gap >= kBarTouch) return 1;
+  return static_cast<int>(std::ceil(kBarSpacing / gap));
+}
+
+constexpr double kPlotW = kPanelW - kPlotLeft - kPlotRight;
+
+std::string ordinal(int n) {
+  const int t = n % 100;
+  const char* suffix = "TH";
+  if (t < 11 || t > 13) {
+    if (n % 10 == 1) suffix = "ST";
+    if (n % 10 == 2) suffix = "ND";
+    if (n % 10 == 3) suffix = "RD";
+  }
+  return std::to_string(n) + suffix;
+}
+
+// The notes of a panel as drawn: the figure's, and how dense bars are shown.
+std::vector<std::string> drawnNotes(const Panel& p) {
+  std::vector<std::string> n = p.notes;
+  const int every = barEvery(p, xAxisOf(p, 0.0, kPlotW));
+  if (every > 1)
+    n.push_back(
+        "SAMPLE SIZES TOO CLOSE FOR A BAR EACH: LINES JOIN THE LIMITS OF INTERVAL X, "
+        "WITH A BAR AT EVERY " +
+        ordinal(every) + " SAMPLE SIZE");
+  return n;
+}
+
+std::size_t noteLines(const Panel& p) {
+  std::size_t n = 0;
+  for (const std::string& s : drawnNotes(p)) n += wrap(s).size();
+  return n;
 }
 
 void legend(Out& o, double y) {
@@ -164,17 +242,54 @@ void legend(Out& o, double y) {
   }
 }
 
-void panel(Out& o, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
+// The keys that only some pictures need, one row each below the fixed ones.
+struct ExtraKeys {
+  bool clipped = false, notLevelled = false;
+  int rows() const { return int{clipped} + int{notLevelled}; }
+};
+
+ExtraKeys extraKeys(const Figure& fig) {
+  ExtraKeys e;
+  for (const Panel& p : fig.panels) {
+    e.clipped = e.clipped || clipsAtZero(p);
+    e.notLevelled = e.notLevelled || p.notLevelled;
+  }
+  return e;
+}
+
+void extraLegend(Out& o, double y, const ExtraKeys& e) {
+  const double x = kMargin + 8;
+  if (e.clipped) {
+    o << "<path class=\"key\" d=\"M" << x + 10 << " " << y - 6 << "V" << y + 6 << "M" << x + 7
+      << " " << y - 6 << "h6M" << x + 4 << " " << y + 6 << "h12\" stroke=\"" << kPointColour
+      << "\" fill=\"none\"/>\n";
+    text(o, x + 26, y + 4,
+         "INTERVAL X BELOW ZERO: THE AXIS STOPS AT ZERO, THE BAR ENDS THERE WITHOUT ITS CAP",
+         "class=\"keyclip\" font-size=\"11\" fill=\"#222\"");
+    y += kLegendRow;
+  }
+  if (e.notLevelled) {
+    o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << y << "\" r=\"5\" fill=\"none\" "
+      << "stroke=\"" << kLevelColour << "\" stroke-width=\"2\"/>\n";
+    text(o, x + 26, y + 4,
+         "AREA OF ALL LOCATIONS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF",
+         "class=\"keylevel\" font-size=\"11\" fill=\"#222\"");
+  }
+}
+
+std::string unitOf(const Figure& fig) {
+  return fig.unit.empty() ? "SQUARE COORDINATE UNITS" : fig.unit;
+}
+
+void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
   const double px = f.px, py = f.py, pw = f.pw, ph = f.ph;
-  int maxN = 0;
-  for (const OutRow& r : p.rows) maxN = std::max(maxN, r.SAMSIZ);
-  double xmax = std::max(maxN, 1);
-  // The marker at 95% of the index widens the axis unless it lies far out.
-  if (p.n95 && p.curve && *p.n95 > xmax && *p.n95 <= 3.0 * maxN) xmax = *p.n95;
-  xa = niceAxis(0.0, xmax, 8, px, px + pw, 1.0);
+  const int maxN = largestSize(p);
+  xa = xAxisOf(p, px, pw);
   double lo = 0, hi = 0;
-  valueRange(p, maxN, lo, hi);
+  bool clipped = false;
+  valueRange(p, maxN, lo, hi, clipped);
   ya = niceAxis(lo, hi, 6, py + ph, py);
+  const std::string unit = unitOf(fig);
 
   o << "<g id=\"panel-" << std::to_string(k) << "\" class=\"panel\">\n";
   o << "<rect x=\"" << f.x << "\" y=\"" << f.y << "\" width=\"" << f.w << "\" height=\"" << f.h
@@ -239,21 +354,38 @@ void panel(Out& o, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
   // Points and bars lie inside the axes by construction and are not clipped, so that
   // those on an edge are drawn whole. The spacing of neighbouring sample sizes sets the
   // size of points and bar caps.
-  double gap = pw;
-  for (std::size_t i = 1; i < p.rows.size(); ++i) {
-    const double d = std::fabs(xa.map(p.rows[i].SAMSIZ) - xa.map(p.rows[i - 1].SAMSIZ));
-    if (d > 0) gap = std::min(gap, d);
-  }
+  const double gap = barGap(p, xa);
   const double radius = std::clamp(0.35 * gap, 1.6, 3.2);
   const double cap = std::clamp(0.3 * gap, 1.0, 4.0);
+  const int every = barEvery(p, xa);
 
+  if (every > 1) {
+    // Too close for a bar each: the limits of interval X as two lines.
+    std::string upper, lower;
+    for (const OutRow& r : p.rows)
+      if (r.nlo && r.nhi) {
+        const std::string x = num(xa.map(r.SAMSIZ));
+        upper += x + "," + num(ya.map(*r.nhi)) + " ";
+        lower += x + "," + num(ya.map(*r.nlo)) + " ";
+      }
+    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
+    for (const std::string* line : {&upper, &lower})
+      if (!line->empty())
+        o << "<polyline class=\"nline\" fill=\"none\" stroke=\"" << kPointColour
+          << "\" stroke-opacity=\"0.7\" stroke-width=\"1\" points=\"" << *line << "\"/>\n";
+    o << "</g>\n";
+  }
+  int nth = 0;
   for (const OutRow& r : p.rows)
-    if (r.nlo && r.nhi) {
+    if (r.nlo && r.nhi && nth++ % every == 0) {
       const double x = xa.map(r.SAMSIZ);
-      const double y1 = ya.map(*r.nlo), y2 = ya.map(*r.nhi);
-      o << "<path class=\"nbar\" d=\"M" << x << " " << y1 << "V" << y2 << "M" << x - cap << " "
-        << y1 << "H" << x + cap << "M" << x - cap << " " << y2 << "H" << x + cap << "\" stroke=\""
-        << kPointColour << "\" stroke-opacity=\"0.7\" fill=\"none\"/>\n";
+      // A limit below zero ends at the axis, without its cap.
+      const bool cut = clipped && *r.nlo < 0.0;
+      const double y1 = ya.map(cut ? 0.0 : *r.nlo), y2 = ya.map(*r.nhi);
+      o << "<path class=\"nbar\" d=\"M" << x << " " << y1 << "V" << y2;
+      if (!cut) o << "M" << x - cap << " " << y1 << "H" << x + cap;
+      o << "M" << x - cap << " " << y2 << "H" << x + cap << "\" stroke=\"" << kPointColour
+        << "\" stroke-opacity=\"0.7\" fill=\"none\"/>\n";
     }
 
   if (p.curve) {
@@ -277,6 +409,12 @@ void panel(Out& o, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
       o << "<circle class=\"pt\" cx=\"" << xa.map(r.SAMSIZ) << "\" cy=\"" << ya.map(*r.est)
         << "\" r=\"" << radius << "\" fill=\"" << kPointColour << "\"/>\n";
 
+  if (p.notLevelled) {
+    const OutRow& all = p.rows.back();
+    o << "<circle class=\"levelmark\" cx=\"" << xa.map(all.SAMSIZ) << "\" cy=\"" << ya.map(*all.est)
+      << "\" r=\"7\" fill=\"none\" stroke=\"" << kLevelColour << "\" stroke-width=\"2.5\"/>\n";
+  }
+
   const bool marked = p.n95 && p.curve && *p.n95 >= 0.0 && *p.n95 <= xa.hi;
   if (marked) {
     const double x = xa.map(*p.n95);
@@ -291,6 +429,7 @@ void panel(Out& o, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
   if (p.index) {
     std::string t = "INDEX A = " + fix(*p.index, 2);
     if (p.indexLo && p.indexHi) t += "  (" + fix(*p.indexLo, 2) + " TO " + fix(*p.indexHi, 2) + ")";
+    if (!fig.unit.empty()) t += " " + fig.unit;
     text(o, f.x + f.w - 14, f.y + 24, t,
          std::string("class=\"ilabel\" font-size=\"12\" fill=\"") + kIndexColour +
              "\" text-anchor=\"end\" xml:space=\"preserve\"");
@@ -312,10 +451,10 @@ void panel(Out& o, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
   const double ly = py + ph / 2;
   o << "<text x=\"" << f.x + 20 << "\" y=\"" << ly << "\" " << kFont
     << " font-size=\"12\" fill=\"#222\" text-anchor=\"middle\" transform=\"rotate(-90 " << f.x + 20
-    << " " << ly << ")\">AREA</text>\n";
+    << " " << ly << ")\">" << xmlEscape("AREA (" + unit + ")") << "</text>\n";
 
   double ny = f.y + kPanelBaseH + 4;
-  for (const std::string& n : p.notes)
+  for (const std::string& n : drawnNotes(p))
     for (const std::string& line : wrap(n)) {
       text(o, f.x + 14, ny, line, "class=\"note\" font-size=\"12\" fill=\"#8a1c1c\"");
       ny += kNoteH;
@@ -381,6 +520,24 @@ std::string xmlEscape(std::string_view s) {
   return r;
 }
 
+namespace {
+
+// A name cut to what the title line holds beside the index's label, at a whole UTF-8
+// character.
+std::string shortName(const std::string& name) {
+  constexpr std::size_t kMaxChars = 28;
+  std::size_t chars = 0, i = 0;
+  while (i < name.size() && chars < kMaxChars) {
+    const std::size_t n = utf8Length(name, i);
+    i += n == 0 ? 1 : n;
+    ++chars;
+  }
+  if (i >= name.size()) return name;
+  return name.substr(0, i) + "...";
+}
+
+}  // namespace
+
 std::string panelTitle(const Panel& p) {
   std::string id = p.ID;
   id.erase(0, id.find_first_not_of(' '));
@@ -391,6 +548,7 @@ std::string panelTitle(const Panel& p) {
   }
   while (!range.empty() && range.back() == ' ') range.pop_back();
   std::string t = "ANIMAL " + id;
+  if (!p.name.empty()) t = shortName(p.name) + " (" + t + ")";
   if (!range.empty()) t += "  " + range;
   return t;
 }
@@ -398,7 +556,24 @@ std::string panelTitle(const Panel& p) {
 Svg renderSvg(const Figure& fig) {
   Svg svg;
   double y = 0;
-  const double headerH = fig.skipped.empty() ? 84 : 104;
+  // The header: caption, legend (two fixed rows and the keys this picture needs), then
+  // lines about the run as a whole.
+  const ExtraKeys keys = extraKeys(fig);
+  std::vector<std::string> headLines;
+  if (!fig.skipped.empty()) {
+    std::string t = "SETS SKIPPED (NO ROWS):";
+    for (std::size_t i = 0; i < fig.skipped.size(); ++i) {
+      std::string id = fig.skipped[i];
+      id.erase(0, id.find_first_not_of(' '));
+      t += (i ? ", ANIMAL " : " ANIMAL ") + id;
+    }
+    headLines.push_back(t);
+  }
+  for (const std::string& r : fig.remarks)
+    for (const std::string& l : wrap(r)) headLines.push_back(l);
+  const double keysEnd = 66 + kLegendRow * keys.rows();
+  const double headerH =
+      headLines.empty() ? keysEnd + 18 : keysEnd + 24 + 18 * (headLines.size() - 1.0) + 14;
   double total = headerH;
   for (const Panel& p : fig.panels)
     total += kPanelBaseH + kNoteH * static_cast<double>(noteLines(p)) + kGap;
@@ -415,15 +590,10 @@ Svg renderSvg(const Figure& fig) {
     << "\" fill=\"#ffffff\"/>\n";
   text(o, kMargin, 26, fig.caption, "font-size=\"15\" font-weight=\"bold\" fill=\"#111\"");
   legend(o, 48);
-  if (!fig.skipped.empty()) {
-    std::string t = "SETS SKIPPED (NO ROWS):";
-    for (std::size_t i = 0; i < fig.skipped.size(); ++i) {
-      std::string id = fig.skipped[i];
-      id.erase(0, id.find_first_not_of(' '));
-      t += (i ? ", ANIMAL " : " ANIMAL ") + id;
-    }
-    text(o, kMargin, 90, t, "font-size=\"12\" fill=\"#8a1c1c\"");
-  }
+  extraLegend(o, 66 + kLegendRow, keys);
+  for (std::size_t i = 0; i < headLines.size(); ++i)
+    text(o, kMargin, keysEnd + 24 + 18 * static_cast<double>(i), headLines[i],
+         "class=\"remark\" font-size=\"12\" fill=\"#8a1c1c\"");
   if (fig.panels.empty())
     text(o, kMargin, headerH + 16, "NO LOCATION SET HAS ROWS IN THE OUTPUT FILE",
          "font-size=\"13\" fill=\"#8a1c1c\"");
@@ -441,7 +611,7 @@ Svg renderSvg(const Figure& fig) {
     f.pw = kPanelW - kPlotLeft - kPlotRight;
     f.ph = kPlotH;
     Axis xa, ya;
-    panel(o, p, ++k, f, xa, ya);
+    panel(o, fig, p, ++k, f, xa, ya);
     svg.frames.push_back(f);
     svg.xaxes.push_back(xa);
     svg.yaxes.push_back(ya);

@@ -21,8 +21,8 @@ Call run(std::vector<std::string> args) {
   args.insert(args.begin(), "rangeplot");
   std::vector<const char*> argv;
   for (const std::string& a : args) argv.push_back(a.c_str());
-  std::ostringstream err;
-  const int st = rb::rangeplot(static_cast<int>(argv.size()), argv.data(), err);
+  std::ostringstream out, err;
+  const int st = rb::rangeplot(static_cast<int>(argv.size()), argv.data(), out, err);
   return {st, err.str()};
 }
 
@@ -60,7 +60,8 @@ TEST(Command, WrongUsageIsRefused) {
                                                {f.out.path(), f.rpt.path(), ""}}) {
     const Call c = run(args);
     EXPECT_EQ(c.status, 2);
-    EXPECT_NE(c.err.find("usage: rangeplot OUTPUT-FILE REPORT-FILE SVG-FILE"), std::string::npos)
+    EXPECT_NE(c.err.find("usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE"),
+              std::string::npos)
         << c.err;
   }
   // The picture must not take the place of a file it reads.
@@ -73,10 +74,13 @@ TEST(Command, MissingAndMalformedFilesAreNamed) {
   Files f;
   Call c = run({"/nonexistent/o.txt", f.rpt.path(), f.svg.path()});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "rangeplot: output file /nonexistent/o.txt: cannot be opened\n");
+  EXPECT_EQ(
+      c.err,
+      "rangeplot: output file /nonexistent/o.txt: cannot be opened (No such file or directory)\n");
   c = run({f.out.path(), "/nonexistent/r.txt", f.svg.path()});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.err, "rangeplot: report /nonexistent/r.txt: cannot be opened\n");
+  EXPECT_EQ(c.err,
+            "rangeplot: report /nonexistent/r.txt: cannot be opened (No such file or directory)\n");
   // The files given the wrong way round.
   c = run({f.rpt.path(), f.out.path(), f.svg.path()});
   EXPECT_EQ(c.status, 1);

@@ -13,6 +13,7 @@ namespace {
 using namespace plottest;
 
 const std::string PER = " 3/ 5/89 -  4/12/89";
+const std::string kNormalEnd = "0NORMAL TERMINATION.  03-07-26  09:05:00  ";
 
 struct RunFiles {
   Lines out, rpt;
@@ -135,8 +136,9 @@ TEST(Figure, SetsWithoutFitShowPointsAndTheirNote) {
   EXPECT_EQ(f.panels[0].rows.size(), 2u);
   EXPECT_EQ(f.panels[0].notes, std::vector<std::string>{"TOO FEW SAMPLE SIZES TO FIT THE CURVE"});
   EXPECT_FALSE(f.panels[1].curve);
-  EXPECT_EQ(f.panels[1].notes,
-            std::vector<std::string>{"NO CURVE IS FITTED FOR THIS SET IN THE REPORT"});
+  const std::vector<std::string> cut = {"NO CURVE IS FITTED FOR THIS SET IN THE REPORT",
+                                        "THE REPORT ENDS INSIDE THIS SET: IT MAY BE INCOMPLETE"};
+  EXPECT_EQ(f.panels[1].notes, cut);
 }
 
 TEST(Figure, WarningBoxAndHiddenRowsBecomeNotes) {
@@ -170,6 +172,7 @@ TEST(Figure, RowsAndEntriesMustAgree) {
     SCOPED_TRACE(c.says);
     RunFiles r = fittedRun(100.0, 0.1, 12);
     c.spoil(r);
+    r.rpt.push_back(kNormalEnd);  // a run that ended normally: both files are whole
     try {
       figureOf(r);
       ADD_FAILURE() << "no error";

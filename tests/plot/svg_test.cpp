@@ -106,7 +106,7 @@ TEST(Svg, OnePanelPerSetWithOnePointAndOneBarPerRow) {
     EXPECT_EQ(count(p, "class=\"index\""), curves[k - 1]);
     EXPECT_EQ(count(p, "class=\"n95\""), curves[k - 1]);
     EXPECT_NE(p.find(">SAMPLE SIZE (NUMBER OF LOCATIONS)</text>"), std::string::npos);
-    EXPECT_NE(p.find(">AREA</text>"), std::string::npos);
+    EXPECT_NE(p.find(">AREA (SQUARE COORDINATE UNITS)</text>"), std::string::npos);
   }
   EXPECT_NE(panelText(svg.text, 1).find(">ANIMAL 1  1/1/26 - 6/28/26</text>"), std::string::npos);
   EXPECT_NE(panelText(svg.text, 2).find(">TOO FEW SAMPLE SIZES TO FIT THE CURVE</text>"),

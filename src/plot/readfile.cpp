@@ -1,0 +1,100 @@
+// The run's files read whole, as lines. Only regular files are read: a FIFO, a terminal or
+// a device such as /dev/zero would block or never end, and no run writes one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "plot/fields.hpp"
+#include "plot/plot.hpp"
+
+namespace rb {
+
+namespace {
+
+// A row of the output file has 90 columns and a report record fewer than 140; a line far
+// longer than either is not one of the run's files, and is not held.
+constexpr std::size_t kMaxLine = 64 * 1024;
+
+const char* kindOf(mode_t m) {
+  if (S_ISDIR(m)) return "a folder";
+  if (S_ISFIFO(m)) return "a FIFO";
+  if (S_ISCHR(m)) return "a character device";
+  if (S_ISBLK(m)) return "a block device";
+  if (S_ISSOCK(m)) return "a socket";
+  return "not a regular file";
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::vector<std::string> readLines(const std::string& path, std::string_view what) {
+  const std::string named = std::string(what) + " " + path;
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for ever; the kind of
+  // file is looked at on the open descriptor, so nothing can be swapped in between.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) throw PlotError(named + ": cannot be opened (" + std::strerror(errno) + ")");
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0)
+    throw PlotError(named + ": cannot be opened (" + std::strerror(errno) + ")");
+  if (!S_ISREG(st.st_mode))
+    throw PlotError(named + ": is " + kindOf(st.st_mode) +
+                    ", not a regular file; give the file the run wrote");
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;  // a line has begun
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw PlotError(atLine(path, static_cast<int>(lines.size()) + 1,
+                             std::string("read error (") + std::strerror(errno) + ")"));
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        line.clear();
+        pending = false;
+        continue;
+      }
+      const int ln = static_cast<int>(lines.size()) + 1;
+      if (c == '\0') throw PlotError(atLine(path, ln, "a NUL byte: not a text file of the run"));
+      if (line.size() >= kMaxLine)
+        throw PlotError(atLine(
+            path, ln,
+            "longer than " + std::to_string(kMaxLine) + " bytes: not a line of the run's files"));
+      line += c;
+      pending = true;
+    }
+  }
+  if (pending) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace rb

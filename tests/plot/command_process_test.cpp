@@ -1,0 +1,430 @@
+// rangeplot as a user runs it: the built command, real files in a scratch folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cmath>
+#include <thread>
+
+#include "plot/check.hpp"
+#include "plot/process.hpp"
+#include "plot/support.hpp"
+
+namespace {
+
+using namespace plottest;
+
+const std::string PER = " 3/ 5/89 -  4/12/89";
+const std::string kNormalEnd = "0NORMAL TERMINATION.  03-07-26  09:05:00  ";
+const std::string kNotLevelledNote =
+    "0THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF AS "
+    "FITTED";
+
+// Two sets: animal 7 on a curve that has levelled off, animal 8 whose area of all locations
+// (58.00) lies above the upper end of its index's interval (50 + 2 = 52.00).
+void writeRun(const Scratch& s, bool noteFor8 = true, double all8 = 58.0) {
+  Lines out, rpt;
+  const auto a = curveSteps(100.0, 0.1, 3, 12);
+  for (const Step& st : a) out.push_back(outRow(7, PER, 12, st));
+  reportSet(rpt, 7, PER, 12, a, true);
+  reportFit(rpt, 100.0, 2.0, 2.0, 0.1);
+  reportNotes(rpt);
+  auto b = curveSteps(50.0, 0.3, 3, 10);
+  b.back() = {10, all8, 0.0, all8, all8, all8, all8};
+  for (const Step& st : b) out.push_back(outRow(8, PER, 10, st));
+  reportSet(rpt, 8, PER, 10, b, true);
+  reportFit(rpt, 50.0, 2.0, 2.0, 0.3);
+  if (noteFor8) rpt.push_back(kNotLevelledNote);
+  reportNotes(rpt);
+  rpt.push_back(kNormalEnd);
+  s.write("out.txt", out);
+  s.write("rep.txt", rpt);
+}
+
+std::string panelOf(const std::string& svg, int k) {
+  const std::string open = "<g id=\"panel-" + std::to_string(k) + "\"";
+  const std::size_t b = svg.find(open);
+  if (b == std::string::npos) return "";
+  const std::size_t e = svg.find("<g id=\"panel-", b + open.size());
+  return svg.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+bool isFifo(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+TEST(PlotProcess, HelpAndVersion) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("help");
+  const PlotRun h = runPlot(s, {"--help"});
+  EXPECT_EQ(h.status, 0);
+  EXPECT_EQ(h.err, "");
+  const std::vector<std::string> lines = rbtest::lines(h.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE");
+  EXPECT_EQ(lines.back(), "see README.md for running on own data and reading the picture");
+  for (const char* want : {
+           "  OUTPUT-FILE  the output file the run wrote (one row per sample size and set)",
+           "  REPORT-FILE  the report the run wrote (the printed output saved to a file)",
+           "  SVG-FILE     the picture to write; an existing picture is replaced once the new one",
+           "options (before or after the files):",
+           "  --names FILE  panel titles show each animal's name from FILE, the CSV map",
+           "  --unit TEXT   the unit of the areas for the axis labels, e.g. --unit ha; without it",
+           "  --help        this text",
+           "  --version     the version",
+       })
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << want;
+
+  const PlotRun v = runPlot(s, {"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.err, "");
+#ifdef RB_VERSION
+  EXPECT_EQ(v.out, std::string("rangeplot ") + RB_VERSION + "\n");
+#else
+  EXPECT_EQ(v.out, "rangeplot 0.9.0\n");
+#endif
+  EXPECT_EQ(s.names(), std::vector<std::string>{});  // nothing written
+}
+
+TEST(PlotProcess, WrongCommandLinesAreRefused) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("usage");
+  writeRun(s);
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // the message's first line
+  };
+  const Case cases[] = {
+      {{"--colour", "red", "out.txt", "rep.txt", "pic.svg"}, "rangeplot: unknown option --colour"},
+      {{"out.txt", "rep.txt", "pic.svg", "-x"}, "rangeplot: unknown option -x"},
+      {{"out.txt", "rep.txt", "pic.svg", "--names"}, "rangeplot: --names needs a value"},
+      {{"--unit=", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --unit needs a text of 1 to 24 characters"},
+      {{"out.txt", "rep.txt"}, "rangeplot: expected 3 file arguments, got 2"},
+      {{"out.txt", "rep.txt", "pic.svg", "more.svg"},
+       "rangeplot: expected 3 file arguments, got 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    const PlotRun r = runPlot(s, c.args);
+    EXPECT_EQ(r.status, 2);
+    const std::vector<std::string> lines = rbtest::lines(r.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], c.first);
+    EXPECT_EQ(lines[1], "usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE");
+    EXPECT_FALSE(fs::exists(s / "pic.svg"));
+  }
+}
+
+// The animal's name in the panel title, the unit in the axis label, wherever the options
+// stand on the command line.
+TEST(PlotProcess, NamesAndUnitReachThePicture) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("names");
+  writeRun(s);
+  s.write("names.csv", "number,name,fixes\n7,\"Elk, 17 & Ola\",12\n8,Mouflon <B>,10\n");
+  const std::vector<std::vector<std::string>> orders = {
+      {"--names", "names.csv", "--unit", "ha", "out.txt", "rep.txt", "pic.svg"},
+      {"out.txt", "rep.txt", "pic.svg", "--unit=ha", "--names=names.csv"},
+      {"out.txt", "--unit", "ha", "rep.txt", "--names", "names.csv", "pic.svg"},
+  };
+  std::string first;
+  for (const auto& args : orders) {
+    const PlotRun r = runPlot(s, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string svg = s.read("pic.svg");
+    if (first.empty()) first = svg;
+    EXPECT_EQ(svg, first);  // the same picture whatever the order
+  }
+  EXPECT_EQ(xmlFault(first), "");
+  EXPECT_NE(panelOf(first, 1).find(">Elk, 17 &amp; Ola (ANIMAL 7)  3/5/89 - 4/12/89</text>"),
+            std::string::npos);
+  EXPECT_NE(panelOf(first, 2).find(">Mouflon &lt;B&gt; (ANIMAL 8)  3/5/89 - 4/12/89</text>"),
+            std::string::npos);
+  for (int k = 1; k <= 2; ++k) EXPECT_EQ(count(panelOf(first, k), ">AREA (ha)</text>"), 1);
+  EXPECT_NE(first.find(">INDEX A = 100.00  (98.00 TO 102.00) ha</text>"), std::string::npos);
+
+  // Without the options: the animal number and the unit the coordinates give.
+  ASSERT_EQ(runPlot(s, {"out.txt", "rep.txt", "plain.svg"}).status, 0);
+  const std::string plain = s.read("plain.svg");
+  EXPECT_NE(plain.find(">ANIMAL 7  3/5/89 - 4/12/89</text>"), std::string::npos);
+  EXPECT_EQ(count(plain, ">AREA (SQUARE COORDINATE UNITS)</text>"), 2);
+
+  // A names file that is not a map: named, and nothing written.
+  s.write("bad.csv", "animal,label\n7,Elk\n");
+  const PlotRun bad = runPlot(s, {"out.txt", "rep.txt", "bad.svg", "--names", "bad.csv"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("bad.csv"), std::string::npos) << bad.err;
+  EXPECT_FALSE(fs::exists(s / "bad.svg"));
+}
+
+// The mark comes from the numbers: the area of all locations against A + HW as printed,
+// whether or not the report carries its note.
+TEST(PlotProcess, CurveThatHasNotLevelledOffIsMarked) {
+  RB_NEED_RANGEPLOT();
+  struct Case {
+    bool note;
+    double all8;
+    bool marked;
+  };
+  const Case cases[] = {
+      {true, 58.0, true}, {false, 58.0, true}, {true, 52.0, false}, {false, 52.01, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.note) + " " + std::to_string(c.all8));
+    Scratch s("level");
+    writeRun(s, c.note, c.all8);
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("pic.svg");
+    EXPECT_EQ(count(panelOf(svg, 1), "class=\"levelmark\""), 0);
+    EXPECT_EQ(count(panelOf(svg, 2), "class=\"levelmark\""), c.marked ? 1 : 0);
+    const std::string noteText =
+        ">THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX&apos;S INTERVAL: THE CURVE HAS NOT</text>";
+    // The note once, whether it came from the report, the numbers or both.
+    EXPECT_EQ(count(panelOf(svg, 2), noteText), c.marked || c.note ? 1 : 0);
+    EXPECT_EQ(count(svg, "class=\"keylevel\""), c.marked ? 1 : 0);
+  }
+}
+
+// The picture rendered: the ring of the mark is drawn where the all-locations point lies.
+TEST(PlotProcess, MarkedPictureRenders) {
+  RB_NEED_RANGEPLOT();
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is not installed (Debian package librsvg2-bin)";
+  if (zlibUncompress() == nullptr) GTEST_SKIP() << "libz.so.1 cannot be loaded";
+  Scratch s("render");
+  writeRun(s);
+  s.write("names.csv", "number,name,fixes\n8,Mouflon,10\n");
+  ASSERT_EQ(runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--names", "names.csv"}).status, 0);
+  const std::string cmd =
+      "rsvg-convert -f png -o " + quoted(s / "pic.png") + " " + quoted(s / "pic.svg");
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  Image img;
+  ASSERT_EQ(decodePng(s / "pic.png", img), "");
+  // Orange (#e6550d) pixels: the ring in the second panel, none in the first (the legend's
+  // key lies above both panels, which start at y 120).
+  int first = 0, second = 0;
+  const int split = img.h / 2;
+  for (int y = 120; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      const std::uint8_t* p = img.at(x, y);
+      if (p[0] > 200 && p[1] > 60 && p[1] < 120 && p[2] < 60) ++(y < split ? first : second);
+    }
+  EXPECT_GT(second, 40);
+  EXPECT_EQ(first, 0);
+}
+
+// Nothing the command did not create is deleted or replaced.
+TEST(PlotProcess, FilesItDidNotCreateStayAsTheyAre) {
+  RB_NEED_RANGEPLOT();
+  {  // An input named like a temporary file, and a picture named like the input without it.
+    Scratch s("tmpname");
+    writeRun(s);
+    fs::copy_file(s / "out.txt", s / "res.tmp");
+    const std::string before = s.read("res.tmp");
+    const PlotRun r = runPlot(s, {"res.tmp", "rep.txt", "res"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read("res.tmp"), before);
+    EXPECT_EQ(s.read("res").rfind("<?xml", 0), 0u);
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"out.txt", "rep.txt", "res", "res.tmp"}));
+  }
+  {  // An existing pic.svg.tmp is not the command's: it stays; an old picture is replaced.
+    Scratch s("oldtmp");
+    writeRun(s);
+    s.write("pic.svg.tmp", "someone's file\n");
+    s.write("pic.svg", "old picture\n");
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read("pic.svg.tmp"), "someone's file\n");
+    EXPECT_EQ(s.read("pic.svg").rfind("<?xml", 0), 0u);
+    EXPECT_EQ(s.names(),
+              (std::vector<std::string>{"out.txt", "pic.svg", "pic.svg.tmp", "rep.txt"}));
+  }
+  {  // The picture's name leads to an input: by a hard link, a symlink, or the same name.
+    Scratch s("input");
+    writeRun(s);
+    fs::create_hard_link(s / "rep.txt", s / "hard.svg");
+    fs::create_symlink("out.txt", s / "soft.svg");
+    fs::create_symlink("names.csv", s / "names.svg");
+    s.write("names.csv", "number,name,fixes\n7,Elk,12\n");
+    const std::string out = s.read("out.txt"), rep = s.read("rep.txt");
+    const std::vector<std::vector<std::string>> cases = {
+        {"out.txt", "rep.txt", "hard.svg"},
+        {"out.txt", "rep.txt", "soft.svg"},
+        {"out.txt", "rep.txt", "rep.txt"},
+        {"out.txt", "rep.txt", "names.svg", "--names", "names.csv"}};
+    for (const auto& args : cases) {
+      SCOPED_TRACE(args[2]);
+      const PlotRun r = runPlot(s, args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "rangeplot: " + args[2] +
+                           ": is one of the files read; the picture needs a name of its own\n");
+    }
+    EXPECT_EQ(s.read("out.txt"), out);
+    EXPECT_EQ(s.read("rep.txt"), rep);
+    EXPECT_TRUE(fs::is_symlink(s / "soft.svg"));
+    EXPECT_EQ(s.names().size(), 6u);
+  }
+}
+
+// A symlink to a FIFO given as the picture: the picture goes down the FIFO, and the link
+// and the FIFO stay.
+TEST(PlotProcess, SymlinkToAFifoIsWrittenThrough) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("fifo");
+  writeRun(s);
+  ASSERT_EQ(::mkfifo((s / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", s / "pic.svg");
+  std::string got;
+  std::thread reader([&] {
+    std::ifstream in(s / "pipe", std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  // The reader opens the FIFO first: a FIFO without one is refused rather than waited on.
+  for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(got.rfind("<?xml", 0), 0u);
+  EXPECT_NE(got.find("</svg>\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(s / "pic.svg"));
+  EXPECT_TRUE(isFifo(s / "pipe"));
+}
+
+// Device nodes (made here, as root only) as the picture: written in place, never replaced;
+// a device that fails the write (like /dev/full) gives a message and exit 1.
+TEST(PlotProcess, DeviceNodeAsThePictureIsWrittenInPlace) {
+  RB_NEED_RANGEPLOT();
+  if (::geteuid() != 0) GTEST_SKIP() << "making device nodes needs root";
+  Scratch s("device");
+  writeRun(s);
+  ASSERT_EQ(::mknod((s / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(::mknod((s / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const PlotRun ok = runPlot(s, {"out.txt", "rep.txt", "null"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  const PlotRun full = runPlot(s, {"out.txt", "rep.txt", "full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err.rfind("rangeplot: ", 0), 0u) << full.err;
+  EXPECT_NE(full.err.find("full"), std::string::npos) << full.err;
+  for (const char* n : {"null", "full"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((s / n).c_str(), &st), 0) << n;
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << n;
+  }
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"full", "null", "out.txt", "rep.txt"}));
+}
+
+// Inputs that would block or never end are refused at once, each named.
+TEST(PlotProcess, InputsThatAreNotRegularFilesAreRefused) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("inputs");
+  writeRun(s);
+  ASSERT_EQ(::mkfifo((s / "fifo").c_str(), 0600), 0);
+  fs::create_directory(s / "folder");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod((s / "zero").c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {{"fifo", "rep.txt", "pic.svg"},
+       "rangeplot: output file fifo: is a FIFO, not a regular file; give the file the run wrote\n"},
+      {{"out.txt", "fifo", "pic.svg"},
+       "rangeplot: report fifo: is a FIFO, not a regular file; give the file the run wrote\n"},
+      {{"out.txt", "folder", "pic.svg"},
+       "rangeplot: report folder: is a folder, not a regular file; give the file the run wrote\n"},
+      {{"out.txt", "rep.txt", "pic.svg", "--names", "fifo"},
+       "rangeplot: names file fifo: is a FIFO, not a regular file; give the file the run "
+       "wrote\n"},
+  };
+  if (root)
+    cases.push_back({{"zero", "rep.txt", "pic.svg"},
+                     "rangeplot: output file zero: is a character device, not a regular file; "
+                     "give the file the run wrote\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const PlotRun r = runPlot(s, c.args);
+    EXPECT_EQ(r.status, 1);  // not 124: it did not hang
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(s / "pic.svg"));
+  }
+}
+
+// A line past 64 KiB, or a NUL byte, ends the reading with the file and line named.
+TEST(PlotProcess, OverlongLinesAndBinaryBytesAreNamed) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("long");
+  writeRun(s);
+  const std::string rep = s.read("rep.txt");
+  const std::string firstLine = rep.substr(0, rep.find('\n') + 1);
+  struct Case {
+    std::string text;
+    std::string err;
+  };
+  const Case cases[] = {
+      {firstLine + std::string(65536, ' ') + "\n" + rep,
+       ""},  // exactly at the bound: a blank line of the report, read past
+      {firstLine + std::string(65537, 'x') + "\n" + rep,
+       "rangeplot: bad.txt, line 2: longer than 65536 bytes: not a line of the run's files\n"},
+      {firstLine + std::string(5'000'000, 'x'),
+       "rangeplot: bad.txt, line 2: longer than 65536 bytes: not a line of the run's files\n"},
+      {firstLine + "0AB" + std::string(1, '\0') + "C\n",
+       "rangeplot: bad.txt, line 2: a NUL byte: not a text file of the run\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    s.write("bad.txt", c.text);
+    const PlotRun r = runPlot(s, {"out.txt", "bad.txt", "pic.svg"});
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(fs::exists(s / "pic.svg"), c.err.empty());
+    fs::remove(s / "pic.svg");
+  }
+}
+
+// A run that ended abnormally, or a report cut at a set boundary: the sets the files hold
+// are drawn, and the picture says how the run ended.
+TEST(PlotProcess, ReportsOfUnfinishedRunsStillPlot) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("abnormal");
+  writeRun(s);
+  Lines rep = rbtest::lines(s.read("rep.txt"));
+  ASSERT_EQ(rep.back(), kNormalEnd);
+  rep.pop_back();
+  struct Case {
+    Lines tail;
+    std::string remark;
+  };
+  const Case cases[] = {
+      {{" RUN INTERRUPTED BY SIGNAL 2 (SIGINT)", " ", " ", " ", "0ABNORMAL TERMINATION."},
+       ">THE RUN ENDED ABNORMALLY: RUN INTERRUPTED BY SIGNAL 2 (SIGINT)</text>"},
+      {{}, ">THE REPORT HAS NO CLOSING RECORD (THE RUN MAY HAVE BEEN STOPPED): THE SETS IT</text>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remark);
+    Lines r = rep;
+    r.insert(r.end(), c.tail.begin(), c.tail.end());
+    s.write("cut.txt", r);
+    const PlotRun p = runPlot(s, {"out.txt", "cut.txt", "pic.svg"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    const std::string svg = s.read("pic.svg");
+    EXPECT_EQ(xmlFault(svg), "");
+    EXPECT_EQ(count(svg, "class=\"panel\""), 2);
+    EXPECT_NE(svg.find(c.remark), std::string::npos);
+    // The reason is the run's, not a note of the last set.
+    EXPECT_EQ(panelOf(svg, 2).find("RUN INTERRUPTED"), std::string::npos);
+  }
+}
+
+}  // namespace
