@@ -1,12 +1,16 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
 #include "run/files.hpp"
+#include "run/outfile.hpp"
 #include "run/term.hpp"
 #include "settings/defaults.hpp"
 
@@ -16,54 +20,83 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The whole input. A regular file, or a pipe given on purpose (`<(...)`); a device such as
+// a zero device would never end, and a folder holds no rows.
 bool readAll(const std::string& path, std::string& text, std::string& why) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    why = "cannot read " + path + ": it is a folder";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
     why = "cannot read " + path + ": " + std::strerror(errno);
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    why = "cannot read " + path;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    why = "cannot read " + path +
+          (S_ISDIR(st.st_mode) ? ": it is a folder" : ": it is not a regular file");
+    ::close(fd);
     return false;
   }
-  text = ss.str();
+  // Opened without waiting for a writer; read with waiting.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  text.clear();
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "read error on " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return true;
 }
 
-// Writes the records; false with the reason, and a file begun is removed again. A failed
-// write of a record file ends in a Termination when no console is attached.
-template <class Fill>
-bool writeFile(const std::string& path, Fill fill, std::string& why) {
-  RecordFile f;
-  if (!f.create(path)) {
-    why = "cannot create " + path + ": " + std::strerror(errno);
+// The saved-defaults records as the program writes them. They are written through a
+// RecordFile, which needs a file: an anonymous one in memory, read back whole.
+bool defaultsText(const RUNSET& rs, std::string& text, std::string& why) {
+  const int mem = ::memfd_create("rangeprep-defaults", MFD_CLOEXEC);
+  if (mem < 0) {
+    why = std::string("cannot prepare the saved defaults: ") + std::strerror(errno);
     return false;
   }
-  bool ok = true;
-  try {
-    fill(f);
-  } catch (const Termination&) {
-    ok = false;
+  bool ok = false;
+  {
+    RecordFile f;
+    if (f.create("/proc/self/fd/" + std::to_string(mem))) {
+      try {
+        WRTDEF(f, rs);
+        ok = f.close();
+      } catch (const Termination&) {
+      }
+    }
   }
-  ok = f.close() && ok;
-  if (!ok) {
-    why = "writing " + path + " failed";
-    std::error_code ec;
-    fs::remove(path, ec);
+  text.clear();
+  char buf[4096];
+  off_t at = 0;
+  for (ssize_t n; ok && (n = ::pread(mem, buf, sizeof buf, at)) != 0; at += n) {
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
   }
+  ::close(mem);
+  if (!ok) why = "cannot prepare the saved defaults";
   return ok;
 }
 
 bool same(const std::string& a, const std::string& b) {
   std::error_code ec;
   return a == b || fs::equivalent(a, b, ec);
+}
+
+std::string joined(const std::vector<std::string>& records) {
+  std::string t;
+  for (const auto& r : records) t += r + "\n";
+  return t;
 }
 
 }  // namespace
@@ -80,20 +113,37 @@ int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     out << usageText();
     return 0;
   }
+  if (opt.version) {
+    out << versionText();
+    return 0;
+  }
+  const std::string names = namesPath(opt.locations);
   if (same(opt.locations, opt.input) || same(opt.defaults, opt.input) ||
       same(opt.locations, opt.defaults)) {
     err << "rangeprep: the input, the location file and the defaults file must be three "
            "different files\n";
     return 2;
   }
-  // Nothing is written before it is sure that nothing will be overwritten unasked.
-  for (const std::string* p : {&opt.locations, &opt.defaults}) {
-    std::error_code ec;
-    if (!opt.force && fs::exists(*p, ec)) {
-      err << "rangeprep: " << *p << " exists; give --force to replace it\n";
-      return 1;
-    }
+  if (same(names, opt.input) || same(names, opt.defaults)) {
+    err << "rangeprep: the names map " << names
+        << " would be the input or the defaults file; name the location file otherwise\n";
+    return 2;
   }
+
+  // Every output is opened before anything is read or written: a file that must not be
+  // touched is refused before any work is done.
+  const std::vector<std::string> inputs{opt.input};
+  OutFile loc, def, map;
+  auto refused = [&](const std::string& path, const std::string& reason) {
+    err << "rangeprep: " << reason
+        << (reason == path + " exists" ? "; give --force to replace it" : "") << "\n";
+    return 1;
+  };
+  if (!loc.open(opt.locations, opt.force, inputs, why)) return refused(opt.locations, why);
+  // A FIFO or a device as the location file has no folder the map belongs in.
+  const bool withNames = !loc.direct();
+  if (!def.open(opt.defaults, opt.force, inputs, why)) return refused(opt.defaults, why);
+  if (withNames && !map.open(names, opt.force, inputs, why)) return refused(names, why);
 
   std::string text;
   if (!readAll(opt.input, text, why)) {
@@ -106,25 +156,32 @@ int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (c.animals.empty() && c.rows > 0) writeSkips(err, c);
     return 1;
   }
+  std::string defaults;
+  if (!defaultsText(savedDefaults(opt.seeds), defaults, why)) {
+    err << "rangeprep: " << why << "\n";
+    return 1;
+  }
 
-  const std::vector<std::string> records = locationRecords(c);
-  const RUNSET rs = savedDefaults(opt.seeds);
-  auto fillLocations = [&records](RecordFile& f) {
-    for (const auto& r : records) f.put(r);
-  };
-  auto fillDefaults = [&rs](RecordFile& f) { WRTDEF(f, rs); };
-  if (!writeFile(opt.locations, fillLocations, why)) {
-    err << "rangeprep: " << why << "\n";
-    return 1;
+  // All complete before any takes its name: a location file without its defaults is of no
+  // use, and a failure of one must leave the old files of the others in place.
+  std::vector<OutFile*> files{&loc, &def};
+  if (withNames) files.push_back(&map);
+  const bool written = loc.write(joined(locationRecords(c))) && def.write(defaults) &&
+                       (!withNames || map.write(namesMap(c)));
+  for (OutFile* f : files) {
+    if (!written || !f->finish()) {
+      for (OutFile* g : files)
+        if (!g->why().empty()) err << "rangeprep: " << g->why() << "\n";
+      return 1;  // the destructors remove the temporary files
+    }
   }
-  if (!writeFile(opt.defaults, fillDefaults, why)) {
-    // A location file without its defaults is of no use: the columns are described nowhere.
-    std::error_code ec;
-    fs::remove(opt.locations, ec);
-    err << "rangeprep: " << why << "\n";
-    return 1;
+  for (OutFile* f : files) {
+    if (!f->commit()) {
+      err << "rangeprep: " << f->why() << "\n";
+      return 1;
+    }
   }
-  writeSummary(out, opt, c);
+  writeSummary(out, opt, c, withNames ? names : std::string());
   writeWarnings(err, c);
   return 0;
 }

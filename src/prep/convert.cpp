@@ -2,10 +2,11 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "run/csv.hpp"
 #include "prep/fields.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
+#include "run/csv.hpp"
+#include "run/names.hpp"
 
 namespace rb::prep {
 
@@ -20,7 +21,20 @@ bool sameNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The column a name picks: the one so named, else the one so named but for letter case.
+// A column number as an option gives it: digits only, counting from 1.
+bool columnNumber(std::string_view s, std::size_t& k) {
+  if (s.empty() || s.size() > 9) return false;
+  k = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return false;
+    k = k * 10 + static_cast<std::size_t>(ch - '0');
+  }
+  return k >= 1;
+}
+
+// The column an option picks: the one so named, else the one so named but for letter case,
+// else, for a number, the column counted from 1. A header name wins over a number, so that
+// a column named "3" is still found by its name.
 bool findColumn(const std::vector<std::string>& header, const std::string& want, const char* option,
                 std::size_t& at, std::string& why) {
   for (int pass = 0; pass < 2; ++pass) {
@@ -38,6 +52,16 @@ bool findColumn(const std::vector<std::string>& header, const std::string& want,
           "line 1: " + std::to_string(found) + " columns are named '" + want + "' (" + option + ")";
       return false;
     }
+  }
+  std::size_t k = 0;
+  if (columnNumber(trim(want), k)) {
+    if (k <= header.size()) {
+      at = k - 1;
+      return true;
+    }
+    why = "line 1: there is no column " + std::to_string(k) + " (" + option + "); the header has " +
+          std::to_string(header.size()) + (header.size() == 1 ? " column" : " columns");
+    return false;
   }
   std::string names;
   for (const auto& h : header) names += (names.empty() ? "'" : ", '") + h + "'";
@@ -155,7 +179,6 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
       skip(Skip::OutOfRange);
       continue;
     }
-    if (otherZone) ++c.otherZone;
 
     auto [it, added] = number.try_emplace(std::string(id), static_cast<int>(c.animals.size()));
     if (added) {
@@ -171,6 +194,7 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
       ++c.thinnedOut;
       continue;
     }
+    if (otherZone) ++c.otherZone;  // counted among the fixes written, not those thinned out
     a.fixes.push_back(
         Fix{ymd[1], ymd[2], ymd[0] % 100, static_cast<long>(n), static_cast<long>(e)});
   }
@@ -199,6 +223,13 @@ std::vector<std::string> locationRecords(const Conversion& c) {
       out.push_back(locationRecord(id, x.month, x.day, x.year, x.north, x.east));
   }
   return out;
+}
+
+std::string namesMap(const Conversion& c) {
+  std::vector<NamedSet> sets;
+  int id = 0;
+  for (const auto& a : c.animals) sets.push_back({++id, a.name, static_cast<int>(a.fixes.size())});
+  return namesText(sets);
 }
 
 }  // namespace rb::prep

@@ -1,6 +1,7 @@
 #include "prep/options.hpp"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 
 namespace rb::prep {
@@ -36,6 +37,20 @@ bool toZone(std::string_view s, int& zone, char& hemi) {
 
 }  // namespace
 
+std::string versionText() {
+#if defined(RB_VERSION)
+  return std::string("rangeprep ") + RB_VERSION + "\n";  // a string literal from the build
+#else
+  return "rangeprep 0.9.0\n";
+#endif
+}
+
+std::string namesPath(const std::string& locations) {
+  const std::filesystem::path p(locations);
+  // A name such as ".dat" has no extension, only a stem.
+  return (p.parent_path() / (p.stem().string() + "-names.csv")).string();
+}
+
 std::string usageText() {
   std::string t =
       "usage: rangeprep [options] INPUT.csv LOCATIONS-FILE DEFAULTS-FILE\n"
@@ -44,6 +59,19 @@ std::string usageText() {
       "columns) into a fixed-column location file for rangeboot and a saved-defaults file\n"
       "describing it; load the defaults with R in the rangeboot settings menu.\n"
       "\n"
+      "  INPUT.csv          the export, comma-separated, UTF-8, LF or CR-LF line ends\n"
+      "  LOCATIONS-FILE     the location file to write: one record per fix, the animals\n"
+      "                     numbered 1, 2, ... in order of first appearance\n"
+      "  DEFAULTS-FILE      the saved-defaults file to write: the run settings and the\n"
+      "                     columns of the location file\n"
+      "\n"
+      "A third file, the names map, is written beside the location file under its name\n"
+      "without the extension followed by -names.csv (elk.dat: elk-names.csv): one row per\n"
+      "animal with its number, its name as the export gives it and the fixes written\n"
+      "(header number,name,fixes), for the --names option of rangeplot and rangeboot.\n"
+      "\n"
+      "COL is a column's name in the header row (letter case aside) or its number,\n"
+      "counting from 1.\n"
       "  --id COL           column of the animal name (any text; numbered 1, 2, ...)\n"
       "  --time COL         column of the ISO 8601 timestamp (YYYY-MM-DD[Thh:mm[:ss]])\n"
       "  --east COL --north COL\n"
@@ -59,11 +87,16 @@ std::string usageText() {
   }
   t += "  --seeds S1 S2      random number seeds saved in the defaults (1-32767; default 1 2)\n"
        "  --thin N           keep every Nth fix of each animal\n"
-       "  --force            replace output files that exist\n"
+       "  --force            replace output files that exist, once all new ones are complete\n"
        "  --help             this text\n"
+       "  --version          the version of rangeprep\n"
        "\n"
        "Coordinates are written as whole metres and read by rangeboot with two implied\n"
-       "decimals, so they are taken in hectometres and areas are reported in hectares.\n";
+       "decimals, so they are taken in hectometres and areas are reported in hectares.\n"
+       "An output file that exists is not touched without --force; a FIFO or a device\n"
+       "given as an output is written in place, never replaced.\n"
+       "\n"
+       "See README.md for running rangeboot on these files and reading its results.\n";
   return t;
 }
 
@@ -105,7 +138,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
     auto column = [&](std::string& out) {
       if (!take(out)) return false;
       if (out.empty()) {
-        why = name + " needs a column name";
+        why = name + " needs a column name or number";
         return false;
       }
       return true;
@@ -117,6 +150,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
       break;
     } else if (name == "--help") {
       opt.help = true;
+      return true;
+    } else if (name == "--version") {
+      opt.version = true;
       return true;
     } else if (name == "--id") {
       ok = column(opt.idCol);

@@ -21,12 +21,20 @@ struct Options {
   int thin = 1;
   bool force = false;
   bool help = false;
+  bool version = false;
 };
 
 // Reads the arguments after the command name. False with a one-line reason for a usage
-// error; `help` set when --help was asked (nothing else is then required).
+// error; `help` or `version` set when --help or --version was asked (nothing else is then
+// required).
 bool parseOptions(const std::vector<std::string>& args, Options& opt, std::string& why);
 
 std::string usageText();
+// "rangeprep 0.9.0": the version the build was given, else the one of this source.
+std::string versionText();
+
+// The names map written beside a location file: its name without the extension, then
+// "-names.csv" ("elk.dat" -> "elk-names.csv").
+std::string namesPath(const std::string& locations);
 
 }  // namespace rb::prep

@@ -44,7 +44,7 @@ struct Conversion {
   int thinnedOut = 0;
   bool projected = false;
   UtmZone zone;
-  int otherZone = 0;  // fixes whose own zone is another than `zone`
+  int otherZone = 0;  // fixes written whose own zone is another than `zone`
   int fixes() const;
 };
 
@@ -56,15 +56,21 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
 
 // The location records, all fixes of animal 1 first, then of 2, and so on.
 std::vector<std::string> locationRecords(const Conversion& c);
+// The names map's text: each animal's number, name and fixes written.
+std::string namesMap(const Conversion& c);
 
-// The summary with the animal numbers, and the warnings (more fixes than a location set
-// holds, numbers the report cannot show, animals below the minimum, fixes from other zones).
-void writeSummary(std::ostream& out, const Options& opt, const Conversion& c);
+// The summary with the animal numbers, the files written (namesFile: the names map, empty
+// when none was written) and the unit of the areas; and the warnings (more fixes than a
+// location set holds, numbers the report cannot show, animals below the minimum, fixes from
+// other zones).
+void writeSummary(std::ostream& out, const Options& opt, const Conversion& c,
+                  const std::string& namesFile);
 void writeSkips(std::ostream& out, const Conversion& c);  // the rows left out, per reason
 void writeWarnings(std::ostream& err, const Conversion& c);
 
 // The whole command: arguments after the command name; returns the exit status (0 done,
-// 1 the input or an output failed, 2 a usage error).
+// 1 the input or an output failed, 2 a usage error). The outputs are all written before any
+// of them takes its name: a failure leaves every file as it was.
 int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace rb::prep

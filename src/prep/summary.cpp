@@ -65,7 +65,8 @@ void writeSkips(std::ostream& out, const Conversion& c) {
   }
 }
 
-void writeSummary(std::ostream& out, const Options& opt, const Conversion& c) {
+void writeSummary(std::ostream& out, const Options& opt, const Conversion& c,
+                  const std::string& namesFile) {
   out << "rangeprep: " << opt.input << ": " << c.rows << (c.rows == 1 ? " data row" : " data rows")
       << "\n";
   writeSkips(out, c);
@@ -82,9 +83,16 @@ void writeSummary(std::ostream& out, const Options& opt, const Conversion& c) {
     out << "  " << rightAligned(++id, 6) << "  "
         << rightAligned(static_cast<long>(a.fixes.size()), 5) << "  " << shown(a.name) << "\n";
   out << "wrote " << c.fixes() << " fixes of " << c.animals.size()
-      << (c.animals.size() == 1 ? " animal" : " animals") << " to " << opt.locations << "\n"
-      << "wrote the saved defaults (seeds " << opt.seeds[0] << " " << opt.seeds[1] << ") to "
-      << opt.defaults << "; load them with R in the rangeboot settings menu\n";
+      << (c.animals.size() == 1 ? " animal" : " animals") << " to " << opt.locations << "\n";
+  if (!namesFile.empty())
+    out << "wrote the animal numbers and names to " << namesFile << "\n";
+  else
+    out << "wrote no names map: " << opt.locations << " is not a regular file\n";
+  out << "wrote the saved defaults (seeds " << opt.seeds[0] << " " << opt.seeds[1] << ") to "
+      << opt.defaults
+      << "; load them with R in the rangeboot settings menu\n"
+      // Whole metres read with two implied decimals are hectometres: squared, hectares.
+      << "areas are in hectares (coordinates in metres with 2 implied decimals)\n";
 }
 
 void writeWarnings(std::ostream& err, const Conversion& c) {

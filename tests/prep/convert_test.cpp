@@ -75,9 +75,19 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
                        "wrote 5 fixes of 3 animals to " +
                        (s / "loc.dat").string() +
                        "\n"
+                       "wrote the animal numbers and names to " +
+                       (s / "loc-names.csv").string() +
+                       "\n"
                        "wrote the saved defaults (seeds 7 11) to " +
                        (s / "def.txt").string() +
-                       "; load them with R in the rangeboot settings menu\n");
+                       "; load them with R in the rangeboot settings menu\n"
+                       "areas are in hectares (coordinates in metres with 2 implied decimals)\n");
+  // The map beside the location file: the names as the export gives them, the fixes written.
+  EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
+            "number,name,fixes\n"
+            "1,\"Bear, M1\",2\n"
+            "2,Bear F2,2\n"
+            "3,\"Bear \"\"Big\"\" F3\",1\n");
 }
 
 TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {

@@ -94,7 +94,7 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
       {{"--east", "x", "--north", "y", "--seeds", "5", "32768", "i", "l", "d"},
        "--seeds wants two integers from 1 to 32767, not '32768'"},
       {{"--east", "x", "--north", "y", "--seeds", "5"}, "--seeds needs two values"},
-      {{"--east", "", "--north", "y", "i", "l", "d"}, "--east needs a column name"},
+      {{"--east", "", "--north", "y", "i", "l", "d"}, "--east needs a column name or number"},
       {{"--east", "x", "--north", "y", "--force=yes", "i", "l", "d"}, "--force takes no value"},
   };
   for (const auto& c : cases) {
