@@ -33,12 +33,29 @@ struct Format {
 // POSITION 7" or "FORMAT TEXT DOES NOT READ FOUR INTEGERS THEN TWO REALS".
 bool parseFormat(std::string_view text, Format& fmt, std::string* why = nullptr);
 
+// The fields of a record in the order they are decoded.
+enum Field { F_ID, F_MONTH, F_DAY, F_YEAR, F_NORTH, F_EAST };
+// "ID", "MONTH", "DAY", "YEAR", "NORTH", "EAST".
+std::string_view fieldName(int field);
+
+// Why a record was not decoded: which field, and whether it held a character that is not
+// allowed or a number beyond what the field's value can hold.
+struct DecodeFault {
+  enum class Kind { None, BadCharacter, TooLarge };
+  Kind kind = Kind::None;
+  int field = -1;
+};
+
 // Decodes one record (only its first 132 characters count; a shorter one reads as if
 // blank-filled). False when a numeric field holds a character that is not allowed, or a
 // value that does not fit (an integer beyond 32 bits, a real beyond the float range); the
-// outputs are then untouched.
+// outputs are then untouched and `fault`, when given, says which field failed and how.
 bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<int, 3>& date,
-                  std::array<float, 2>& xy);
+                  std::array<float, 2>& xy, DecodeFault* fault = nullptr);
+
+// True when the field holds nothing but blanks in the record (columns past its end count as
+// blanks), so that it reads as zero.
+bool fieldBlank(const Format& fmt, std::string_view line, int field);
 
 // The 60-character format text built from a LAYOUT (begin, end of ID, month, day, year;
 // begin, end, digits of north; of east). Values the text cannot hold come out as asterisks,

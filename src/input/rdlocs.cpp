@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "input/fmttxt.hpp"
+#include "input/where.hpp"
 #include "run/console.hpp"
 #include "run/files.hpp"
+#include "run/linefile.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
 
@@ -25,24 +29,94 @@ bool monthOk(int m) {
   ABTERM(con, freeFormat({text}));
 }
 
+// A line of nothing but blanks holds no fix: it neither ends a set nor makes one.
+bool blankLine(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool byteOrderMark(std::string_view s) {
+  return s.starts_with("\xEF\xBB\xBF") || s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF");
+}
+
+std::string upper(const char* text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The reason records for the line just read, or none when it is a usable record.
+std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Format& fmt, bool BYDATE,
+                                   const std::string& buf, int& id, std::array<int, 3>& date,
+                                   std::array<float, 2>& xy) {
+  const long long n = in.lineNo();
+  if (lf == LineFile::Fault::ReadError) {
+    const std::string why = "READ ERROR ON THE INPUT FILE: " + upper(std::strerror(in.error()));
+    return badRecord(why, Where{n, -1, "WHICH COULD NOT BE READ", false}, fmt, buf);
+  }
+  if (n == 1 && byteOrderMark(buf)) {
+    return badRecord("THE INPUT FILE BEGINS WITH A BYTE-ORDER MARK: SAVE IT AS PLAIN TEXT",
+                     Where{n, -1, "", true}, fmt, buf);
+  }
+  DecodeFault df;
+  if (!decodeRecord(fmt, buf, id, date, xy, &df)) {
+    const char* head = df.kind == DecodeFault::Kind::TooLarge
+                           ? "NUMBER TOO LARGE FOR ITS FIELD IN DATA"
+                           : "INVALID CHARACTERS ENCOUNTERED IN DATA";
+    return badRecord(head, Where{n, df.field, "", true}, fmt, buf);
+  }
+  if (lf == LineFile::Fault::Nul) {
+    const std::string at = "A NUL BYTE AT COLUMN " + std::to_string(buf.find('\0') + 1);
+    return badRecord("INVALID CHARACTERS ENCOUNTERED IN DATA", Where{n, -1, at, true}, fmt, buf);
+  }
+  if (lf == LineFile::Fault::TooLong) {
+    const std::string why =
+        "INVALID DATA: A LINE LONGER THAN " + std::to_string(LineFile::kMaxLine) + " CHARACTERS";
+    return badRecord(why, Where{n, -1, "", true}, fmt, buf);
+  }
+  // An entirely blank coordinate would read as zero: a location that was never there.
+  for (int k : {F_NORTH, F_EAST}) {
+    if (fieldBlank(fmt, buf, k)) {
+      return badRecord("MISSING COORDINATE IN DATA", Where{n, k, "BLANK", true}, fmt, buf);
+    }
+  }
+  // With the estimate by date the month picks the period.
+  if (BYDATE && !monthOk(date[0])) {
+    const std::string why = "MONTH " + std::to_string(date[0]) + " HAS NO PERIOD";
+    return badRecord(why, Where{n, F_MONTH, "", true}, fmt, buf);
+  }
+  return {};
+}
+
 // Reads the next record into the read-ahead fields. False at the end of the file; a line
-// that cannot be read or decoded ends the run. With the estimate by date the month picks
-// the period, so a month without one is bad data as well.
+// that cannot be read or decoded ends the run with records that say where it is.
 bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::string& buf,
                LOCSET& set) {
-  bool bad = false;
-  if (!in.next(buf, bad)) return false;
+  LineFile::Fault lf = LineFile::Fault::None;
+  do {
+    if (!in.next(buf, lf)) return false;
+  } while (lf == LineFile::Fault::None && blankLine(buf));
   int id = 0;
   std::array<int, 3> date{};
   std::array<float, 2> xy{};
-  if (bad || !decodeRecord(fmt, buf, id, date, xy) || (BYDATE && !monthOk(date[0]))) {
-    fatal(con, "INVALID CHARACTERS ENCOUNTERED IN DATA");
-  }
+  std::vector<std::string> why = lineFault(in, lf, fmt, BYDATE, buf, id, date, xy);
+  if (!why.empty()) ABTERM(con, std::move(why));
   set.NEXTID = id;
   set.IDT = date;
   set.XYIN = xy;
   set.HAVNXT = true;
   return true;
+}
+
+// The location past the capacity of a set: which animal, where, and what can be done.
+[[noreturn]] void tooMany(Console& con, LineFile& in, const std::string& buf, int cap, int id) {
+  std::vector<std::string> r = freeFormat({"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:", cap});
+  r.push_back(" ANIMAL ID " + std::to_string(id) +
+              " HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;");
+  r.push_back(" THE FIRST TOO MANY IS LINE " + std::to_string(in.lineNo()) + " OF THE INPUT FILE:");
+  r.push_back(" " + printable(buf, 80));
+  r.push_back(" REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4).");
+  ABTERM(con, std::move(r));
 }
 
 void finish(LOCSET& set) {
@@ -81,9 +155,7 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
     }
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
     NUDGE(cap, set.NPTS, set.XY.data(), set.XYIN);
-    if (set.NPTS == cap) {
-      ABTERM(con, freeFormat({"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:", cap}));
-    }
+    if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
     const int k = set.NPTS++;
     std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);
     set.XY[2 * k] = set.XYIN[0];

@@ -87,9 +87,18 @@ std::string Console::line() {
   {
     std::lock_guard lock(mu_);
     out_.flush();
-    if (!std::getline(in_, s)) {
-      in_.clear(std::ios::eofbit);
-    } else {
+    // Only a bounded prefix of the line is kept: an answer never needs more, and a line
+    // without end (a binary stream on standard input) must not fill the memory.
+    std::streambuf* sb = in_.rdbuf();
+    bool any = false;
+    if (sb != nullptr) {
+      for (int c = sb->sbumpc(); c != std::char_traits<char>::eof(); c = sb->sbumpc()) {
+        any = true;
+        if (c == '\n') break;
+        if (s.size() < kAnswerKeep) s.push_back(static_cast<char>(c));
+      }
+    }
+    if (any) {
       if (!s.empty() && s.back() == '\r') s.pop_back();
       // A terminal shows what was typed; a script's answers are echoed so that the
       // transcript reads like a typed session.
@@ -98,6 +107,7 @@ std::string Console::line() {
       open_line_ = false;
       return s;
     }
+    in_.setstate(std::ios::eofbit);
   }
   ABTERM(*this, freeFormat({"END OF CONSOLE INPUT"}));
 }

@@ -26,8 +26,12 @@ class Console : public RecordSink {
   // The same, but the line stays open after the text: the answer is typed behind it.
   void prompt(std::string_view record);
 
-  // The whole next typed line (a final carriage return removed). Reading past the end of
-  // the console input ends the run abnormally with "END OF CONSOLE INPUT".
+  // Characters of a typed line that are kept; the rest of a longer line is read past.
+  static constexpr std::size_t kAnswerKeep = 4096;
+
+  // The next typed line (a final carriage return removed), at most kAnswerKeep characters
+  // of it. Reading past the end of the console input ends the run abnormally with "END OF
+  // CONSOLE INPUT".
   std::string line();
   // The answer character: the first character of the next line, a blank for an empty one.
   char answer();

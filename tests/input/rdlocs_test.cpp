@@ -1,9 +1,12 @@
 #include "input/rdlocs.hpp"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -114,7 +117,12 @@ TEST(Rdlocs, GroupingOfConsecutiveRecords) {
        lines({rec(4, 1), rec(4, 1)}) + rec(5, 1),
        false,
        {{4, 2, 0}, {5, 1, 1}}},
-      {"blank last line", lines({rec(3, 1), rec(3, 1), ""}), false, {{3, 2, 0}, {0, 1, 1}}},
+      {"blank last line", lines({rec(3, 1), rec(3, 1), ""}), false, {{3, 2, 1}}},
+      {"blank lines inside a set and at the end",
+       lines({rec(3, 1), "", "      ", rec(3, 1), rec(4, 1), "  ", ""}),
+       false,
+       {{3, 2, 0}, {4, 1, 1}}},
+      {"blank lines first", lines({"", "   ", rec(3, 1)}), false, {{3, 1, 1}}},
       {"periods by month 1,3,4,2",
        lines({rec(7, 1), rec(7, 3), rec(7, 4), rec(7, 2)}),
        true,
@@ -163,14 +171,14 @@ TEST(Rdlocs, SetsHoldTheirLocationsInFileOrder) {
   EXPECT_TRUE(r.set->ENDFLG);
 }
 
-TEST(Rdlocs, BlankLastLineIsALocationAtZero) {
-  Reader r(lines({rec(3, 1), ""}));
+TEST(Rdlocs, BlankLinesHoldNoFix) {
+  // The set is not split, and no location at (0, 0) is made.
+  Reader r(lines({rec(3, 1, 1, 89, "5", "7"), "", rec(3, 1, 2, 89, "6", "8"), "   "}));
   r.next();
-  r.next();
-  EXPECT_EQ(r.set->ID, 0);
-  EXPECT_EQ(r.north(1), 0.0f);
-  EXPECT_EQ(r.east(1), 0.0f);
-  EXPECT_EQ(r.set->PERTXT, " 0/ 0/ 0 -  0/ 0/ 0");
+  ASSERT_EQ(r.set->NPTS, 2);
+  EXPECT_EQ(r.north(2), 0.6f);
+  EXPECT_EQ(r.east(2), 0.8f);
+  EXPECT_EQ(r.set->PERTXT, " 1/ 1/89 -  1/ 2/89");
   EXPECT_TRUE(r.set->ENDFLG);
 }
 
@@ -191,9 +199,16 @@ TEST(Rdlocs, FiveHundredAndOneOfOtherAnimalIsANewSet) {
   EXPECT_EQ(r.all(), (Sets{{1, 500, 0}, {2, 1, 1}}));
 }
 
-TEST(Rdlocs, FiveHundredAndFirstLocationEndsTheRun) {
-  Reader r(manyRecords(501));
-  EXPECT_EQ(r.fatal(), "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:        500" + kAbnormalEnd);
+TEST(Rdlocs, FiveHundredAndFirstLocationEndsTheRunNamingTheAnimalAndTheLine) {
+  // (a blank line counts as a line of the file)
+  Reader r(manyRecords(100, 7) + "\n" + manyRecords(401, 7));
+  EXPECT_EQ(r.fatal(),
+            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:        500\n"
+            "ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;\n"
+            "THE FIRST TOO MANY IS LINE 502 OF THE INPUT FILE:\n"
+            "           7   1  1 89     400         2000\n"
+            "REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4).\n" +
+                kAbnormalEnd.substr(1));
 }
 
 TEST(Rdlocs, IdenticalFixesAreMovedEast) {
@@ -282,31 +297,99 @@ TEST(Pertxt, DateRangeText) {
   }
 }
 
-TEST(RdlocsFailures, ConsoleMessagesEndTheRunAbnormally) {
+TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
   struct Case {
     const char* what;
     std::string content;
     int goodSets;  // sets returned before the failing call
     bool bydate;
-    std::string message;
+    std::string message;  // the console lines before the closing records
   };
-  const std::string bad = "INVALID CHARACTERS ENCOUNTERED IN DATA";
+  const std::string bad = "INVALID CHARACTERS ENCOUNTERED IN DATA\n";
+  const std::string r2 = rec(2, 1, 1, 89, "1", "2x");
+  const std::string cut = rec(1, 1).substr(0, 38);
   const std::vector<Case> cases = {
-      {"empty file", "", 0, false, "NO DATA ON INPUT FILE"},
-      {"bad first record", lines({rec(1, 1, 1, 89, "45A234")}), 0, false, bad},
-      {"bad later record", lines({rec(1, 1), rec(2, 1), rec(2, 1, 1, 89, "1", "2x")}), 1, false,
-       bad},
-      {"NUL byte", lines({rec(1, 1), rec(1, 1) + std::string(1, '\0')}), 0, false, bad},
-      {"month 13 by date", lines({rec(1, 1), rec(1, 13)}), 0, true, bad},
-      {"month 0 first by date", lines({rec(1, 0)}), 0, true, bad},
+      {"empty file", "", 0, false, "NO DATA ON INPUT FILE\n"},
+      {"blank lines only", "\n   \n\n", 0, false, "NO DATA ON INPUT FILE\n"},
+      {"bad first record", lines({rec(1, 1, 1, 89, "45A234")}), 0, false,
+       bad + "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
+           rec(1, 1, 1, 89, "45A234") + "\n"},
+      {"bad later record", lines({rec(1, 1), rec(2, 1), r2}), 1, false,
+       bad + "LINE 3 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44):\n" + r2 + "\n"},
+      {"bad ID", lines({place({{11, "1a"}, {28, "1"}, {40, "2"}})}), 0, false,
+       bad + "LINE 1 OF THE INPUT FILE, FIELD ID (COLUMNS 11-12):\n          1a" +
+           std::string(15, ' ') + "1           2\n"},
+      {"NUL byte outside the fields",
+       lines({rec(1, 1), rec(1, 1) + "      " + std::string(1, '\0')}), 0, false,
+       bad + "LINE 2 OF THE INPUT FILE, A NUL BYTE AT COLUMN " +
+           std::to_string(rec(1, 1).size() + 7) + ":\n" + rec(1, 1) + "      ?\n"},
+      {"NUL byte in a field", lines({place({{11, " 1"}, {15, std::string(1, '\0')}})}), 0, false,
+       bad + "LINE 1 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n           1  ?\n"},
+      {"north beyond single precision", lines({rec(1, 1, 1, 89, "1.E39")}), 0, false,
+       "NUMBER TOO LARGE FOR ITS FIELD IN DATA\n"
+       "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
+           rec(1, 1, 1, 89, "1.E39") + "\n"},
+      {"east field blank", lines({rec(1, 1), cut}), 0, false,
+       "MISSING COORDINATE IN DATA\n"
+       "LINE 2 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44), BLANK:\n" +
+           cut + "\n"},
+      {"north field blank", lines({rec(1, 1, 1, 89, "    ")}), 0, false,
+       "MISSING COORDINATE IN DATA\n"
+       "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33), BLANK:\n" +
+           rec(1, 1, 1, 89, "    ") + "\n"},
+      {"month 13 by date", lines({rec(1, 1), rec(1, 13)}), 0, true,
+       "MONTH 13 HAS NO PERIOD\nLINE 2 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n" +
+           rec(1, 13) + "\n"},
+      {"month 0 first by date", lines({rec(1, 0)}), 0, true,
+       "MONTH 0 HAS NO PERIOD\nLINE 1 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n" +
+           rec(1, 0) + "\n"},
+      {"byte-order mark", "\xEF\xBB\xBF" + lines({rec(1, 1)}), 0, false,
+       "THE INPUT FILE BEGINS WITH A BYTE-ORDER MARK: SAVE IT AS PLAIN TEXT\n"
+       "LINE 1 OF THE INPUT FILE:\n???" +
+           rec(1, 1).substr(0, 77) + "\n"},
+      {"line past the bound", lines({rec(1, 1), rec(1, 1) + std::string(70000, ' ')}), 0, false,
+       "INVALID DATA: A LINE LONGER THAN 65536 CHARACTERS\nLINE 2 OF THE INPUT FILE:\n" +
+           rec(1, 1) + std::string(80 - rec(1, 1).size(), ' ') + "\n"},
+      {"record text shown up to 80 characters",
+       lines({rec(1, 1, 1, 89, "1", "x") + std::string(90, '.')}), 0, false,
+       bad + "LINE 1 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44):\n" +
+           (rec(1, 1, 1, 89, "1", "x") + std::string(90, '.')).substr(0, 80) + "\n"},
   };
   for (const Case& c : cases) {
     Reader r(c.content);
     r.BYDATE = c.bydate;
     r.PERIOD = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
     for (int k = 0; k < c.goodSets; ++k) r.next();
-    EXPECT_EQ(r.fatal(), c.message + kAbnormalEnd) << c.what;
+    EXPECT_EQ(r.fatal(), c.message + kAbnormalEnd.substr(1)) << c.what;
   }
+}
+
+TEST(RdlocsFailures, AReadErrorIsNamedAsSuch) {
+  // A stream that gives one record and then fails as a disk would.
+  struct Src {
+    std::string data;
+    std::size_t at = 0;
+  };
+  static Src src;
+  src = Src{rec(1, 1) + "\n" + rec(1, 1).substr(0, 20)};
+  cookie_io_functions_t io{};
+  io.read = [](void* c, char* buf, std::size_t n) -> ssize_t {
+    Src& s = *static_cast<Src*>(c);
+    if (s.at >= s.data.size()) {
+      errno = EIO;
+      return -1;
+    }
+    const std::size_t k = std::min(n, s.data.size() - s.at);
+    std::memcpy(buf, s.data.data() + s.at, k);
+    s.at += k;
+    return static_cast<ssize_t>(k);
+  };
+  Reader r(lines({rec(1, 1)}));
+  r.in.adopt(fopencookie(&src, "r", io), "failing");
+  EXPECT_EQ(r.fatal(),
+            "READ ERROR ON THE INPUT FILE: INPUT/OUTPUT ERROR\n"
+            "LINE 2 OF THE INPUT FILE, WHICH COULD NOT BE READ\n" +
+                kAbnormalEnd.substr(1));
 }
 
 TEST(RdlocsFailures, ReadingPastTheEnd) {
