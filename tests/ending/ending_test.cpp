@@ -1,0 +1,276 @@
+// How a run ends: whatever stops it (a signal, a full disk, a print command that goes away,
+// a set that cannot be finished), the report and the output file hold the same whole sets,
+// and the report says how the run ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "e2e/harness.hpp"
+
+extern char** environ;
+
+namespace rbtest {
+namespace {
+
+// The example's column layout, loaded with R; then NBOOT and the seeds.
+std::string answers(int nboot, int minpts = 10) {
+  return "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n3\n" + std::to_string(nboot) +
+         "\n1\n" + std::to_string(minpts) + "\n5\n1234 5678\n\nN\n";
+}
+
+std::string fix(int id, int i, long north, long east) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%2d %2d %2d 26 %7ld %6ld", id, 1 + i % 12, 1 + i % 28, north, east);
+  return b;
+}
+
+// n animals of m scattered fixes each.
+std::string animals(int n, int m) {
+  std::string s;
+  long k = 0;
+  for (int id = 1; id <= n; ++id)
+    for (int i = 0; i < m; ++i, ++k)
+      s += fix(id, i, 4512000 + (k * 7919) % 1500, 512000 + (k * 104729) % 1700) + "\n";
+  return s;
+}
+
+// One results entry as both files show it: ID, date range, fixes, size and the six numbers.
+using Entry = std::string;
+
+// The output file's rows; each must be a whole 90-column row.
+std::vector<Entry> outputRows(const std::string& text, bool& whole) {
+  whole = text.empty() || text.back() == '\n';
+  std::vector<Entry> v;
+  for (const auto& l : lines(text)) {
+    whole = whole && l.size() == 90;
+    v.push_back(l);
+  }
+  return v;
+}
+
+// The report's entries, turned into output-file rows: the first record of an entry holds
+// the normal interval behind " <= X <= ", the next one the percentile interval. printed:
+// the printer's form, without the carriage-control column.
+std::vector<Entry> reportEntries(const std::string& text, bool printed = false) {
+  const std::size_t cc = printed ? 0 : 1;
+  std::vector<Entry> v;
+  const auto ls = lines(text);
+  for (std::size_t i = 0; i + 1 < ls.size(); ++i) {
+    const std::string& a = ls[i];
+    if (a.size() != 79 + cc || a.compare(60 + cc, 9, " <= X <= ") != 0) continue;
+    if ((cc == 1 && a[0] != ' ') || a.rfind("0HOME RANGE", 0) == 0 || a[cc + 2] != ' ') continue;
+    const std::string& b = ls[i + 1];
+    v.push_back(a.substr(cc, 2) + " " + a.substr(cc + 3, 19) + " " + a.substr(cc + 23, 3) + " " +
+                a.substr(cc + 27, 3) + a.substr(cc + 30, 30) + a.substr(cc + 69, 10) +
+                b.substr(cc + 50, 10) + b.substr(cc + 69, 10));
+  }
+  return v;
+}
+
+// Rows of each set, in order: (ID, rows) for consecutive rows of one ID and date range.
+std::vector<std::pair<std::string, int>> setsOf(const std::vector<Entry>& rows) {
+  std::vector<std::pair<std::string, int>> v;
+  for (const auto& r : rows) {
+    const std::string key = r.substr(0, 22);
+    if (v.empty() || v.back().first != key) v.emplace_back(key, 0);
+    ++v.back().second;
+  }
+  return v;
+}
+
+class Ending : public ::testing::Test {
+ protected:
+  Ending() : s(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    s.copyExample("defaults.def");
+  }
+  // Starts the program on the answers; returns its process.
+  pid_t start(const std::string& ans) {
+    s.write("answers.in", ans);
+    const std::string cmd =
+        "cd '" + s.dir().string() + "' && exec '" RB_EXE "' < answers.in > console.out 2>&1";
+    const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+    pid_t pid = -1;
+    EXPECT_EQ(
+        posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    return pid;
+  }
+  int finish(pid_t pid) {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+  // Both files hold the same whole sets of `perSet` rows each.
+  void expectWholeAndAgreeing(int perSet, bool printed = false,
+                              const std::string& report = "report.txt") {
+    bool whole = false;
+    const auto rows = outputRows(s.read("output.txt"), whole);
+    EXPECT_TRUE(whole) << "the output file ends inside a row";
+    const auto entries = reportEntries(s.read(report), printed);
+    EXPECT_EQ(entries, rows) << "the report and the output file disagree";
+    for (const auto& [key, n] : setsOf(rows)) EXPECT_EQ(n, perSet) << "set " << key << " is torn";
+  }
+  Scratch s;
+};
+
+TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
+  // Long enough on any machine that every moment below falls inside the run.
+  s.write("locations.dat", animals(60, 150));
+  struct Case {
+    int sig;
+    int afterMs;
+  };
+  for (const Case c : {Case{SIGINT, 250}, Case{SIGINT, 800}, Case{SIGTERM, 400}, Case{SIGTERM, 650},
+                       Case{SIGHUP, 550}}) {
+    std::filesystem::remove(s / "output.txt");
+    std::filesystem::remove(s / "report.txt");
+    const pid_t pid = start(answers(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+    kill(pid, c.sig);
+    const int status = finish(pid);
+    ASSERT_EQ(status, 128 + c.sig) << "signal " << c.sig << " at " << c.afterMs << " ms";
+    SCOPED_TRACE("signal " + std::to_string(c.sig) + " at " + std::to_string(c.afterMs));
+    expectWholeAndAgreeing(150 - 3 + 1);
+    const auto rpt = lines(mask(s.read("report.txt")));
+    const std::string name = c.sig == SIGINT ? "SIGINT" : c.sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    ASSERT_GE(rpt.size(), 2u);
+    EXPECT_EQ(rpt.back(), "0INTERRUPTED BY " + name + ".  MM-DD-YY  HH:MM:SS  ");
+    const std::string why =
+        " RUN INTERRUPTED BY " + name + ": THE FILES HOLD THE SETS COMPLETED BEFORE IT.";
+    EXPECT_EQ(rpt[rpt.size() - 2], why);
+    const auto con = lines(s.read("console.out"));
+    ASSERT_GE(con.size(), 2u);
+    EXPECT_EQ(con.back(), "Stop - Program terminated.");
+    EXPECT_NE(s.read("console.out").find("\n" + why.substr(1) + "\n"), std::string::npos);
+  }
+}
+
+TEST_F(Ending, KilledRunLeavesWholeSetsInEachFile) {
+  // SIGKILL cannot be caught: each set still reaches each file in one write, so the files
+  // end at set boundaries and differ by at most the set being written.
+  s.write("locations.dat", animals(60, 150));
+  for (int ms : {300, 800}) {
+    std::filesystem::remove(s / "output.txt");
+    std::filesystem::remove(s / "report.txt");
+    const pid_t pid = start(answers(1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(finish(pid), 128 + SIGKILL);
+    bool whole = false;
+    const auto rows = outputRows(s.read("output.txt"), whole);
+    EXPECT_TRUE(whole);
+    const auto entries = reportEntries(s.read("report.txt"));
+    for (const auto& [key, n] : setsOf(rows)) EXPECT_EQ(n, 148) << key;
+    for (const auto& [key, n] : setsOf(entries)) EXPECT_EQ(n, 148) << key;
+    const auto shorter = std::min(rows.size(), entries.size());
+    EXPECT_EQ(std::vector<Entry>(rows.begin(), rows.begin() + static_cast<long>(shorter)),
+              std::vector<Entry>(entries.begin(), entries.begin() + static_cast<long>(shorter)));
+    EXPECT_LE(std::max(rows.size(), entries.size()) - shorter, 148u);
+  }
+}
+
+// A stand-in print command: `body` is its shell script.
+void printCommand(const Scratch& s, const std::string& body) {
+  std::filesystem::create_directories(s / "bin");
+  s.write("bin/lp", "#!/bin/sh\n" + body + "\n");
+  std::filesystem::permissions(s / "bin/lp", std::filesystem::perms::owner_all);
+}
+
+std::string onPrinter(int nboot) {
+  return "locations.dat\noutput.txt\nY\nR\ndefaults.def\n3\n" + std::to_string(nboot) +
+         "\n5\n1234 5678\n\nN\n";
+}
+
+TEST_F(Ending, FullDiskOnTheOutputFileCutsBothFilesBackToTheLastSet) {
+  // The run may write 40 KB per file; the print command may write what it likes, so the
+  // output file is the one that runs out of room, in the middle of a set.
+  s.write("locations.dat", animals(6, 60));
+  printCommand(s, "ulimit -S -f unlimited; cat > printed.txt");
+  // The console goes through a pipe, so that only the program's own files meet the limit.
+  s.write("answers.in", onPrinter(100));
+  const std::string cmd = "cd '" + s.dir().string() + "' && PATH='" + (s / "bin").string() +
+                          "':\"$PATH\" && (trap '' XFSZ; ulimit -S -f 20; timeout 60 '" RB_EXE
+                          "' < answers.in 2>&1; echo $? > status) | cat > console.out";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  RunResult r;
+  r.status = std::stoi(s.read("status"));
+  r.console = s.read("console.out");
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_NE(r.console.find("\noutput.txt\n  WRITING TO THE ABOVE FILE FAILED: File too large\n"),
+            std::string::npos)
+      << r.console;
+  expectWholeAndAgreeing(60 - 3 + 1, true, "printed.txt");
+  bool whole = false;
+  EXPECT_FALSE(outputRows(s.read("output.txt"), whole).empty());
+  std::vector<std::string> printed;
+  for (const auto& l : lines(mask(s.read("printed.txt"))))
+    if (!l.empty()) printed.push_back(l);  // the printer's blank lines of "0" records
+  ASSERT_GE(printed.size(), 2u);
+  EXPECT_EQ(printed.back(), "ABNORMAL TERMINATION.  MM-DD-YY  HH:MM:SS  ");
+  EXPECT_EQ(printed[printed.size() - 2], "  WRITING TO THE ABOVE FILE FAILED: File too large");
+}
+
+TEST_F(Ending, PrintCommandThatGoesAwayTakesNoRowWithIt) {
+  // The print command exits without reading: the report cannot take the first set, so the
+  // output file keeps none of its rows (and, made by this run and never written, is gone).
+  s.write("locations.dat", animals(3, 40));
+  printCommand(s, "exit 0");
+  const RunResult r = s.run(onPrinter(100), "PATH=\"" + (s / "bin").string() + ":$PATH\"");
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_NE(r.console.find("WRITING TO THE ABOVE FILE FAILED"), std::string::npos) << r.console;
+  EXPECT_FALSE(std::filesystem::exists(s / "output.txt"));
+}
+
+TEST_F(Ending, OutputFileMadeByARunThatEndsBeforeItsFirstSetIsRemoved) {
+  s.write("locations.dat", " 1  1  1 26 451X351 511940\n" + animals(1, 20));
+  const RunResult r = s.run(answers(100));
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_FALSE(std::filesystem::exists(s / "output.txt"));
+  // An output file that was there before and that the user agreed to replace stays.
+  s.write("output.txt", "old\n");
+  const RunResult again =
+      s.run("locations.dat\noutput.txt\nY\nY\nreport.txt\nY\nR\ndefaults.def\n\nN\n");
+  EXPECT_EQ(again.status, 1) << again.console;
+  EXPECT_TRUE(std::filesystem::exists(s / "output.txt"));
+}
+
+TEST_F(Ending, SetWhosePolygonsKeepFailingEndsAloneAndTheRunGoesOn) {
+  // Four evenly spaced collinear fixes: every subsample of three is degenerate. With NBOOT
+  // 2000 the redraws run out at the first sample size, every time.
+  std::string data;
+  for (int i = 0; i < 4; ++i) data += fix(1, i, 4512000 + 100 * i, 512000 + 100 * i) + "\n";
+  data += animals(1, 30).replace(0, 2, " 2");
+  std::string rest;
+  for (const auto& l : lines(animals(1, 30))) rest += " 2" + l.substr(2) + "\n";
+  data = data.substr(0, 4 * 27) + rest;
+  s.write("locations.dat", data);
+  const RunResult r = s.run(answers(2000, 3));
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find("\nSUBROUTINE POLY LOOPING ON ERROR 1\n"), std::string::npos);
+  const auto rpt = lines(mask(s.read("report.txt")));
+  EXPECT_NE(std::find(rpt.begin(), rpt.end(),
+                      "0POLY LOOPING ON ERROR 1: THE POLYGONS OF THIS SET FAIL, IT IS NOT "
+                      "ESTIMATED"),
+            rpt.end());
+  EXPECT_EQ(rpt.back(), "0NORMAL TERMINATION.  MM-DD-YY  HH:MM:SS  ");
+  // Only the second animal has rows, all of them, and an index.
+  expectWholeAndAgreeing(30 - 3 + 1);
+  bool whole = false;
+  const auto rows = outputRows(s.read("output.txt"), whole);
+  ASSERT_EQ(rows.size(), 28u);
+  EXPECT_EQ(rows[0].substr(0, 2), " 2");
+  int index = 0;
+  for (const auto& l : rpt) index += l.rfind("0HOME RANGE SIZE INDEX", 0) == 0;
+  EXPECT_EQ(index, 1);
+}
+
+}  // namespace
+}  // namespace rbtest
