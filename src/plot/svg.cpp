@@ -355,7 +355,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   // those on an edge are drawn whole. The spacing of neighbouring sample sizes sets the
   // size of points and bar caps.
   const double gap = barGap(p, xa);
-  const double radius = std::clamp(0.35 * gap, 1.6, 3.2);
+  const double radius = std::clamp(0.35 * gap, 1.2, 3.2);
   const double cap = std::clamp(0.3 * gap, 1.0, 4.0);
   const int every = barEvery(p, xa);
 
@@ -388,7 +388,8 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
         << "\" stroke-opacity=\"0.7\" fill=\"none\"/>\n";
     }
 
-  if (p.curve) {
+  auto drawCurve = [&] {
+    if (!p.curve) return;
     o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
     o << "<polyline class=\"curve\" fill=\"none\" stroke=\"" << kCurveColour
       << "\" stroke-width=\"2\" points=\"";
@@ -402,12 +403,16 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
       o << xa.map(n) << "," << ya.map(y) << " ";
     }
     o << "\"/>\n</g>\n";
-  }
-
+  };
+  // Where the points are too close to tell apart they run together into a line of their
+  // own, which would hide the curve under it: the curve is then drawn over them.
+  if (every == 1) drawCurve();
   for (const OutRow& r : p.rows)
     if (r.est)
       o << "<circle class=\"pt\" cx=\"" << xa.map(r.SAMSIZ) << "\" cy=\"" << ya.map(*r.est)
         << "\" r=\"" << radius << "\" fill=\"" << kPointColour << "\"/>\n";
+
+  if (every > 1) drawCurve();
 
   if (p.notLevelled) {
     const OutRow& all = p.rows.back();

@@ -183,3 +183,56 @@ TEST(Figure, RowsAndEntriesMustAgree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a normal closing record the two files may differ by the one set being written
+// when the run stopped: the sets both hold are drawn, the other is named.
+TEST(Figure, FilesOfAStoppedRunDifferByOneSet) {
+  RunFiles two = fittedRun(100.0, 0.1, 12);
+  const auto steps = curveSteps(60.0, 0.2, 3, 9);
+  Lines extraRows;
+  for (const Step& s : steps) extraRows.push_back(outRow(9, PER, 9, s));
+  Lines extraSet;
+  reportSet(extraSet, 9, PER, 9, steps, true);
+  reportFit(extraSet, 60.0, 2.0, 2.0, 0.2);
+  reportNotes(extraSet);
+
+  struct Case {
+    bool rowsAhead;  // the output file holds the extra set, else the report does
+    std::string closing;
+    std::string remark;  // "" when the files must agree
+  };
+  const Case cases[] = {
+      {true, "", "ANIMAL 9: 7 ROWS OF THE OUTPUT FILE WITHOUT ENTRIES IN THE REPORT: NOT DRAWN"},
+      {false, "", "ANIMAL 9: IN THE REPORT BUT NOT IN THE OUTPUT FILE: NOT DRAWN"},
+      {false, "0ABNORMAL TERMINATION.",
+       "ANIMAL 9: IN THE REPORT BUT NOT IN THE OUTPUT FILE: NOT DRAWN"},
+      {true, kNormalEnd, ""},
+      {false, kNormalEnd, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remark + c.closing);
+    RunFiles r = two;
+    if (c.rowsAhead)
+      r.out.insert(r.out.end(), extraRows.begin(), extraRows.end());
+    else
+      r.rpt.insert(r.rpt.end(), extraSet.begin(), extraSet.end());
+    if (!c.closing.empty()) r.rpt.push_back(c.closing);
+    if (c.remark.empty()) {
+      EXPECT_THROW(figureOf(r), rb::PlotError);
+      continue;
+    }
+    const rb::Figure f = figureOf(r);
+    ASSERT_EQ(f.panels.size(), 1u);
+    EXPECT_EQ(f.panels[0].rows.size(), 10u);
+    EXPECT_NE(std::find(f.remarks.begin(), f.remarks.end(), c.remark), f.remarks.end());
+  }
+  // Rows of two sets after the report's last: not a stop in one set's writing.
+  RunFiles r = two;
+  r.out.insert(r.out.end(), extraRows.begin(), extraRows.end());
+  for (const Step& s : steps) r.out.push_back(outRow(10, PER, 9, s));
+  EXPECT_THROW(figureOf(r), rb::PlotError);
+}
+
+}  // namespace

@@ -222,3 +222,77 @@ TEST(Report, MalformedRecordsNameTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+std::size_t indexOf(const Lines& r, const std::string& prefix, std::size_t from = 0) {
+  for (std::size_t i = from; i < r.size(); ++i)
+    if (r[i].rfind(prefix, 0) == 0) return i;
+  return r.size();
+}
+
+// Records the parser does not know, between a set's blocks and in place of the closing
+// line, are passed over; notes that open with a blank line stay notes of their set.
+TEST(Report, RecordsItDoesNotKnowArePassedOver) {
+  const Lines plain = fourSetReport();
+  Lines r = plain;
+  const std::size_t animal = indexOf(r, "   ANIMAL ID:  1");
+  r.insert(r.begin() + static_cast<long>(animal) + 1,
+           {"0WARNING:  2 RECORDS OF THIS SET HAVE NO CALENDAR DATE: SEE MENU ITEM 6",
+            " (A RECORD THE PLOT DOES NOT KNOW)"});
+  const std::size_t area = indexOf(r, "                        HOME RANGE AREA = ");
+  r.insert(r.begin() + static_cast<long>(area) + 1, "0NOTE:  A NEW NOTE AFTER THE COEFFICIENTS");
+  const std::size_t end1 = indexOf(r, "              COMPUTED ABOVE");
+  r.insert(r.begin() + static_cast<long>(end1) + 1, "0A RECORD BETWEEN TWO SETS");
+
+  const rb::ReportInfo a = rb::parseReport(plain, "r.txt"), b = rb::parseReport(r, "r.txt");
+  ASSERT_EQ(b.sets.size(), a.sets.size());
+  for (std::size_t k = 0; k < a.sets.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(b.sets[k].entries.size(), a.sets[k].entries.size());
+    EXPECT_EQ(b.sets[k].indexA, a.sets[k].indexA);
+    EXPECT_EQ(b.sets[k].n95, a.sets[k].n95);
+    if (k > 0) {
+      EXPECT_EQ(b.sets[k].notes, a.sets[k].notes);
+    }
+  }
+  const std::vector<std::string> notes = {
+      "WARNING:  2 RECORDS OF THIS SET HAVE NO CALENDAR DATE: SEE MENU ITEM 6",
+      "NOTE:  A NEW NOTE AFTER THE COEFFICIENTS"};
+  EXPECT_EQ(b.sets[0].notes, notes);
+  EXPECT_TRUE(b.sets[0].complete);
+  EXPECT_EQ(b.ending, rb::ReportInfo::Ending::Normal);
+}
+
+TEST(Report, HowTheRunEnded) {
+  struct Case {
+    Lines tail;  // in place of the closing record
+    rb::ReportInfo::Ending ending;
+    std::vector<std::string> reason;
+  };
+  const Case cases[] = {
+      {{"0NORMAL TERMINATION.  03-07-26  09:05:00  "}, rb::ReportInfo::Ending::Normal, {}},
+      {{}, rb::ReportInfo::Ending::None, {}},
+      {{" RUN INTERRUPTED BY SIGNAL 15 (SIGTERM)", " ", " ", " ", " ABNORMAL TERMINATION."},
+       rb::ReportInfo::Ending::Abnormal,
+       {"RUN INTERRUPTED BY SIGNAL 15 (SIGTERM)"}},
+      {{"0WRITING THE OUTPUT FILE FAILED: No space left on device", " out.txt", "",
+        "0ABNORMAL TERMINATION.  03-07-26  09:05:00  "},
+       rb::ReportInfo::Ending::Abnormal,
+       {"WRITING THE OUTPUT FILE FAILED: No space left on device", "out.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason.empty() ? "" : c.reason[0]);
+    Lines r = fourSetReport();
+    r.pop_back();
+    r.insert(r.end(), c.tail.begin(), c.tail.end());
+    const rb::ReportInfo info = rb::parseReport(r, "r.txt");
+    EXPECT_EQ(info.ending, c.ending);
+    EXPECT_EQ(info.endReason, c.reason);
+    ASSERT_EQ(info.sets.size(), 4u);
+    EXPECT_EQ(info.sets[3].notes.size(), 2u);  // the reason is no note of the last set
+    EXPECT_FALSE(info.sets[3].converged);
+  }
+}
+
+}  // namespace

@@ -230,3 +230,87 @@ TEST(Svg, RendersWithDrawnPixelsInEveryPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+// One set: n = 3..npts on a curve, intervals X of half-width `hw` times the mean.
+rb::Figure oneSet(int npts, double hw) {
+  Lines out, rpt;
+  std::vector<Step> steps;
+  for (int n = 3; n <= npts; ++n) {
+    const double y = 500.0 * (1.0 - std::exp(-0.02 * n));
+    steps.push_back({n, y, 0.1 * y, y * (1 - hw), y * (1 + hw), 0.8 * y, 1.2 * y});
+  }
+  for (const Step& s : steps) out.push_back(outRow(5, PER1, npts, s));
+  reportSet(rpt, 5, PER1, npts, steps, true);
+  reportFit(rpt, 500.0, 10.0, 2.0, 0.02);
+  reportNotes(rpt);
+  return rb::buildFigure(rb::parseOutput(out, "o.txt"), rb::parseReport(rpt, "r.txt"), "o.txt",
+                         "r.txt");
+}
+
+std::vector<double> barXs(const std::string& p) {
+  std::vector<double> xs;
+  for (const std::string& e : elements(p, "nbar")) {
+    const std::string d = e.substr(e.find(" d=\"M") + 5);
+    xs.push_back(std::stod(d));
+  }
+  return xs;
+}
+
+// With 250 and more sample sizes the bars would merge: they are thinned and lines join all
+// limits; with few, every bar is drawn and no line.
+TEST(Svg, DenseErrorBarsAreThinned) {
+  struct Case {
+    int npts;
+    bool thinned;
+  };
+  for (const Case& c : {Case{40, false}, Case{252, true}, Case{500, true}}) {
+    SCOPED_TRACE(c.npts);
+    const rb::Svg svg = rb::renderSvg(oneSet(c.npts, 0.3));
+    const std::string p = panelText(svg.text, 1);
+    const std::vector<double> xs = barXs(p);
+    EXPECT_EQ(count(p, "class=\"pt\""), c.npts - 2);  // every mean is drawn
+    EXPECT_EQ(count(p, "class=\"nline\""), c.thinned ? 2 : 0);
+    if (c.thinned) {
+      EXPECT_LT(xs.size(), static_cast<std::size_t>(c.npts - 2) / 2);
+      for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 8.0 - 1e-9);
+      EXPECT_NE(p.find(">SAMPLE SIZES TOO CLOSE FOR A BAR EACH: LINES JOIN THE LIMITS OF "),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(xs.size(), static_cast<std::size_t>(c.npts - 2));
+      EXPECT_EQ(p.find("TOO CLOSE"), std::string::npos);
+    }
+  }
+}
+
+// Interval X alone below zero: the axis starts at zero, bars end at the axis, and the
+// legend says so; anything else below zero keeps the axis below it.
+TEST(Svg, AxisStopsAtZeroWhenOnlyIntervalXGoesBelow) {
+  const rb::Svg cut = rb::renderSvg(oneSet(30, 1.6));
+  ASSERT_EQ(cut.yaxes.size(), 1u);
+  EXPECT_EQ(cut.yaxes[0].lo, 0.0);
+  const double bottom = cut.frames[0].py + cut.frames[0].ph;
+  for (const std::string& e : elements(cut.text, "nbar")) {
+    const std::regex num(R"([MVH](-?[0-9.]+)(?: (-?[0-9.]+))?)");
+    for (std::sregex_iterator m(e.begin(), e.end(), num), end; m != end; ++m)
+      if ((*m)[0].str()[0] != 'H') {  // M x y and V y: every y of the bar above the axis
+        const std::string y = (*m)[0].str()[0] == 'M' ? (*m)[2].str() : (*m)[1].str();
+        EXPECT_LE(std::stod(y), bottom + 1e-9) << e;
+      }
+  }
+  EXPECT_EQ(count(cut.text, "class=\"keyclip\""), 1);
+
+  const rb::Svg whole = rb::renderSvg(oneSet(30, 0.3));
+  EXPECT_EQ(whole.yaxes[0].lo, 0.0);
+  EXPECT_EQ(count(whole.text, "class=\"keyclip\""), 0);
+
+  // A mean area below zero (a spoilt file, but drawn as it stands): no cut.
+  rb::Figure f = oneSet(30, 1.6);
+  f.panels[0].rows[0].est = -50.0;
+  const rb::Svg below = rb::renderSvg(f);
+  EXPECT_LT(below.yaxes[0].lo, 0.0);
+  EXPECT_EQ(count(below.text, "class=\"keyclip\""), 0);
+}
+
+}  // namespace
