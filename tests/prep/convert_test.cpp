@@ -235,6 +235,45 @@ TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
   EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        3       2"});
 }
 
+// A column is named by its header or counted from 1; a header that is itself a number is
+// found by its name first.
+TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
+  Scratch s("colnum");
+  s.write("in.csv", "2,t,e,n\nx,2020-01-01,1,7\n");
+  struct Case {
+    std::vector<std::string> opts;
+    int status;
+    std::string loc, err;
+  };
+  const std::vector<Case> cases = {
+      // --time 2 is the column named "2", the first, which holds no times: nothing usable.
+      {{"--id", "1", "--time", "2", "--east", "3", "--north", "4"}, 1, "", ""},
+      {{"--id", "2", "--time", "t", "--east", "3", "--north", "4"},
+       0,
+       "   1  1  1 20        7       1",
+       ""},
+      {{"--id", "2", "--time", "t", "--east", "e", "--north", "5"},
+       1,
+       "",
+       "line 1: there is no column 5 (--north); the header has 4 columns"},
+      {{"--id", "0", "--time", "t", "--east", "e", "--north", "n"},
+       1,
+       "",
+       "line 1: no column is named '0' (--id); the columns are '2', 't', 'e', 'n'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> opts = c.opts;
+    opts.push_back("--force");
+    const auto r = runPrep(s, opts);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{c.loc});
+    } else if (!c.err.empty()) {
+      EXPECT_EQ(r.err, "rangeprep: " + (s / "in.csv").string() + ": " + c.err + "\n");
+    }
+  }
+}
+
 // A 501st fix of one animal would end the program's run; the command says so beforehand.
 TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   Scratch s("warn");

@@ -146,9 +146,25 @@ TEST(Options, HelpNeedsNothingElse) {
   std::string why;
   ASSERT_TRUE(parseOptions({"--help"}, o, why));
   EXPECT_TRUE(o.help);
+  Options v;
+  ASSERT_TRUE(parseOptions({"--id", "x", "--version", "--bogus"}, v, why));
+  EXPECT_TRUE(v.version);
+  EXPECT_FALSE(v.help);
   const std::string t = rb::prep::usageText();
   EXPECT_EQ(t.rfind("usage: rangeprep [options] INPUT.csv LOCATIONS-FILE DEFAULTS-FILE\n", 0), 0u);
   EXPECT_EQ(t.find("built without PROJ") == std::string::npos, rb::prep::haveProj());
+}
+
+// The names map takes the location file's name without its extension.
+TEST(Options, NamesMapBesideTheLocationFile) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"elk.dat", "elk-names.csv"},
+      {"loc", "loc-names.csv"},
+      {"study.v2/elk.dat", "study.v2/elk-names.csv"},
+      {"/data/x.tar.gz", "/data/x.tar-names.csv"},
+      {".dat", ".dat-names.csv"},
+  };
+  for (const auto& [loc, map] : cases) EXPECT_EQ(rb::prep::namesPath(loc), map) << loc;
 }
 
 }  // namespace

@@ -51,6 +51,39 @@ TEST(Zone, SixDegreeBandsWithTheNorwayAndSvalbardExceptions) {
   }
 }
 
+// The edges of the two exceptions, each side: a bound that is part of a band is written
+// as that bound, the other side as the nearest value below it.
+TEST(Zone, EdgesOfTheNorwayAndSvalbardExceptions) {
+  struct Case {
+    double lon, lat;
+    int zone;
+  };
+  const std::vector<Case> cases = {
+      // Southern Norway: 56 <= lat < 64 and 3 <= lon < 12 is zone 32.
+      {3.0, 56.0, 32},
+      {3.0, 60.0, 32},
+      {3.0, 63.999999, 32},
+      {11.999999, 60.0, 32},
+      {2.999999, 60.0, 31},
+      {3.0, 55.999999, 31},
+      {3.0, 64.0, 31},
+      {12.0, 60.0, 33},
+      {11.999999, 64.0, 32},  // the ordinary band 6-12 E
+      // Svalbard: 72 <= lat < 84 and 0 <= lon < 42.
+      {0.0, 72.0, 31},
+      {-0.000001, 72.0, 30},
+      {8.999999, 72.0, 31},
+      {9.0, 83.999999, 33},
+      {20.999999, 72.0, 33},
+      {32.999999, 72.0, 35},
+      {41.999999, 72.0, 37},
+      {8.0, 71.999999, 32},
+      {10.0, 84.0, 32},
+      {4.0, 71.999999, 31},  // the Norway rule ends at 64 N
+  };
+  for (const auto& c : cases) EXPECT_EQ(zoneOf(c.lon, c.lat).zone, c.zone) << c.lon << " " << c.lat;
+}
+
 TEST(Zone, EpsgCodes) {
   EXPECT_EQ((UtmZone{31, false}).epsg(), "EPSG:32631");
   EXPECT_EQ((UtmZone{5, true}).epsg(), "EPSG:32705");

@@ -2,7 +2,9 @@
 // it wrote read back through the program's own decoding.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -102,6 +104,58 @@ inline std::vector<Located> decodeWithDefaults(const fs::path& loc, const fs::pa
     out.push_back(x);
   }
   return out;
+}
+
+// The rangeprep command as built, beside the tests.
+inline fs::path prepExe() {
+  return fs::path(RB_BINARY_DIR) / "rangeprep";
+}
+
+#define NEED_PREP_EXE()                                                                       \
+  if (!fs::exists(rb::test::prepExe()))                                                       \
+  GTEST_SKIP() << "the rangeprep executable is not built at " << rb::test::prepExe().string() \
+               << "; build the target rangeprep first"
+
+// The uid and gid of an ordinary user, for what root may do and a user may not.
+inline constexpr int kNobody = 65534;
+
+// The built command run with `args`, in folder `cwd`, as the user `uid` when given (root
+// only), standard input empty; its output is caught in files beside the folder, so that
+// the folder holds only what the command made. Ended after a minute, should it hang.
+inline PrepRun runPrepExe(const fs::path& cwd, const std::vector<std::string>& args, int uid = -1) {
+  const fs::path io = cwd.string() + ".io";
+  fs::create_directories(io);
+  const std::string outName = (io / "stdout").string(), errName = (io / "stderr").string();
+  const std::string exe = prepExe().string();
+  std::vector<std::string> argv{exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  PrepRun r;
+  const pid_t pid = ::fork();
+  if (pid < 0) return r;
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int e = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
+      ::_exit(120);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(121);
+    if (uid >= 0 &&
+        (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0))
+      ::_exit(122);
+    ::alarm(60);
+    ::execv(cargv[0], cargv.data());
+    ::_exit(123);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.out = slurp(outName);
+  r.err = slurp(errName);
+  fs::remove_all(io);
+  return r;
 }
 
 // Metres as the program holds them: whole metres with two implied decimals.
