@@ -1,16 +1,55 @@
 // rangeboot: home range area from radio-telemetry locations by bootstrapping.
+// Without arguments the set-up dialogue on the console; with them, the same run from a
+// settings file and options (see --help).
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "driver/batch.hpp"
+#include "driver/cli.hpp"
 #include "driver/driver.hpp"
 #include "driver/signals.hpp"
 
-int main() {
+int main(int argc, char** argv) {
   // A print command that goes away must show as a write error, not kill the run silently.
   std::signal(SIGPIPE, SIG_IGN);
-  rb::catchStopSignals();
   std::ios::sync_with_stdio(true);
-  return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime);
+
+  // RANGEBOOT_THREADS sets the thread count of both forms (--threads overrides it).
+  int threads = 0;
+  if (const char* env = std::getenv("RANGEBOOT_THREADS"); env != nullptr && *env != '\0') {
+    if (!rb::parseThreads(env, threads)) {
+      std::cerr << "rangeboot: RANGEBOOT_THREADS=" << env << " is not a whole number from 0 to "
+                << rb::kMaxThreads << '\n';
+      return 2;
+    }
+  }
+
+  if (argc <= 1) {
+    rb::catchStopSignals();
+    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime,
+                          threads);
+  }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  rb::CliOptions opt;
+  std::string why;
+  if (!rb::parseCli(args, opt, why)) {
+    std::cerr << "rangeboot: " << why << '\n';
+    return 2;
+  }
+  if (opt.help) {
+    std::cout << rb::helpText();
+    return 0;
+  }
+  if (opt.version) {
+    std::cout << rb::versionText();
+    return 0;
+  }
+  rb::catchStopSignals();
+  return rb::runBatch(opt, threads, std::cout, std::cerr, isatty(STDERR_FILENO) != 0,
+                      rb::systemLocalTime);
 }

@@ -7,6 +7,7 @@
 #include "driver/signals.hpp"
 #include "driver/summary.hpp"
 #include "input/rdlocs.hpp"
+#include "input/warnings.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/records.hpp"
@@ -32,6 +33,9 @@ namespace {
     rptSetTitle(face.report(), s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
     RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set);
     rptAnimal(face.report(), set.ID);
+    // Numbers that a wrong column layout would give: said once per set, on the console and
+    // in the report, before anything is computed from them.
+    face.warn(setWarnings(set, rs.BYDATE));
     if (set.NPTS < rs.MINPTS) {
       s.con.put(Record("0IGNORING ID ")
                     .I(2, set.ID)
@@ -46,6 +50,8 @@ namespace {
       face.skipped(set);
     } else {
       BOOTST(set, rs, w, face);
+      const SetSummary& now = face.current();
+      if (now.areaAll && *now.areaAll == 0.0) face.warn({std::string(WARN_SAME_PLACE)});
     }
     face.commit();
     if (opt.onSet) opt.onSet(face.summary().back());
@@ -81,6 +87,7 @@ int runSession(Session& s, const RunOptions& opt,
   auto w = std::make_unique<Workspace>();
   w->threads = opt.threads;
   ReportFace face(s, *w, *rs);
+  if (opt.onFace) opt.onFace(face);
   int status = 0;
   bool interrupted = false;
   bool closed = false;  // the console shows its closing records already
@@ -96,6 +103,7 @@ int runSession(Session& s, const RunOptions& opt,
       closed = true;
       sig = pendingSignal();
     } else if (t.kind == Termination::Kind::Abnormal || t.kind == Termination::Kind::Stop) {
+      if (opt.onAbnormal) opt.onAbnormal(t.reason);
       closeReport(s, t.reason, "0ABNORMAL TERMINATION.  ");
     }
   } catch (const Interrupted& i) {
@@ -107,6 +115,7 @@ int runSession(Session& s, const RunOptions& opt,
     const std::string why = std::string("RUN INTERRUPTED BY ") + signalName(sig) +
                             ": THE FILES HOLD THE SETS COMPLETED BEFORE IT.";
     const std::vector<std::string> text = freeFormat({why});
+    if (opt.onAbnormal) opt.onAbnormal(text);
     for (const auto& r : text) s.con.put(r);
     if (!closed) {
       for (int i = 0; i < 3; ++i) s.con.put(" ");
@@ -122,7 +131,10 @@ int runSession(Session& s, const RunOptions& opt,
   bool okOut = s.LUOUT.close();
   bool okPrt = s.LUPRT.close();
   if (status == 0 && !(okOut && okPrt)) {
-    s.con.free({"THE OUTPUT FILE OR THE PRINTED OUTPUT COULD NOT BE COMPLETED."});
+    const std::vector<std::string> text =
+        freeFormat({"THE OUTPUT FILE OR THE PRINTED OUTPUT COULD NOT BE COMPLETED."});
+    if (opt.onAbnormal) opt.onAbnormal(text);
+    for (const auto& r : text) s.con.put(r);
     status = EXIT_ABNORMAL;
   }
   s.con.finalLine("Stop - Program terminated.");

@@ -4,6 +4,8 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "run/dattim.hpp"
 
@@ -13,6 +15,7 @@ struct Session;
 struct RUNSET;
 struct LOCSET;
 struct SetSummary;
+class ReportFace;
 
 struct RunOptions {
   // Threads that evaluate polygons: 0 for every core the process may use.
@@ -21,6 +24,12 @@ struct RunOptions {
   bool summary = false;
   // Called after each set has reached the files.
   std::function<void(const SetSummary&)> onSet;
+  // Called with the program's face right after it is made (further faces, notices,
+  // progress), before the setup.
+  std::function<void(ReportFace&)> onFace;
+  // Called with the records that say why the run did not end normally (none for a fatal
+  // stop that gives no reason), before the files are closed.
+  std::function<void(const std::vector<std::string>&)> onAbnormal;
 };
 
 // One whole run on an open session: setup fills the settings and opens the files, then

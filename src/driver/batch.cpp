@@ -1,0 +1,310 @@
+#include "driver/batch.hpp"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <streambuf>
+
+#include "bootstrap/random.hpp"
+#include "driver/driver.hpp"
+#include "driver/face.hpp"
+#include "driver/summary.hpp"
+#include "driver/tables.hpp"
+#include "report/report.hpp"
+#include "run/console.hpp"
+#include "run/linefile.hpp"
+#include "run/names.hpp"
+#include "run/records.hpp"
+#include "run/session.hpp"
+#include "run/term.hpp"
+#include "run/types.hpp"
+#include "settings/defaults.hpp"
+#include "settings/menu.hpp"
+
+namespace rb {
+
+namespace {
+
+// The report's header holds the input and output file names in 80 columns.
+constexpr std::size_t kNameLen = 80;
+
+// The console of the dialogue has nobody to talk to on the command line.
+class NullBuf : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// A record without its carriage control.
+std::string_view plain(std::string_view rec) {
+  if (!rec.empty()) rec.remove_prefix(1);
+  return trimRight(rec);
+}
+
+// Records sent to a stream as plain lines (warnings and errors on standard error).
+class LineSink : public RecordSink {
+ public:
+  explicit LineSink(std::ostream& os) : os_(os) {}
+  void put(std::string_view rec) override {
+    if (before_) before_();
+    os_ << plain(rec) << '\n' << std::flush;
+  }
+  std::function<void()> before_;
+
+ private:
+  std::ostream& os_;
+};
+
+// What each record of the saved-defaults file may hold (the dialogue's limits), for the
+// one-line reason of a refused file.
+std::string_view limitOf(std::string_view what) {
+  static const std::map<std::string_view, std::string_view> limits{
+      {"MINIMUM SAMPLE SIZE", "3 to 500"},
+      {"SAMPLE SIZES", "an initial size of 3 or more and an increment of 1 or more"},
+      {"BOOTSTRAP SAMPLES", "1 to 2000"},
+      {"SEEDS", "two seeds from 1 to 32767"},
+      {"INPUT FORMAT TEXT", "a format the location reader can use"},
+      {"CRITICAL VALUE", "more than 0 and less than 9999.95"},
+      {"ITERATIONS", "2 or more"}};
+  if (what.starts_with("PERIOD FOR")) return "1 to 12";
+  const auto it = limits.find(what);
+  return it == limits.end() ? std::string_view() : it->second;
+}
+
+std::string loadFaultText(const std::string& file, const LoadFault& f) {
+  std::string r = file + ": record " + std::to_string(f.record) + " (" + std::string(f.what) + ")";
+  switch (f.kind) {
+    case LoadFault::Kind::Missing:
+      return file + ": the file ends before record " + std::to_string(f.record) + " (" +
+             std::string(f.what) + ")";
+    case LoadFault::Kind::Unconvertible:
+      return r + " cannot be converted";
+    case LoadFault::Kind::Disagrees:
+      return r + " does not match the input format text";
+    case LoadFault::Kind::Unusable:
+      break;
+  }
+  r += " holds a value the run cannot use";
+  const std::string_view lim = limitOf(f.what);
+  if (!lim.empty()) r += std::string(": it must be ") + std::string(lim);
+  return r;
+}
+
+// A file named by an option, in the order the roles are checked.
+struct Role {
+  const char* option;
+  std::string path;
+  bool output;
+};
+
+// True when both names lead to one file: the same device and inode when both exist, the
+// same absolute path with . and .. resolved otherwise.
+bool sameTarget(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  const bool ea = stat(a.c_str(), &sa) == 0, eb = stat(b.c_str(), &sb) == 0;
+  if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (ea != eb) return false;
+  std::error_code ec1, ec2;
+  const auto ca = std::filesystem::weakly_canonical(a, ec1);
+  const auto cb = std::filesystem::weakly_canonical(b, ec2);
+  return !ec1 && !ec2 && ca == cb;
+}
+
+bool exists(const std::string& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0;
+}
+
+// The checks made before anything is opened for writing. False with the reason.
+bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) {
+  for (std::size_t i = 0; i < roles.size(); ++i) {
+    const Role& r = roles[i];
+    if (r.path.empty() || !r.output) continue;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (roles[j].path.empty() || !sameTarget(r.path, roles[j].path)) continue;
+      why = std::string(r.option) + " " + r.path + " is the same file as " + roles[j].option + " " +
+            roles[j].path;
+      return false;
+    }
+    if (!replace && exists(r.path)) {
+      why = std::string(r.option) + " " + r.path +
+            " exists already (--replace replaces it); nothing is written";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The progress line, rewritten in place on a terminal.
+class Progress {
+ public:
+  Progress(std::ostream& err, bool on) : err_(err), on_(on) {}
+  void show(int setNo, const LOCSET& set, int size) {
+    if (!on_) return;
+    const auto s =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_)
+            .count();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "\r set %d (ID %d, %d fixes): sample size %d  %lld:%02lld\033[K",
+                  setNo, set.ID, set.NPTS, size, static_cast<long long>(s / 60),
+                  static_cast<long long>(s % 60));
+    err_ << buf << std::flush;
+    shown_ = true;
+  }
+  // Clears the line before other text is written.
+  void clear() {
+    if (!shown_) return;
+    err_ << "\r\033[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& err_;
+  bool on_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+int runBatch(const CliOptions& opt, int threads, std::ostream& out, std::ostream& err,
+             bool progressOn, Clock clock) {
+  const auto refuse = [&](const std::string& why, int status) {
+    err << "rangeboot: " << why << '\n' << std::flush;
+    return status;
+  };
+  if (opt.input.size() > kNameLen) return refuse("the input file's name passes 80 characters", 2);
+  if (opt.output.size() > kNameLen) return refuse("the output file's name passes 80 characters", 2);
+
+  std::map<int, std::string> names;
+  if (!opt.names.empty()) {
+    std::string why;
+    if (!readNames(opt.names, names, why)) return refuse(why, 2);
+  }
+
+  std::istringstream noInput;
+  NullBuf nullBuf;
+  std::ostream nullOut(&nullBuf);
+  Console con(noInput, nullOut, false);
+  Session s(con, std::move(clock));
+  DATTIM(s.clock, s.DATTXT, s.TIMTXT);
+
+  // The built-in defaults, seeds from the start-up stamp as in the dialogue; then the
+  // saved defaults, which replace every setting, and the seeds of the command line.
+  RUNSET settings;
+  CLKSED(s.DATTXT, s.TIMTXT, settings.SEED1, settings.SEED2);
+  if (!opt.settings.empty()) {
+    LineFile def;
+    if (!def.open(opt.settings))
+      return refuse("--settings " + opt.settings +
+                        ": cannot be read (missing, unreadable or not a regular file)",
+                    2);
+    RUNSET loaded = settings;
+    LoadFault fault;
+    if (!LODDEF(def, loaded, fault)) return refuse(loadFaultText(opt.settings, fault), 2);
+    settings = loaded;
+  }
+  if (opt.seeds) {
+    settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
+    settings.SEED2 = static_cast<std::int16_t>(opt.seeds->second);
+  }
+
+  const std::vector<Role> roles{{"the input file", opt.input, false},
+                                {"--settings", opt.settings, false},
+                                {"--names", opt.names, false},
+                                {"--output", opt.output, true},
+                                {"--report", opt.report, true},
+                                {"--csv", opt.csv, true},
+                                {"--fits", opt.fits, true}};
+  std::string why;
+  if (!checkRoles(roles, opt.replace, why)) return refuse(why, 2);
+  if (!s.LUIN.open(opt.input))
+    return refuse(opt.input + ": cannot be read (missing, unreadable or not a regular file)", 2);
+
+  // Opened last, after every check: a file that cannot be made ends the run as in the
+  // dialogue, and the files made before it are removed again.
+  RecordFile csv, fits;
+  csv.attach(con);
+  fits.attach(con);
+  const std::array<std::pair<const Role*, RecordFile*>, 4> outs{
+      {{&roles[3], &s.LUOUT}, {&roles[4], &s.LUPRT}, {&roles[5], &csv}, {&roles[6], &fits}}};
+  for (const auto& [role, file] : outs) {
+    if (role->path.empty()) continue;
+    if (!file->create(role->path, opt.replace)) {
+      const int e = errno;
+      for (const auto& [r2, f2] : outs) f2->removeIfUnused();
+      return refuse(
+          std::string(role->option) + " " + role->path + ": cannot be written: " + std::strerror(e),
+          1);
+    }
+  }
+  s.INFILE = fixed(opt.input, kNameLen);
+  s.OUTFILE = fixed(opt.output, kNameLen);
+
+  RunOptions ro;
+  ro.threads = opt.threads ? *opt.threads : threads;
+  Progress progress(err, progressOn && !opt.quiet);
+  LineSink notices(err);
+  notices.before_ = [&] { progress.clear(); };
+  NullSink quiet;
+  TablesFace tables(csv, fits, names, settings);
+  int setNo = 0;
+  ro.onFace = [&](ReportFace& face) {
+    face.addFace(tables);
+    face.setNotices(opt.quiet ? static_cast<RecordSink&>(quiet) : notices);
+    face.setProgress([&](const LOCSET& set, int size) { progress.show(setNo + 1, set, size); });
+  };
+  ro.onSet = [&](const SetSummary& sum) {
+    if (setNo++ == 0 && !opt.quiet) {
+      progress.clear();
+      out << plain(summaryHeading()[1]) << '\n';
+    }
+    if (opt.quiet) return;
+    progress.clear();
+    out << plain(summaryRecord(sum)) << '\n' << std::flush;
+  };
+  bool told = false;
+  ro.onAbnormal = [&](const std::vector<std::string>& reason) {
+    progress.clear();
+    for (const auto& r : reason) err << plain(r) << '\n';
+    err << std::flush;
+    told = told || !reason.empty();
+  };
+  int status = runSession(s, ro, [&](Session& ss, RUNSET& rs, LOCSET& set) {
+    set.NEXTID = -999;
+    set.HAVNXT = false;
+    set.ENDFLG = false;
+    rs = settings;
+    rptRunHeader(ss.LUPRT, ss.DATTXT, ss.TIMTXT, ss.INFILE, ss.OUTFILE);
+    rptSettingsPage(ss.LUPRT, settingsList(rs));
+  });
+  progress.clear();
+  // Tables that never took a set are not left behind, like the output file.
+  if (!tables.used()) {
+    csv.removeIfUnused();
+    fits.removeIfUnused();
+  }
+  const bool okCsv = csv.close();
+  const bool okFits = fits.close();
+  const bool okTables = okCsv && okFits;
+  if (status == 0 && !okTables) {
+    err << "THE TABLES COULD NOT BE COMPLETED.\n";
+    status = EXIT_ABNORMAL;
+  }
+  if (status != 0 && !told)
+    err << "rangeboot: the run ended abnormally (status " << status
+        << "); the report says how far it came\n";
+  out << std::flush;
+  err << std::flush;
+  return status;
+}
+
+}  // namespace rb

@@ -1,0 +1,161 @@
+#include "driver/cli.hpp"
+
+#include <charconv>
+
+namespace rb {
+
+namespace {
+
+#ifndef RB_VERSION
+#define RB_VERSION "0.9.0"
+#endif
+
+bool wholeNumber(const std::string& text, long long& v) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  const auto res = std::from_chars(b, e, v);
+  return !text.empty() && res.ec == std::errc() && res.ptr == e;
+}
+
+}  // namespace
+
+bool parseThreads(const std::string& text, int& n) {
+  long long v = 0;
+  if (!wholeNumber(text, v) || v < 0 || v > kMaxThreads) return false;
+  n = static_cast<int>(v);
+  return true;
+}
+
+bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string& why) {
+  std::vector<std::string> positional;
+  const auto value = [&](std::size_t& i, std::string& to) {
+    if (i + 1 >= args.size()) {
+      why = args[i] + " needs a file name";
+      return false;
+    }
+    to = args[++i];
+    if (to.empty()) {
+      why = args[i - 1] + " needs a file name, not an empty one";
+      return false;
+    }
+    return true;
+  };
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnd = true;
+    } else if (a == "--help" || a == "-h") {
+      opt.help = true;
+    } else if (a == "--version") {
+      opt.version = true;
+    } else if (a == "--settings") {
+      if (!value(i, opt.settings)) return false;
+    } else if (a == "--output") {
+      if (!value(i, opt.output)) return false;
+    } else if (a == "--report") {
+      if (!value(i, opt.report)) return false;
+    } else if (a == "--csv") {
+      if (!value(i, opt.csv)) return false;
+    } else if (a == "--fits") {
+      if (!value(i, opt.fits)) return false;
+    } else if (a == "--names") {
+      if (!value(i, opt.names)) return false;
+    } else if (a == "--replace") {
+      opt.replace = true;
+    } else if (a == "--quiet") {
+      opt.quiet = true;
+    } else if (a == "--seeds") {
+      if (i + 2 >= args.size()) {
+        why = "--seeds needs two seeds";
+        return false;
+      }
+      long long s[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const std::string& t = args[i + 1 + static_cast<std::size_t>(k)];
+        // The generator's seeds, as in the dialogue: 1 to 32767.
+        if (!wholeNumber(t, s[k]) || s[k] < 1 || s[k] > 32767) {
+          why = "--seeds: " + t + " is not a seed from 1 to 32767";
+          return false;
+        }
+      }
+      opt.seeds = std::pair<int, int>(static_cast<int>(s[0]), static_cast<int>(s[1]));
+      i += 2;
+    } else if (a == "--threads") {
+      int n = 0;
+      if (i + 1 >= args.size()) {
+        why = "--threads needs a number";
+        return false;
+      }
+      if (!parseThreads(args[++i], n)) {
+        why = "--threads: " + args[i] + " is not a whole number from 0 to " +
+              std::to_string(kMaxThreads);
+        return false;
+      }
+      opt.threads = n;
+    } else {
+      why = "unknown option " + a + " (rangeboot --help lists the options)";
+      return false;
+    }
+  }
+  if (opt.help || opt.version) return true;
+  if (positional.empty()) {
+    why = "no input file given (rangeboot --help shows the usage)";
+    return false;
+  }
+  if (positional.size() > 1) {
+    why = "one input file at a time: " + positional[1] + " is a second one";
+    return false;
+  }
+  opt.input = positional[0];
+  if (opt.output.empty()) {
+    why = "--output FILE is required";
+    return false;
+  }
+  if (opt.report.empty()) {
+    why = "--report FILE is required";
+    return false;
+  }
+  return true;
+}
+
+std::string helpText() {
+  return R"(Usage: rangeboot                        the set-up dialogue on the console
+       rangeboot [OPTIONS] INPUT-FILE    the same run without the dialogue
+
+Estimates home range areas from the location sets of INPUT-FILE by bootstrapping convex
+polygons, and writes the report and the output file exactly as the dialogue does.
+
+Options:
+  --settings FILE   saved defaults to run with (as written by the dialogue or rangeprep);
+                    without it the built-in defaults, seeds from the clock
+  --output FILE     the output file of result rows (required)
+  --report FILE     the report (required)
+  --seeds S1 S2     the two random number seeds, 1 to 32767 (instead of the file's)
+  --csv FILE        a table of every results-table entry, comma-separated, full precision
+  --fits FILE       a table of one row per location set: the fitted curve and its status
+  --names FILE      the names map (number,name) that rangeprep writes: fills the name column
+  --replace         replace existing output, report and table files (without it an
+                    existing one is an error and nothing is written)
+  --threads N       threads that compute the polygons (0: every core this process may use);
+                    RANGEBOOT_THREADS=N does the same for both forms
+  --quiet           show only errors (otherwise a line per location set as it finishes)
+  --help            this text
+  --version         the version
+
+Exit status: 0 after a normal end, 1 after an abnormal one (the report says why), 2 for
+bad arguments or settings (nothing is written), 128 + the signal after an interruption.
+The README (sections "Runs without the dialogue" and "Running it on your own data")
+explains the settings, the tables and how to run many files with GNU parallel.
+)";
+}
+
+std::string versionText() {
+  return std::string("rangeboot ") + RB_VERSION + "\n";
+}
+
+}  // namespace rb

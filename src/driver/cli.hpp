@@ -1,0 +1,36 @@
+// The command line of rangeboot: the run without the dialogue, its options and their
+// checks, --help and --version.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rb {
+
+struct CliOptions {
+  std::string input;
+  std::string settings;  // saved-defaults file; empty: the built-in defaults
+  std::string output, report, csv, fits, names;
+  std::optional<std::pair<int, int>> seeds;
+  std::optional<int> threads;
+  bool replace = false;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses the arguments after the program name. False with a one-line reason (without the
+// program's name) for an argument that is unknown, misses its value or has a value out of
+// range, or for a missing input, output or report.
+bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string& why);
+
+// A thread count as given to --threads or RANGEBOOT_THREADS: a whole number from 0 (every
+// core the process may use) to kMaxThreads.
+inline constexpr int kMaxThreads = 1024;
+bool parseThreads(const std::string& text, int& n);
+
+std::string helpText();
+std::string versionText();
+
+}  // namespace rb

@@ -1,0 +1,65 @@
+// The command line's tidy tables: the results as comma-separated rows at full precision,
+// for R and Python. Each table takes a set in the same piece as the report and the output
+// file, so an interrupted run leaves all of them at the end of the same set.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/face.hpp"
+#include "run/files.hpp"
+
+namespace rb {
+
+// A double in the shortest form that reads back to the same value; empty for a value that
+// is not finite (no value).
+std::string csvNumber(double v);
+std::string csvNumber(const std::optional<double>& v);
+// A date as month, day, year were read: YYYY-MM-DD, or YY-MM-DD for a year read with two
+// digits (below 100): the century is never guessed.
+std::string isoDate(int month, int day, int year);
+
+// The header rows.
+inline constexpr std::string_view CSV_HEADER =
+    "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,y_high";
+inline constexpr std::string_view FITS_HEADER =
+    "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,n95,"
+    "area_at_n95,iterations,status";
+
+// The face that writes the tables. Either file may be absent (not open).
+class TablesFace : public ExtraFace {
+ public:
+  TablesFace(RecordFile& csv, RecordFile& fits, const std::map<int, std::string>& names,
+             const RUNSET& rs)
+      : csv_(csv), fits_(fits), names_(names), rs_(rs) {}
+
+  void beginSet(const LOCSET& set) override;
+  void sampleSize(const LOCSET& set, const StepResult& r) override;
+  void fit(const LOCSET& set, const FitResult& f) override;
+  void fitSkipped(const LOCSET& set, std::string_view note) override;
+  void setFailed(const LOCSET& set, const std::vector<std::string>& message) override;
+  void skipped(const LOCSET& set) override;
+  // Writes the set's rows (the header rows before the first set); a failed write ends
+  // the run abnormally, the table cut back to the set before.
+  void commit() override;
+  void discard() override;
+  // True once a set has reached the tables.
+  bool used() const { return headerDone_; }
+
+ private:
+  std::string setFields(const LOCSET& set) const;
+  void fitsRow(const std::string& fields);
+
+  RecordFile& csv_;
+  RecordFile& fits_;
+  const std::map<int, std::string>& names_;
+  const RUNSET& rs_;
+  std::vector<std::string> csvRows_, fitsRows_;
+  std::optional<double> areaAll_;
+  bool headerDone_ = false;
+};
+
+}  // namespace rb
