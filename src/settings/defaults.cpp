@@ -9,6 +9,7 @@
 #include "run/files.hpp"
 #include "run/records.hpp"
 #include "run/types.hpp"
+#include "settings/values.hpp"
 
 namespace rb {
 
@@ -23,15 +24,6 @@ constexpr std::array<std::string_view, 12> kPeriodRec{
 constexpr std::array<std::string_view, 6> kColumnRec{"ANIMAL ID COLUMNS", "MONTH COLUMNS",
                                                      "DAY COLUMNS",       "YEAR COLUMNS",
                                                      "UTM NORTH COLUMNS", "UTM EAST COLUMNS"};
-
-// The critical value in F6.1, as the file has always held it. A positive value below 0.05
-// would be written as ".0" and come back as zero, which the run cannot use, so such a value
-// is written with as many decimals as the field holds; the decimal point tells the reader.
-std::string critText(double c) {
-  std::string t = editF(6, 1, c);
-  if (c > 0.0 && t == "    .0") t = editF(6, 5, c);
-  return t;
-}
 
 std::string blankless(std::string_view f) {
   std::string s;
@@ -77,6 +69,7 @@ class Reader {
   bool flag() const { return !line_.empty() && line_[0] == 'Y'; }
   const std::string& line() const { return line_; }
   bool check(bool ok) { return ok || fail(LoadFault::Kind::Unusable); }
+  bool agree(bool ok) { return ok || fail(LoadFault::Kind::Disagrees); }
 
  private:
   bool fail(LoadFault::Kind k) {
@@ -182,7 +175,7 @@ void WRTDEF(RecordFile& def, const RUNSET& rs) {
   const auto& L = rs.LAYOUT;
   for (int k = 0; k < 4; ++k) def.put(editI(3, L[2 * k]) + editI(3, L[2 * k + 1]));
   for (int k = 8; k < 14; k += 3) def.put(editI(3, L[k]) + editI(3, L[k + 1]) + editI(3, L[k + 2]));
-  def.put(critText(rs.CRIT));
+  def.put(critText(rs.CRIT));  // the form that reads back to the same value
   def.put(editI(5, rs.MAXIT));
   def.put(rs.USERST ? "Y" : "N");
   if (rs.USERST) def.put(editG(12, 6, rs.START[0]) + editG(12, 6, rs.START[1]));
@@ -231,20 +224,29 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   if (!r.check(parseFormat(fmt, parsed))) return false;
   rs.FMTTXT = fmt;
 
+  // The columns are shown in the list and rebuild the format text at item 6; the text is
+  // what decodes. Columns that are not the text's own would show one layout and read
+  // another, so they must be the very fields of the text.
   for (int k = 0; k < 4; ++k) {
     if (!r.next(kColumnRec[k]) || !r.ints(3, two)) return false;
+    if (!r.check(columnsUsable(two[0], two[1]))) return false;
+    if (!r.agree(columnsMatch(parsed, k, two[0], two[1], 0))) return false;
     rs.LAYOUT[2 * k] = two[0];
     rs.LAYOUT[2 * k + 1] = two[1];
   }
   for (int k = 0; k < 2; ++k) {
     if (!r.next(kColumnRec[4 + k]) || !r.ints(3, three)) return false;
+    if (!r.check(columnsUsable(three[0], three[1], three[2]))) return false;
+    if (!r.agree(columnsMatch(parsed, 4 + k, three[0], three[1], three[2]))) return false;
     for (int j = 0; j < 3; ++j) rs.LAYOUT[8 + 3 * k + j] = three[j];
   }
 
   double crit = 0.0;
-  if (!r.next("CRITICAL VALUE") || !r.real(0, 6, 1, crit)) return false;
-  // Above 9999.95 the value could not be shown or saved again in its field.
-  if (!r.check(crit > 0.0 && crit < 9999.95)) return false;
+  if (!r.next("CRITICAL VALUE") || !r.real(0, CRIT_WIDTH, 1, crit)) return false;
+  // A value that could not be shown or saved again in its field is refused, as the menu
+  // refuses it.
+  std::string shown;
+  if (!r.check(crit > 0.0 && crit < CRIT_BELOW && critText(crit, shown))) return false;
   rs.CRIT = crit;
 
   if (!r.next("ITERATIONS") || !r.ints(5, one)) return false;
@@ -256,6 +258,7 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   if (rs.USERST) {
     if (!r.next("START VALUES")) return false;
     if (!r.real(0, 12, 6, rs.START[0]) || !r.real(12, 12, 6, rs.START[1])) return false;
+    if (!r.check(startFault(rs.START[0], rs.START[1]).empty())) return false;
   }
   return true;
 }
@@ -271,6 +274,9 @@ void reportLoadFault(Console& con, const LoadFault& fault) {
       break;
     case LoadFault::Kind::Unusable:
       con.put("0RECORD " + rec + " OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE.");
+      break;
+    case LoadFault::Kind::Disagrees:
+      con.put("0RECORD " + rec + " OF THE SAVED DEFAULTS FILE DOES NOT MATCH ITS FORMAT TEXT.");
       break;
   }
   con.put(" THE FILE IS NOT LOADED; THE SETTINGS ARE UNCHANGED.");

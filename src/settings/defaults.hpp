@@ -18,7 +18,7 @@ void WRTDEF(RecordFile& def, const RUNSET& rs);
 // Why a file was refused: the record (1-based line number), what it holds, and how it
 // failed.
 struct LoadFault {
-  enum class Kind { Missing, Unconvertible, Unusable };
+  enum class Kind { Missing, Unconvertible, Unusable, Disagrees };
   Kind kind = Kind::Missing;
   int record = 0;
   std::string_view what;

@@ -25,6 +25,12 @@ constexpr WriteTexts kPrt{"0NAME OF FILE TO RECEIVE \"PRINTED\" OUTPUT? ",
                           "0NEW \"PRINTED\" OUTPUT FILE NAME? ",
                           "  THE ABOVE FILE CANNOT BE OPENED FOR OUTPUT."};
 
+// A name in its 80-character field, or whole when it is longer: a message never shows a
+// name other than the one typed.
+std::string shownName(std::string_view path) {
+  return path.size() > kNameLen ? std::string(path) : fixed(path, kNameLen);
+}
+
 void readDialogue(Console& con, std::string_view prompt, std::string& field, LineFile& f) {
   con.prompt(prompt);
   for (;;) {
@@ -32,13 +38,15 @@ void readDialogue(Console& con, std::string_view prompt, std::string& field, Lin
     field = fixed(path, kNameLen);
     if (isAbortName(path)) USRABT();
     if (f.open(path)) return;
-    con.put(Record("0").A(kNameLen, path).str());
+    con.put(Record("0").A(shownName(path)).str());
     con.put("   THE ABOVE FILE DOES NOT EXIST OR IS NOT A SEQUENTIAL ASCII FILE.");
     con.put("   PLEASE ENTER ANOTHER INPUT FILE NAME (OR \"ABORT\" TO STOP)");
   }
 }
 
 // From the file name prompt up to the opened file; `t.prompt` has been written already.
+// `field` gets what fits of the name in its 80 characters; the file is opened by the name
+// as typed.
 void writeDialogue(Console& con, const WriteTexts& t, std::string& field, RecordFile& f,
                    std::span<const OpenFile> inUse) {
   for (;;) {
@@ -55,7 +63,7 @@ void writeDialogue(Console& con, const WriteTexts& t, std::string& field, Record
       continue;
     }
     if (fileExists(path)) {
-      con.put(Record("0").A(kNameLen, path).str());
+      con.put(Record("0").A(shownName(path)).str());
       con.prompt("  THE ABOVE FILE ALREADY EXISTS.  DO YOU WANT TO OVERWRITE IT? (Y/N) ");
       if (!yesNo(con)) {
         con.prompt(t.newPrompt);
@@ -64,7 +72,7 @@ void writeDialogue(Console& con, const WriteTexts& t, std::string& field, Record
     }
     if (f.create(path)) return;
     con.put("");
-    ABTERM(con, {Record(" ").A(kNameLen, path).str(), Record(" ").A(t.cannot).str()});
+    ABTERM(con, {Record(" ").A(shownName(path)).str(), Record(" ").A(t.cannot).str()});
   }
 }
 
@@ -76,10 +84,9 @@ bool isAbortName(std::string_view name) {
 
 std::string readFileName(Console& con) {
   for (;;) {
-    std::string s = con.line();
-    if (s.size() > kNameLen) s.resize(kNameLen);
-    // The name is taken as typed (no shell, no expansion); only trailing blanks are not
-    // part of it.
+    const std::string s = con.line();
+    // The name is taken as typed, whatever its length (no shell, no expansion); only
+    // trailing blanks are not part of it.
     std::string name(trimRight(s));
     if (!name.empty()) return name;
   }
@@ -132,8 +139,8 @@ void OPNPRT(Console& con, std::string& PRTFILE, RecordFile& LUPRT,
       const char* argv[] = {cmd, nullptr};
       if (cmd != nullptr && LUPRT.pipeTo(argv)) return;
     }
-    con.put("");
-    ABTERM(con, {" NO PRINT COMMAND (LP OR LPR) IS AVAILABLE FOR THE PRINTED OUTPUT."});
+    // Without a print command the printed output goes to a file, as for N.
+    con.put("0NO PRINT COMMAND (LP OR LPR) CAN BE STARTED: THE PRINTED OUTPUT GOES TO A FILE.");
   }
   con.prompt(kPrt.prompt);
   writeDialogue(con, kPrt, PRTFILE, LUPRT, inUse);

@@ -10,6 +10,7 @@
 #include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
+#include "settings/values.hpp"
 
 namespace rb {
 
@@ -19,9 +20,8 @@ constexpr std::string_view kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
 // Largest values that still fit their fields in the saved-defaults file (and in the list),
 // so that every setting the menu accepts can be saved and loaded again.
-constexpr int kMaxSize = 999;           // INITSZ, INCR: 3 columns
-constexpr int kMaxIter = 99999;         // MAXIT: 5 columns
-constexpr double kCritBelow = 9999.95;  // CRIT: F6.1 rounds anything larger to 10000.0
+constexpr int kMaxSize = 999;    // INITSZ, INCR: 3 columns
+constexpr int kMaxIter = 99999;  // MAXIT: 5 columns
 constexpr int kMaxSeed = 32767;
 
 std::string_view month(int m) {
@@ -127,10 +127,14 @@ void itemCrit(Console& con, RUNSET& rs) {
   for (;;) {
     con.prompt("0ENTER \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL: ");
     const double v = con.real1();
+    std::string shown;
     if (v <= 0.0) {
       con.free({"INVALID \"CRITICAL VALUE.\"  MUST BE > 0"});
-    } else if (v >= kCritBelow) {
+    } else if (v >= CRIT_BELOW) {
       con.free({"INVALID \"CRITICAL VALUE.\"  MUST BE < 9999.95"});
+    } else if (!critText(v, shown)) {
+      // The value in effect must be the one shown and saved.
+      con.free({"INVALID \"CRITICAL VALUE.\"  MORE DIGITS THAN ITS 6 COLUMNS CAN SHOW"});
     } else {
       rs.CRIT = v;
       return;
@@ -154,13 +158,22 @@ void itemMaxit(Console& con, RUNSET& rs) {
 }
 
 void itemStart(Console& con, RUNSET& rs) {
-  con.prompt("0START REGRESSION WITH USER SPECIFIED VALUES? (Y = YES): ");
-  rs.USERST = yesNo(con);
-  if (!rs.USERST) return;
-  con.prompt("0ENTER SPECIED VALUE FOR PARAMETER 1: ");
-  rs.START[0] = con.real1();
-  con.prompt("0ENTER SPECIED VALUE FOR PARAMETER 2: ");
-  rs.START[1] = con.real1();
+  for (;;) {
+    con.prompt("0START REGRESSION WITH USER SPECIFIED VALUES? (Y = YES): ");
+    rs.USERST = yesNo(con);
+    if (!rs.USERST) return;
+    con.prompt("0ENTER SPECIED VALUE FOR PARAMETER 1: ");
+    const double a = con.real1();
+    con.prompt("0ENTER SPECIED VALUE FOR PARAMETER 2: ");
+    const double b = con.real1();
+    // Values from which the fit cannot start would stop it at the first set.
+    const std::string_view why = startFault(a, b);
+    if (why.empty()) {
+      rs.START = {a, b};
+      return;
+    }
+    con.free({why});
+  }
 }
 
 }  // namespace
@@ -204,7 +217,7 @@ std::vector<std::string> settingsList(const RUNSET& rs) {
                     .str());
   }
   r.push_back(Record("   7) \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL: ")
-                  .F(6, 1, rs.CRIT)
+                  .A(critText(rs.CRIT))
                   .str());
   r.push_back(Record("   8) MAXIMUM NUMBER OF REGRESSION ITERATIONS FOR CONVERGENCE: ")
                   .I(5, rs.MAXIT)

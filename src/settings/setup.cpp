@@ -44,12 +44,14 @@ void SETUP(Session& s, RUNSET& rs, LOCSET& set) {
   con.put(Record("1ESTIMATE OF HOME RANGE AREA ").A(10, s.DATTXT).A(10, s.TIMTXT).str());
   con.put("");
 
+  // The files in use are compared by their whole names, which the 80-character fields
+  // may not hold.
   OPNIN(con, s.INFILE, s.LUIN);
-  const std::array<OpenFile, 1> forOut{{{trimRight(s.INFILE), "THE INPUT FILE"}}};
+  const std::array<OpenFile, 1> forOut{{{s.LUIN.name(), "THE INPUT FILE"}}};
   OPNOUT(con, s.OUTFILE, s.LUOUT, forOut);
   std::string PRTFILE;
   const std::array<OpenFile, 2> forPrt{
-      {{trimRight(s.INFILE), "THE INPUT FILE"}, {trimRight(s.OUTFILE), "THE OUTPUT FILE"}}};
+      {{s.LUIN.name(), "THE INPUT FILE"}, {s.LUOUT.name(), "THE OUTPUT FILE"}}};
   OPNPRT(con, PRTFILE, s.LUPRT, s.printCommands, forPrt);
 
   rptRunHeader(s.LUPRT, s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
@@ -60,9 +62,11 @@ void SETUP(Session& s, RUNSET& rs, LOCSET& set) {
   const std::vector<std::string> page = settingsList(rs);
   rptSettingsPage(s.LUPRT, page);
 
-  const std::array<OpenFile, 3> forSav{{{trimRight(s.INFILE), "THE INPUT FILE"},
-                                        {trimRight(s.OUTFILE), "THE OUTPUT FILE"},
-                                        {trimRight(PRTFILE), "THE PRINTED OUTPUT"}}};
+  // (a blank PRTFILE: the report goes to a print command, which is no file)
+  const std::string printed = trimRight(PRTFILE).empty() ? std::string() : s.LUPRT.name();
+  const std::array<OpenFile, 3> forSav{{{s.LUIN.name(), "THE INPUT FILE"},
+                                        {s.LUOUT.name(), "THE OUTPUT FILE"},
+                                        {printed, "THE PRINTED OUTPUT"}}};
   saveQuestion(con, rs, s.DEFFILE, forSav);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "input/fmttxt.hpp"
 #include "run/files.hpp"
@@ -98,19 +99,18 @@ TEST_F(Defaults, ByDateAndStartValuesRoundTrip) {
   rs.CRIT = 1.96;
   rs.MAXIT = 99999;
   rs.USERST = true;
-  rs.START = {123.4567, -0.0234};
+  rs.START = {123.4567, 0.0234};
   save(rs, path("d.txt"));
   const std::string text = test::readFile(path("d.txt"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
-  EXPECT_NE(text.find("\n   2.0\n"), std::string::npos);
-  EXPECT_NE(text.find("\n 123.457    -.234000E-01\n"), std::string::npos);
+  EXPECT_NE(text.find("\n  1.96\n"), std::string::npos);
+  EXPECT_NE(text.find("\n 123.457     .234000E-01\n"), std::string::npos);
 
   RUNSET back;
   LoadFault fault;
   ASSERT_TRUE(load(path("d.txt"), back, fault));
   RUNSET want = rs;
-  want.CRIT = 2.0;
-  want.START = {123.457, -0.0234};
+  want.START = {123.457, 0.0234};
   expectSame(back, want);
 }
 
@@ -130,13 +130,16 @@ TEST_F(Defaults, RecordCounts) {
   }
 }
 
-TEST_F(Defaults, CriticalValueKeepsOneDecimalButNeverBecomesZero) {
+TEST_F(Defaults, CriticalValueIsSavedWithTheDecimalsItNeedsAndComesBackExactly) {
   struct Case {
     double crit;
     const char* saved;
-    double back;
   };
-  for (Case c : {Case{1.96, "   2.0", 2.0}, {0.05, "    .1", 0.1}, {0.001, ".00100", 0.001}}) {
+  const Case cases[] = {{2.0, "   2.0"},     {12.5, "  12.5"},   {9999.9, "9999.9"},
+                        {1.96, "  1.96"},    {0.05, "   .05"},   {0.001, "  .001"},
+                        {0.12345, ".12345"}, {2.5758, "2.5758"}, {0.000001, ".1E-05"},
+                        {3e-9, ".3E-08"}};
+  for (Case c : cases) {
     RUNSET rs = defaultsWithSeeds();
     rs.CRIT = c.crit;
     save(rs, path("d.txt"));
@@ -145,8 +148,8 @@ TEST_F(Defaults, CriticalValueKeepsOneDecimalButNeverBecomesZero) {
     EXPECT_EQ(test::readFile(path("d.txt")), test::joinLines(recs)) << c.crit;
     RUNSET back;
     LoadFault fault;
-    ASSERT_TRUE(load(path("d.txt"), back, fault));
-    EXPECT_DOUBLE_EQ(back.CRIT, c.back);
+    ASSERT_TRUE(load(path("d.txt"), back, fault)) << c.crit;
+    EXPECT_EQ(back.CRIT, c.crit);
   }
 }
 
@@ -171,21 +174,21 @@ TEST_F(Defaults, FieldsFollowTheInputConversionRules) {
   auto recs = defaultFile();
   recs[0] = "1 2";     // blanks ignored: 12
   recs[1] = "  3 +2";  // a sign
-  recs[6] = "";        // all blank: zero
-  recs[12] = "  20";   // one implied decimal
+  recs[5] = "(T11,I2, T15,3(I2,1X), T28,F6.1, T40,F5.0)";
+  recs[11] = " 40 44";  // digits all blank: zero
+  recs[12] = "  20";    // one implied decimal
   recs[14] = "Y";
-  recs.push_back("     1234567  1.5E+03");  // six implied decimals; an exponent
+  recs.push_back("     1234567  1.5E-03");  // six implied decimals; an exponent
   test::writeFile(path("d.txt"), test::joinLines(recs));
   RUNSET back;
   LoadFault fault;
   ASSERT_TRUE(load(path("d.txt"), back, fault));
   EXPECT_EQ(back.MINPTS, 12);
   EXPECT_EQ(back.INCR, 2);
-  EXPECT_EQ(back.LAYOUT[0], 0);
-  EXPECT_EQ(back.LAYOUT[1], 0);
+  EXPECT_EQ(back.LAYOUT[13], 0);
   EXPECT_DOUBLE_EQ(back.CRIT, 2.0);
   EXPECT_DOUBLE_EQ(back.START[0], 1.234567);
-  EXPECT_DOUBLE_EQ(back.START[1], 1500.0);
+  EXPECT_DOUBLE_EQ(back.START[1], 0.0015);
 }
 
 TEST(Convert, RealAndIntegerFields) {
@@ -281,6 +284,29 @@ TEST_F(Defaults, UnusableFilesAreRefusedWithTheSettingsUnchanged) {
        "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
       {13, "    1", 0,
        "0RECORD 14 (ITERATIONS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
+      // a value that its 6 columns cannot show again, and the largest that F6.1 rounds up
+      {12, "1.5E-6", 0,
+       "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
+      {12, "999995", 0,
+       "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
+      // columns that cannot be columns, and columns that are not the format text's fields
+      {6, "999 999", 0,
+       "0RECORD 7 (ANIMAL ID COLUMNS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT "
+       "USE."},
+      {8, " -5 19", 0,
+       "0RECORD 9 (DAY COLUMNS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
+      {9, " 22 21", 0,
+       "0RECORD 10 (YEAR COLUMNS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
+      {10, " 28 33  7", 0,
+       "0RECORD 11 (UTM NORTH COLUMNS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT "
+       "USE."},
+      {6, "  1  2", 0,
+       "0RECORD 7 (ANIMAL ID COLUMNS) OF THE SAVED DEFAULTS FILE DOES NOT MATCH ITS FORMAT TEXT."},
+      {7, " 15 17", 0,
+       "0RECORD 8 (MONTH COLUMNS) OF THE SAVED DEFAULTS FILE DOES NOT MATCH ITS FORMAT TEXT."},
+      {11, " 40 44  2", 0,
+       "0RECORD 12 (UTM EAST COLUMNS) OF THE SAVED DEFAULTS FILE DOES NOT MATCH ITS FORMAT "
+       "TEXT."},
       {14, "Y", 0, "0THE SAVED DEFAULTS FILE ENDS BEFORE RECORD 16 (START VALUES)."},
   };
   for (const Case& c : cases) {
@@ -304,6 +330,36 @@ TEST_F(Defaults, UnusableFilesAreRefusedWithTheSettingsUnchanged) {
         .rec(c.message)
         .rec(" THE FILE IS NOT LOADED; THE SETTINGS ARE UNCHANGED.");
     EXPECT_EQ(sc.out.str(), e.str()) << c.message;
+  }
+}
+
+// Start values from which the fit cannot start are refused like the other unusable values.
+TEST_F(Defaults, StartValuesThatCannotStartAFitAreRefused) {
+  struct Case {
+    const char* a;  // each field of 12 columns, right-aligned
+    const char* b;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"100.000", ".100000", true},       {"0.0", ".100000", false},
+      {"-100.000", ".100000", false},     {"100.000", "0.0", false},
+      {"100.000", "-.100000", false},     {"100.000", ".100000E+301", false},
+      {"100.000", ".100000E-299", false}, {".100000E-299", ".100000", false},
+  };
+  for (const Case& c : cases) {
+    auto recs = defaultFile();
+    recs[14] = "Y";
+    const std::string values = std::string(12 - std::strlen(c.a), ' ') + c.a +
+                               std::string(12 - std::strlen(c.b), ' ') + c.b;
+    recs.push_back(values);
+    test::writeFile(path("d.txt"), test::joinLines(recs));
+    RUNSET back;
+    LoadFault fault;
+    EXPECT_EQ(load(path("d.txt"), back, fault), c.ok) << values;
+    if (!c.ok) {
+      EXPECT_EQ(fault.kind, LoadFault::Kind::Unusable) << values;
+      EXPECT_EQ(fault.record, 16) << values;
+    }
   }
 }
 

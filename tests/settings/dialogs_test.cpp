@@ -262,20 +262,25 @@ TEST_F(Dialogs, PrintCommandIsFoundOnThePath) {
   EXPECT_EQ(test::readFile(path("printed.txt")), "ONE\n");
 }
 
-TEST_F(Dialogs, NoPrintCommandEndsTheRunAbnormally) {
+// Y with no print command to be started: the dialogue says so and asks for a file, as for
+// N.
+TEST_F(Dialogs, NoPrintCommandAsksForAFileInstead) {
   const char* const cmds[] = {"/nonexistent/lp", "/nonexistent/lpr"};
-  Script sc{"Y"};
+  Script sc{"Y", path("rpt.txt")};
   std::string prtfile;
   RecordFile f;
-  EXPECT_EQ(test::endsWith([&] { OPNPRT(sc.con, prtfile, f, cmds, {}); }),
-            Termination::Kind::Abnormal);
+  OPNPRT(sc.con, prtfile, f, cmds, {});
   EXPECT_EQ(sc.out.str(),
             Screen()
                 .ask("0IS AN ONLINE PRINTER AVAILABLE? (Y = YES) > ", "Y")
-                .rec("")
-                .rec(" NO PRINT COMMAND (LP OR LPR) IS AVAILABLE FOR THE PRINTED OUTPUT.")
-                .abnormal()
+                .rec("0NO PRINT COMMAND (LP OR LPR) CAN BE STARTED: THE PRINTED OUTPUT GOES TO A "
+                     "FILE.")
+                .ask("0NAME OF FILE TO RECEIVE \"PRINTED\" OUTPUT? ", path("rpt.txt"))
                 .str());
+  EXPECT_EQ(prtfile, test::pad80(path("rpt.txt")));
+  f.put("1PAGE");
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(test::readFile(path("rpt.txt")), "1PAGE\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+
 #include "run/types.hpp"
 #include "support.hpp"
 
@@ -36,7 +39,7 @@ TEST(SettingsList, PeriodsStartValuesAndOverflowingFields) {
   EXPECT_EQ(l[8], "   4) ESTIMATE COMPUTED BY DATE: YES");
   EXPECT_EQ(l[9], "         PERIOD/MONTH:  1/JAN   1/MAR   2/MAY   3/JUL   3/SEP   4/NOV  ");
   EXPECT_EQ(l[10], std::string(23, ' ') + " 1/FEB   2/APR   2/JUN   3/AUG   4/OCT   4/DEC  ");
-  EXPECT_EQ(l[19], "   7) \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL:     .0");
+  EXPECT_EQ(l[19], "   7) \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL:   .001");
   EXPECT_EQ(l[21], "   9) START REGRESSION WITH USER SPECIFIED VALUES? Y");
   EXPECT_EQ(l[22], "           SPECIFIED VALUE, PARAMETER 1:   150.500    ");
   EXPECT_EQ(l[23], "           SPECIFIED VALUE, PARAMETER 2:   .234000E-01");
@@ -157,20 +160,41 @@ TEST(MenuItem, SeedsRefusedOutside1To32767) {
   EXPECT_EQ(rs.SEED2, 1);
 }
 
-TEST(MenuItem, CriticalValueMustBePositive) {
-  Script sc{"0", "-1", "10000", "0.001"};
+TEST(MenuItem, CriticalValueMustBePositiveAndFitItsSixColumns) {
+  Script sc{"0", "-1", "10000", "9999.95", "9999.94", "1.5E-6", "1.96"};
   RUNSET rs;
   menuItem(sc.con, rs, 7);
   const char* p = "0ENTER \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL: ";
+  const char* digits = " INVALID \"CRITICAL VALUE.\"  MORE DIGITS THAN ITS 6 COLUMNS CAN SHOW";
   Screen e;
   e.ask(p, "0").rec(" INVALID \"CRITICAL VALUE.\"  MUST BE > 0");
   e.ask(p, "-1").rec(" INVALID \"CRITICAL VALUE.\"  MUST BE > 0");
   e.ask(p, "10000").rec(" INVALID \"CRITICAL VALUE.\"  MUST BE < 9999.95");
-  e.ask(p, "0.001");
+  e.ask(p, "9999.95").rec(" INVALID \"CRITICAL VALUE.\"  MUST BE < 9999.95");
+  e.ask(p, "9999.94").rec(digits);
+  e.ask(p, "1.5E-6").rec(digits);
+  e.ask(p, "1.96");
   EXPECT_EQ(sc.out.str(), e.str());
-  EXPECT_DOUBLE_EQ(rs.CRIT, 0.001);
-  EXPECT_EQ(settingsList(rs)[17],
-            "   7) \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL:     .0");
+  EXPECT_EQ(rs.CRIT, 1.96);
+}
+
+// The list shows the value with the decimals it needs: the value in effect is the one shown.
+TEST(SettingsList, CriticalValueWithTheDecimalsItNeeds) {
+  struct Case {
+    double crit;
+    const char* shown;
+  };
+  for (Case c : {Case{2.0, "   2.0"},
+                 {1.96, "  1.96"},
+                 {0.001, "  .001"},
+                 {0.000001, ".1E-05"},
+                 {9999.9, "9999.9"}}) {
+    RUNSET rs;
+    rs.CRIT = c.crit;
+    EXPECT_EQ(
+        settingsList(rs)[17],
+        std::string("   7) \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL: ") + c.shown);
+  }
 }
 
 TEST(MenuItem, IterationsMustExceedOne) {
@@ -187,23 +211,67 @@ TEST(MenuItem, IterationsMustExceedOne) {
 }
 
 TEST(MenuItem, StartValuesOnYesOnly) {
-  Script sc{"?", "Y", "123.4567", "-0.0234"};
+  Script sc{"?", "Y", "123.4567", "0.0234"};
   RUNSET rs;
   menuItem(sc.con, rs, 9);
   Screen e;
   e.ask("0START REGRESSION WITH USER SPECIFIED VALUES? (Y = YES): ", "?")
       .ask("0PLEASE ANSWER YES (Y) OR NO (N): ", "Y")
       .ask("0ENTER SPECIED VALUE FOR PARAMETER 1: ", "123.4567")
-      .ask("0ENTER SPECIED VALUE FOR PARAMETER 2: ", "-0.0234");
+      .ask("0ENTER SPECIED VALUE FOR PARAMETER 2: ", "0.0234");
   EXPECT_EQ(sc.out.str(), e.str());
   EXPECT_TRUE(rs.USERST);
   EXPECT_DOUBLE_EQ(rs.START[0], 123.4567);
-  EXPECT_DOUBLE_EQ(rs.START[1], -0.0234);
+  EXPECT_DOUBLE_EQ(rs.START[1], 0.0234);
 
   Script no{"no"};
   menuItem(no.con, rs, 9);
   EXPECT_FALSE(rs.USERST);
   EXPECT_DOUBLE_EQ(rs.START[0], 123.4567);  // kept for a later yes
+}
+
+// Start values from which the fit cannot start are refused with a one-line reason, and the
+// item is asked again from its question.
+TEST(MenuItem, StartValuesThatCannotStartAFitAreRefused) {
+  const char* q = "0START REGRESSION WITH USER SPECIFIED VALUES? (Y = YES): ";
+  const char* p1 = "0ENTER SPECIED VALUE FOR PARAMETER 1: ";
+  const char* p2 = "0ENTER SPECIED VALUE FOR PARAMETER 2: ";
+  const char* flat = " INVALID START VALUES, THE CURVE IS FLAT AT A SAMPLE SIZE FROM 1 TO 500";
+  struct Case {
+    const char* a;
+    const char* b;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"0", "0.1", " INVALID START VALUE, PARAMETER 1 MUST BE > 0"},
+      {"-5", "0.1", " INVALID START VALUE, PARAMETER 1 MUST BE > 0"},
+      {"100", "0", " INVALID START VALUE, PARAMETER 2 MUST BE > 0"},
+      {"100", "-0.1", " INVALID START VALUE, PARAMETER 2 MUST BE > 0"},
+      {"100", "1E300", flat},   // e^(-B n) is 0 at every n
+      {"100", "1E-300", flat},  // 1 - e^(-B n) is 0 at every n
+      {"100", "2", flat},       // e^(-2 n) underflows before n = 500
+      {"1E-200", "0.1", flat},  // its squares underflow
+      {"1E200", "0.1", flat},   // its squares overflow
+  };
+  for (const Case& c : cases) {
+    Script sc{"Y", c.a, c.b, "N"};
+    RUNSET rs;
+    rs.START = {7.0, 8.0};
+    menuItem(sc.con, rs, 9);
+    Screen e;
+    e.ask(q, "Y").ask(p1, c.a).ask(p2, c.b).rec(c.why).ask(q, "N");
+    EXPECT_EQ(sc.out.str(), e.str()) << c.a << " " << c.b;
+    EXPECT_FALSE(rs.USERST);
+    EXPECT_EQ(rs.START, (std::array<double, 2>{7.0, 8.0}));
+  }
+  // the edges of what a fit of areas can start from
+  for (auto [a, b] : {std::pair{"1E-100", "1E-15"}, {"1E100", "1"}, {"100", "0.7"}}) {
+    Script sc{"Y", a, b};
+    RUNSET rs;
+    menuItem(sc.con, rs, 9);
+    EXPECT_TRUE(rs.USERST) << a << " " << b;
+    EXPECT_EQ(rs.START[1], std::strtod(b, nullptr));
+  }
 }
 
 TEST(MenuItem, ColumnsRebuildTheFormatText) {

@@ -1,0 +1,96 @@
+#include "settings/values.hpp"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "input/fmttxt.hpp"
+#include "regression/nlreg.hpp"
+#include "run/records.hpp"
+#include "run/types.hpp"
+#include "settings/defaults.hpp"
+
+namespace rb {
+
+namespace {
+
+// The digits implied in the saved field when it holds no decimal point.
+constexpr int kCritImplied = 1;
+
+bool readsBack(const std::string& t, double v) {
+  double back = 0.0;
+  // Exact comparison intended: the saved text must give the very value in effect.
+  return t.find('*') == std::string::npos && convertReal(t, kCritImplied, back) && back == v;
+}
+
+}  // namespace
+
+bool critText(double crit, std::string& text) {
+  for (int d = 1; d < CRIT_WIDTH; ++d) {
+    text = editF(CRIT_WIDTH, d, crit);
+    if (readsBack(text, crit)) return true;
+  }
+  // ".dE+XX": one significant digit, the point first, as the real forms of the program
+  // write exponents.
+  if (crit > 0.0 && std::isfinite(crit)) {
+    char m[32];
+    std::snprintf(m, sizeof m, "%.0e", crit);  // "1e-06": digit, then the exponent
+    const int e = std::atoi(m + 2) + 1;
+    if (e >= -99 && e <= 99) {
+      char t[16];
+      std::snprintf(t, sizeof t, ".%cE%c%02d", m[0], e < 0 ? '-' : '+', e < 0 ? -e : e);
+      text = t;
+      if (readsBack(text, crit)) return true;
+    }
+  }
+  text = editF(CRIT_WIDTH, 1, crit);
+  return false;
+}
+
+std::string critText(double crit) {
+  std::string t;
+  critText(crit, t);
+  return t;
+}
+
+std::string_view startFault(double a, double b) {
+  if (!(a > 0.0)) return "INVALID START VALUE, PARAMETER 1 MUST BE > 0";
+  if (!(b > 0.0)) return "INVALID START VALUE, PARAMETER 2 MUST BE > 0";
+  // The fit's normal equations have, on their diagonal, the sums over the sample sizes of
+  // the squared derivative columns 1 - e^(-B n) and A n e^(-B n). A set may hold any
+  // sample sizes from 1 to MAXPTS, so each of them alone must give each column a square
+  // that is a normal number (a zero or subnormal diagonal has no usable reciprocal), and
+  // MAXPTS such squares must not overflow. B = 1E300 fails the second column (e^(-B n) is
+  // 0), B = 1E-300 the first (e^(-B n) is exactly 1), and so do an A so small or so large
+  // that its squares underflow or overflow. The columns are computed by the fit's own model
+  // routine, so the rule holds for exactly what the fit computes.
+  std::array<double, MAXPTS> x{};
+  std::array<double, 2 * MAXPTS> der{};
+  std::array<double, MAXPTS> yhat{};
+  for (int n = 1; n <= MAXPTS; ++n) x[static_cast<std::size_t>(n - 1)] = n;
+  const std::array<double, 2> p{a, b};
+  CURVE(2, 2, MAXPTS, der, p, x, yhat);
+  for (double d : der) {
+    const double sq = d * d;
+    if (!(sq >= DBL_MIN && sq <= DBL_MAX / MAXPTS)) {
+      return "INVALID START VALUES, THE CURVE IS FLAT AT A SAMPLE SIZE FROM 1 TO 500";
+    }
+  }
+  return {};
+}
+
+bool columnsUsable(int begin, int end, int digits) {
+  // Shown in 3 columns each in the list and the saved file.
+  return begin >= 1 && end >= begin && end <= 999 && digits >= 0 &&
+         static_cast<long long>(digits) <= static_cast<long long>(end) - begin + 1;
+}
+
+bool columnsMatch(const Format& fmt, int k, int begin, int end, int digits) {
+  const FieldSpec& f = fmt.field[static_cast<std::size_t>(k)];
+  return f.col == begin &&
+         static_cast<long long>(f.width) == static_cast<long long>(end) - begin + 1 &&
+         (!f.real || f.digits == digits);
+}
+
+}  // namespace rb
