@@ -64,6 +64,27 @@ TEST(FreeFormat, ItemsAndWrapping) {
   EXPECT_EQ(r[0].size(), 25u);
 }
 
+// The edges of the 79 characters after the carriage-control blank.
+TEST(FreeFormat, ExactlyFullRecordsStayOneRecord) {
+  struct Case {
+    std::size_t text;  // characters of a text before an integer (11 characters)
+    std::size_t records;
+  };
+  for (Case c : {Case{68, 1}, {69, 2}, {79, 2}}) {
+    const std::string t(c.text, 'x');
+    const auto r = freeFormat({t, 42});
+    EXPECT_EQ(r.size(), c.records) << c.text;
+    for (const auto& rec : r) EXPECT_LE(rec.size(), 80u);
+  }
+  EXPECT_EQ(freeFormat({std::string(68, 'x'), 42}),
+            std::vector<std::string>{" " + std::string(68, 'x') + "         42"});
+  EXPECT_EQ(freeFormat({std::string(79, 'y')}),
+            std::vector<std::string>{" " + std::string(79, 'y')});
+  // an integer first, then a text that fills the rest exactly
+  EXPECT_EQ(freeFormat({7, std::string(68, 'z')}),
+            std::vector<std::string>{"           7" + std::string(68, 'z')});
+}
+
 TEST(ConsoleRead, AnswerCharacter) {
   Io io("Yes\n\n  x\n");
   EXPECT_EQ(io.con.answer(), 'Y');
@@ -132,6 +153,24 @@ TEST(ConsoleRead, EndOfInputEndsTheRunAbnormally) {
   EXPECT_NE(io.out.str().find("MORE? \nEND OF CONSOLE INPUT\n\n\n\nABNORMAL TERMINATION.\n"),
             std::string::npos)
       << io.out.str();
+}
+
+// A line longer than an answer ever needs keeps its first characters; the rest is read past
+// (and never held), and the next line is read as usual.
+TEST(ConsoleRead, OverlongLineKeepsABoundedPrefix) {
+  const std::size_t n = Console::kAnswerKeep;
+  Io io(std::string(n, 'a') + std::string(3 * n, 'b') + "\nnext\n" + std::string(n + 1, 'c'),
+        false);
+  EXPECT_EQ(io.con.line(), std::string(n, 'a'));
+  EXPECT_EQ(io.con.line(), "next");
+  EXPECT_EQ(io.con.line(), std::string(n, 'c'));  // a last line without its line end
+  EXPECT_THROW(io.con.line(), Termination);
+}
+
+TEST(ConsoleRead, NulBytesWithoutALineEndEndTheInput) {
+  Io io(std::string(1 << 20, '\0'), false);
+  EXPECT_EQ(io.con.line().size(), Console::kAnswerKeep);
+  EXPECT_THROW(io.con.line(), Termination);
 }
 
 TEST(ConsoleRead, CarriageReturnOfACrLfLineIsDropped) {
