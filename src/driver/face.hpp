@@ -77,6 +77,8 @@ class ReportFace : public SetReceiver {
   void discard();
 
   const std::vector<SetSummary>& summary() const { return done_; }
+  // The set in hand, as far as it has come.
+  const SetSummary& current() const { return cur_; }
 
   // Another face fed the same calls (it is not owned).
   void addFace(ExtraFace& f) { extra_.push_back(&f); }

@@ -6,24 +6,12 @@
 namespace rb {
 
 std::vector<std::string> summaryHeading() {
-  // The columns of summaryRecord: ID 2-4, dates 7-25, fixes 26-31, area of all locations
-  // 32-41, index 42-51, its interval 52-73, the 95% sample size 74-80.
-  return {"0SUMMARY OF THE LOCATION SETS", Record("0")
-                                               .T(2)
-                                               .A(" ID")
-                                               .T(12)
-                                               .A("FROM - TO")
-                                               .T(26)
-                                               .A(" FIXES")
-                                               .T(32)
-                                               .A("  AREA ALL")
-                                               .T(42)
-                                               .A("     INDEX")
-                                               .T(52)
-                                               .A(" 95% INTERVAL OF INDEX")
-                                               .T(74)
-                                               .A("  N 95%")
-                                               .str()};
+  // Over the columns of summaryRecord: ID 2-4, dates 7-25, fixes 26-31, area of all
+  // locations 32-41, index 42-51, its interval 52-73, the 95% sample size 74-80.
+  Record h("0");
+  h.T(2).A(" ID").T(12).A("FROM - TO").T(26).A(" FIXES").T(32).A("  AREA ALL");
+  h.T(42).A("     INDEX").T(57).A("95% INTERVAL").T(74).A("  N 95%");
+  return {"0SUMMARY OF THE LOCATION SETS", h.str()};
 }
 
 std::string summaryRecord(const SetSummary& s) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -270,6 +271,61 @@ TEST_F(Ending, SetWhosePolygonsKeepFailingEndsAloneAndTheRunGoesOn) {
   int index = 0;
   for (const auto& l : rpt) index += l.rfind("0HOME RANGE SIZE INDEX", 0) == 0;
   EXPECT_EQ(index, 1);
+}
+
+// The lines of the console from the one that starts with `first`, `n` of them.
+std::vector<std::string> from(const std::string& console, const std::string& first, std::size_t n) {
+  const auto con = lines(console);
+  auto it = std::find(con.begin(), con.end(), first);
+  std::vector<std::string> v;
+  for (; it != con.end() && v.size() < n; ++it) v.push_back(*it);
+  return v;
+}
+
+TEST_F(Ending, DialogueClosesWithASummaryOfTheSetsAndWhereTheFilesAre) {
+  s.copyExample("locations.dat");
+  const RunResult r = s.run("locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n\nN\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  // clang-format off
+  const std::vector<std::string> want = {
+      "SUMMARY OF THE LOCATION SETS",
+      "",
+      " ID       FROM - TO      FIXES  AREA ALL     INDEX     95% INTERVAL       N 95%",
+      "  1   1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   63.0",
+      "  2   3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   43.4",
+      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1",
+      "",
+      "REPORT:      report.txt",
+      "OUTPUT FILE: output.txt",
+      "",
+      "",
+      "",
+      "NORMAL TERMINATION.",
+      "Stop - Program terminated.",
+  };
+  // clang-format on
+  EXPECT_EQ(from(r.console, want[0], want.size()), want);
+}
+
+TEST_F(Ending, CurveBelowTheAreaOfAllLocationsIsNotedAndMarked) {
+  // 100 fixes spread evenly over a disc: the polygon keeps growing with every fix, and the
+  // fitted asymptote with its interval stays below the polygon of all of them.
+  std::filesystem::copy_file(std::filesystem::path(RB_SOURCE_DIR) / "tests/ending/uniform-disk.dat",
+                             s / "locations.dat");
+  const RunResult r = s.run(answers(200));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto rpt = lines(s.read("report.txt"));
+  const auto at = std::find(rpt.begin(), rpt.end(),
+                            "0THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX'S INTERVAL: THE CURVE "
+                            "HAS NOT LEVELLED OFF AS FITTED");
+  ASSERT_NE(at, rpt.end());
+  // Right after the coefficients block, before the notes on the intervals.
+  EXPECT_EQ((at - 1)->rfind("                        HOME RANGE AREA = ", 0), 0u);
+  EXPECT_EQ(*(at + 1), "0NOTE:  CONFIDENCE INTERVALS BASED ON ");
+  const auto sum = from(r.console, "SUMMARY OF THE LOCATION SETS", 4);
+  ASSERT_EQ(sum.size(), 4u);
+  EXPECT_EQ(sum[3].substr(0, 30), "  1   1/ 1/26 -  4/16/26   100");
+  EXPECT_EQ(sum[3].substr(79), "  NOT LEVELLED OFF");  // the console drops column 1
 }
 
 }  // namespace
