@@ -11,10 +11,12 @@
 #include <thread>
 #include <utility>
 
+#include "bootstrap/chain.hpp"
 #include "bootstrap/drawfast.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/pool.hpp"
 #include "bootstrap/start.hpp"
+#include "bootstrap/threads.hpp"
 #include "run/records.hpp"
 #include "run/sink.hpp"
 #include "run/term.hpp"
@@ -93,7 +95,12 @@ struct Boot {
   GatherPlan plan{};
   int dups = -1;
   std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
-      seeds{};  // after each draw, per bank
+      seeds{};  // after each draw, per bank, when drawn by stand-in routines
+  // With the real draw routines the draws of the pool's stretch come from the candidates
+  // made ahead (chain): ends holds the candidates used up after each draw, per bank.
+  bool chained = false;
+  ChainCursor cursor{};
+  std::array<long long, BANKS * MAXBOOT> ends{};
 
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
   MatView work() const { return MatView{w.WORK.data(), LDWORK}; }
@@ -147,6 +154,7 @@ struct Boot {
       }
     }
     for (int r = 0; r < n; ++r) {
+      plan.rank[static_cast<std::size_t>(order[r])] = r;
       plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);
       plan.y[static_cast<std::size_t>(r)] = yOf(order[r]);
     }
@@ -215,6 +223,14 @@ struct Boot {
     std::exception_ptr failed;
   };
 
+  // The seeds after draw slot (bank + j) of the pool's stretch.
+  std::pair<std::int16_t, std::int16_t> seedsAfter(std::size_t slot) const {
+    if (!chained) return seeds[slot];
+    std::pair<std::int16_t, std::int16_t> p;
+    w.pool->chain().seedsAfter(ends[slot], p.first, p.second);
+    return p;
+  }
+
   // All samples of step s of the pool's stretch, onto its private console. A draw that
   // ends the run ends the step's drawing there.
   void drawStep(int s, int SAMSIZ, StepDraw& d) {
@@ -224,11 +240,25 @@ struct Boot {
     d = StepDraw{};
     pool.startStep(s);
     try {
-      while (d.drawn < rs.NBOOT) {
-        draw(pool.drawConsole(), SAMSIZ, include, w.flags);
-        pool.store(s, d.drawn, w.flags.data(), set.NPTS);
-        seeds[bank + static_cast<std::size_t>(d.drawn)] = {rs.SEED1, rs.SEED2};
-        pool.publish(s, ++d.drawn);
+      if (chained) {
+        const int picks = include ? SAMSIZ : set.NPTS - SAMSIZ;
+        while (d.drawn < rs.NBOOT) {
+          if (!splitSample(cursor, set.NPTS, picks, include, pool.bits(s, d.drawn))) {
+            // The seeds after the deviate that went over the limit, as the draw leaves them.
+            pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
+            ABTERM(pool.drawConsole(), freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
+          }
+          ends[bank + static_cast<std::size_t>(d.drawn)] = cursor.pos;
+          pool.publish(s, ++d.drawn);
+        }
+        pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
+      } else {
+        while (d.drawn < rs.NBOOT) {
+          draw(pool.drawConsole(), SAMSIZ, include, w.flags);
+          pool.store(s, d.drawn, w.flags.data(), set.NPTS);
+          seeds[bank + static_cast<std::size_t>(d.drawn)] = {rs.SEED1, rs.SEED2};
+          pool.publish(s, ++d.drawn);
+        }
       }
     } catch (const Termination& t) {
       d.stopped = t;
@@ -246,7 +276,10 @@ struct Boot {
   long long streamSteps(long long first, long long steps, int& k) {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
-    pool.open(plan, hooks.poly, rs.NBOOT, sizeOf(first), rs.INCR, nsteps);
+    chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
+    pool.open(plan, hooks.poly, rs.NBOOT, sizeOf(first), rs.INCR, nsteps, chained, rs.SEED1,
+              rs.SEED2);
+    cursor = ChainCursor{&pool.chain()};
     struct Closer {
       BootPool& p;
       ~Closer() { p.close(); }
@@ -276,8 +309,9 @@ struct Boot {
           // those after this draw, and the step goes on from its flags.
           pool.close();
           pool.drawConsole().clear();
-          rs.SEED1 = seeds[bank + static_cast<std::size_t>(j)].first;
-          rs.SEED2 = seeds[bank + static_cast<std::size_t>(j)].second;
+          const auto after = seedsAfter(bank + static_cast<std::size_t>(j));
+          rs.SEED1 = after.first;
+          rs.SEED2 = after.second;
           pool.load(st, j, w.flags.data(), set.NPTS);
           sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, j + 1, sum, sumsq, true);
           statistics(SAMSIZ, k, sum, sumsq);
@@ -301,7 +335,7 @@ struct Boot {
         rcv.checkpoint();
       } catch (...) {
         // The later steps' draws never happened.
-        const auto& after = seeds[bank + static_cast<std::size_t>(rs.NBOOT - 1)];
+        const auto after = seedsAfter(bank + static_cast<std::size_t>(rs.NBOOT - 1));
         rs.SEED1 = after.first;
         rs.SEED2 = after.second;
         throw;
@@ -369,8 +403,7 @@ struct Boot {
       refuse("INVALID NUMBER OF SAMPLE SIZES:", steps + 1, "THE NUMBER MUST BE AT MOST", stepCap);
 
     makePlan();
-    const unsigned cores = std::thread::hardware_concurrency();
-    const int threads = w.threads > 0 ? w.threads : static_cast<int>(std::max(1u, cores));
+    const int threads = w.threads > 0 ? w.threads : defaultThreads();
     if (threads > 1 && dups >= 0 && (!w.pool || w.pool->threads() != threads))
       w.pool = std::make_shared<BootPool>(threads);
     if (threads == 1) w.pool.reset();

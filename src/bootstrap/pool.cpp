@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "run/term.hpp"
 
 namespace rb {
@@ -17,11 +13,10 @@ namespace {
 // finish together, large enough that the claims cost nothing beside the polygons.
 constexpr int kChunk = 4;
 
-// A thread that has caught up with the drawing spins briefly, then yields, and only then
-// sleeps: the drawing thread is the one that sets the pace, and it should not spend its
-// time waking others.
-constexpr int kSpins = 128;
-constexpr int kYields = 4096;
+// A thread that has caught up with the drawing makes candidates ahead while it can, spins
+// a little (some tens of microseconds: a sample is drawn in about one) and then sleeps
+// until woken, so that a run on many cores costs little more processor time than on one.
+constexpr int kSpins = 1024;
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -56,9 +51,11 @@ BootPool::~BootPool() {
 }
 
 void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
-                    int nsteps) {
+                    int nsteps, bool chain, std::int16_t SEED1, std::int16_t SEED2) {
   close();
   std::lock_guard<std::mutex> lk(mu_);
+  chainOn_ = chain;
+  if (chain) chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
   drawCon_.clear();
   plan_ = &plan;
   poly_ = poly;
@@ -115,14 +112,15 @@ void BootPool::awaitDrawn(int need) {
   int spins = 0;
   for (int d = drawn_.load(std::memory_order_acquire); d < need;
        d = drawn_.load(std::memory_order_acquire)) {
-    if (++spins <= kSpins) {
+    if (chainOn_ && chain_.produce()) {
+      spins = 0;
+    } else if (++spins <= kSpins) {
       relax();
-    } else if (spins <= kSpins + kYields) {
-      std::this_thread::yield();
     } else {
       sleepers_.fetch_add(1, std::memory_order_seq_cst);
       drawn_.wait(d, std::memory_order_seq_cst);
       sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+      spins = 0;
     }
   }
 }
@@ -144,41 +142,34 @@ void BootPool::wait(int s, int n, MatView PTS, MatView WORK) {
       }
       continue;
     }
-    if (++spins <= kSpins)
+    if (chainOn_ && chain_.produce()) {
+      spins = 0;
+    } else if (++spins <= kSpins) {
       relax();
-    else
-      std::this_thread::yield();
+    } else {
+      // Every drawn chunk is taken: only the threads' ends of them remain. Either a thread
+      // that counts one sees the flag and wakes this one, or the count read here covers it.
+      callerSleeps_.store(true, std::memory_order_seq_cst);
+      const int seen = done.load(std::memory_order_seq_cst);
+      if (seen < n) done.wait(seen, std::memory_order_seq_cst);
+      callerSleeps_.store(false, std::memory_order_relaxed);
+      spins = 0;
+    }
   }
 }
 
 void BootPool::store(int s, int j, const bool* flags, int n) {
-  std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
-  int i = 0;
-#if defined(__SSE2__)
-  // Sixteen flags at a time: a bool is 0 or 1, so shifting its bit to the top of the byte
-  // lets the byte mask collect them.
-  static_assert(sizeof(bool) == 1);
-  for (int w = 0; w < FLAGWORDS && i + 64 <= n; ++w, i += 64) {
-    std::uint64_t word = 0;
-    for (int q = 0; q < 4; ++q) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + i + 16 * q));
-      const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(v, 7)));
-      word |= static_cast<std::uint64_t>(m) << (16 * q);
-    }
-    bits[w] = word;
-  }
-#endif
-  for (int w = i / 64; w < FLAGWORDS; ++w) {
-    std::uint64_t word = 0;
-    const int first = 64 * w, last = std::min(n, first + 64);
-    for (int k = first; k < last; ++k) word |= static_cast<std::uint64_t>(flags[k]) << (k - first);
-    bits[w] = word;
-  }
+  std::uint64_t* b = bits(s, j);
+  std::fill_n(b, FLAGWORDS, std::uint64_t{0});
+  for (int r = 0; r < n; ++r)
+    b[r / 64] |= static_cast<std::uint64_t>(flags[plan_->order[static_cast<std::size_t>(r)]])
+                 << (r % 64);
 }
 
 void BootPool::load(int s, int j, bool* flags, int n) const {
-  const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
-  for (int i = 0; i < n; ++i) flags[i] = ((bits[i / 64] >> (i % 64)) & 1u) != 0;
+  const std::uint64_t* b = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+  for (int r = 0; r < n; ++r)
+    flags[plan_->order[static_cast<std::size_t>(r)]] = ((b[r / 64] >> (r % 64)) & 1u) != 0;
 }
 
 void BootPool::loop(Worker& wk) {
@@ -231,8 +222,11 @@ void BootPool::runChunk(int g, RecordSink& con, MatView PTS, MatView WORK) {
     code_[k] = IERR;
     area_[k] = AREA;
   }
-  if (last > first)
-    done_[static_cast<std::size_t>(s % BANKS)].fetch_add(last - first, std::memory_order_release);
+  if (last > first) {
+    std::atomic<int>& done = done_[static_cast<std::size_t>(s % BANKS)];
+    done.fetch_add(last - first, std::memory_order_seq_cst);
+    if (callerSleeps_.load(std::memory_order_seq_cst)) done.notify_all();
+  }
 }
 
 }  // namespace rb

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bootstrap/chain.hpp"
 #include "polygon/poly.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
@@ -23,10 +25,12 @@
 namespace rb {
 
 // The set's locations in the order in which a subsample is gathered: rank r holds location
-// order[r] (0-based), its north in x[r] and east in y[r], widened to 64 bits.
+// order[r] (0-based), its north in x[r] and east in y[r], widened to 64 bits; location i
+// has rank rank[i].
 struct GatherPlan {
   int n = 0;
   std::array<int, MAXPTS> order{};
+  std::array<int, MAXPTS> rank{};
   std::array<double, MAXPTS> x{};
   std::array<double, MAXPTS> y{};
 
@@ -42,22 +46,21 @@ struct GatherPlan {
     }
     return m;
   }
-  // The same from flags packed 64 to a word, location i (0-based) in bit i % 64 of word
-  // i / 64.
+  // The same from flags packed 64 to a word by rank, rank r in bit r % 64 of word r / 64
+  // (none at or above n): only the flagged ranks are visited, lowest first.
   int gather(const std::uint64_t* bits, double* px, double* py) const {
     int m = 0;
-    for (int r = 0; r < n; ++r) {
-      const unsigned i = static_cast<unsigned>(order[r]);
-      px[m] = x[r];
-      py[m] = y[r];
-      m += static_cast<int>((bits[i / 64] >> (i % 64)) & 1u);
+    for (int w = 0; w < FLAGWORDS; ++w) {
+      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+        const auto r = static_cast<std::size_t>(64 * w + std::countr_zero(word));
+        px[m] = x[r];
+        py[m] = y[r];
+        ++m;
+      }
     }
     return m;
   }
 };
-
-// Words of packed inclusion flags per sample.
-inline constexpr int FLAGWORDS = (MAXPTS + 63) / 64;
 
 // Sample sizes held at a time by the pool.
 inline constexpr int BANKS = 4;
@@ -85,15 +88,23 @@ class BootPool {
 
   // Opens a stretch of nsteps sample sizes of nboot samples each, step s of size
   // samsiz0 + s * incr; the threads start waiting for draws.
+  // With chain, the candidates of the draws from the seeds SEED1, SEED2 are made ahead on
+  // the threads (see chain()).
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
-            int nsteps);
+            int nsteps, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
   // Step s is about to be drawn; its bank is free (step s - BANKS is done with).
   void startStep(int s);
-  // Keeps flags 0..n-1 of sample j (0-based) of step s, packed: one cache line a sample,
-  // so that handing a sample to another core moves little.
+  // Keeps flags 0..n-1 of sample j (0-based) of step s, packed by rank: one cache line a
+  // sample, so that handing a sample to another core moves little.
   void store(int s, int j, const bool* flags, int n);
-  // Flags 0..n-1 of sample j of step s back into flags.
+  // The packed flags of sample j of step s, to be drawn into directly.
+  std::uint64_t* bits(int s, int j) {
+    return bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+  }
+  // Flags 0..n-1 of sample j of step s back into flags, by location.
   void load(int s, int j, bool* flags, int n) const;
+  // The candidates of the stretch's draws, when it was opened with them.
+  IndexChain& chain() { return chain_; }
   // Samples 0..drawn-1 of step s have been drawn (passed on to the threads a chunk at a
   // time, and the rest when the step is complete).
   void publish(int s, int drawn);
@@ -140,6 +151,9 @@ class BootPool {
   std::atomic<int> limit_{0};
   std::atomic<int> next_{0};
   std::atomic<int> sleepers_{0};
+  std::atomic<bool> callerSleeps_{false};
+  bool chainOn_ = false;
+  IndexChain chain_;
   std::array<std::atomic<int>, BANKS> done_{};  // samples evaluated, per bank
 
   std::unique_ptr<std::uint64_t[]> bits_;  // BANKS x MAXBOOT samples of FLAGWORDS words

@@ -1,0 +1,201 @@
+#include "bootstrap/chain.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include "bootstrap/drawfast.hpp"
+
+namespace rb {
+
+namespace {
+
+// Both seeds run through every 15-bit value in one cycle: after its first step, each is
+// the step of a full-period linear congruential generator modulo 2^15 (odd increment,
+// multiplier 1 modulo 4). The first seed takes three steps per deviate, which is again
+// such a generator; the second takes steps only for deviates whose second byte has its
+// top bit set, one per zero byte and one more. So a jump of k deviates is a move along
+// the first cycle, and the second seed moves past as many non-zero bytes of its own cycle
+// as the first cycle's positions passed over draw on it.
+constexpr std::uint32_t kA = 2837u;
+constexpr int kCycle = 32768;
+
+struct Tables {
+  // First seed: the state at each cycle position, each state's position, and how many of
+  // the positions before it draw on the second seed.
+  std::vector<std::uint16_t> state1, pos1;
+  std::vector<std::int32_t> uses;
+  // Second seed: the state at each position, each state's position, how many of the steps
+  // before it give a non-zero byte, and the positions of those steps.
+  std::vector<std::uint16_t> state2, pos2;
+  std::vector<std::int32_t> nonzero;
+  std::vector<std::uint16_t> nonzeroAt;
+  std::int32_t usesPerCycle = 0, nonzeroPerCycle = 0;
+
+  Tables()
+      : state1(kCycle),
+        pos1(kCycle),
+        uses(kCycle + 1),
+        state2(kCycle),
+        pos2(kCycle),
+        nonzero(kCycle + 1) {
+    std::uint32_t s = 0, u = 0;
+    for (int q = 0; q < kCycle; ++q) {
+      state1[static_cast<std::size_t>(q)] = static_cast<std::uint16_t>(s);
+      pos1[s] = static_cast<std::uint16_t>(q);
+      const std::uint32_t t1 = (kA * s + 1u) & 0x7FFFu;
+      const std::uint32_t b2 = ((kA * t1 + 1u) & 0xFFFFu) >> 8;
+      uses[static_cast<std::size_t>(q) + 1] = uses[static_cast<std::size_t>(q)] + (b2 >> 7);
+      std::uint32_t t = s;
+      for (int k = 0; k < 3; ++k) fastgen::rbyte(t);
+      s = t;
+
+      state2[static_cast<std::size_t>(q)] = static_cast<std::uint16_t>(u);
+      pos2[u] = static_cast<std::uint16_t>(q);
+      const bool nz = fastgen::rbyte(u) != 0;
+      nonzero[static_cast<std::size_t>(q) + 1] = nonzero[static_cast<std::size_t>(q)] + nz;
+      if (nz) nonzeroAt.push_back(static_cast<std::uint16_t>(q));
+    }
+    usesPerCycle = uses[kCycle];
+    nonzeroPerCycle = nonzero[kCycle];
+  }
+};
+
+const Tables& tables() {
+  static const Tables t;
+  return t;
+}
+
+}  // namespace
+
+void advanceSeeds(std::int16_t& SEED1, std::int16_t& SEED2, long long k) {
+  if (k <= 0) return;
+  // The deviates up to the first step of each seed are taken one by one: a seed typed by
+  // the user may have its top bit set, which only its first step sees. The second seed's
+  // first step comes within a few deviates (about every other one draws on it).
+  std::uint32_t s1 = static_cast<std::uint16_t>(SEED1), s2 = static_cast<std::uint16_t>(SEED2);
+  static_cast<void>(fastgen::urand(s1, s2));
+  for (--k; k > 0 && s2 > 0x7FFFu; --k) static_cast<void>(fastgen::urand(s1, s2));
+  if (k == 0) {
+    SEED1 = static_cast<std::int16_t>(s1);
+    SEED2 = static_cast<std::int16_t>(s2);
+    return;
+  }
+  const Tables& t = tables();
+  const long long q1 = t.pos1[s1];
+  const long long end = q1 + k % kCycle;
+  long long used = k / kCycle * t.usesPerCycle;
+  if (end <= kCycle) {
+    used += t.uses[static_cast<std::size_t>(end)] - t.uses[static_cast<std::size_t>(q1)];
+  } else {
+    used += t.usesPerCycle - t.uses[static_cast<std::size_t>(q1)] +
+            t.uses[static_cast<std::size_t>(end - kCycle)];
+  }
+  SEED1 = static_cast<std::int16_t>(t.state1[static_cast<std::size_t>(end % kCycle)]);
+  if (used > 0) {
+    // The used-th non-zero byte from the second seed's position on ends its last draw.
+    const long long q2 = t.pos2[s2];
+    const long long idx = (t.nonzero[static_cast<std::size_t>(q2)] + used - 1) % t.nonzeroPerCycle;
+    const long long after = (t.nonzeroAt[static_cast<std::size_t>(idx)] + 1) % kCycle;
+    s2 = t.state2[static_cast<std::size_t>(after)];
+  }
+  SEED2 = static_cast<std::int16_t>(s2);
+}
+
+IndexChain::IndexChain()
+    : ring_(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(kRing) * kBlock)) {
+  static_cast<void>(tables());  // built here rather than inside a timed draw
+}
+
+void IndexChain::open(std::int16_t SEED1, std::int16_t SEED2, int n, const int* rank) {
+  seed1_ = SEED1;
+  seed2_ = SEED2;
+  n_ = n;
+  for (int i = 0; i < n; ++i)
+    rank_[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(rank ? rank[i] : i);
+  for (auto& r : ready_) r.store(0, std::memory_order_relaxed);
+  claimed_.store(0, std::memory_order_relaxed);
+  reading_.store(0, std::memory_order_release);
+}
+
+void IndexChain::make(long long b) {
+  std::int16_t a1 = seed1_, a2 = seed2_;
+  advanceSeeds(a1, a2, b * kBlock);
+  std::uint32_t s1 = static_cast<std::uint16_t>(a1), s2 = static_cast<std::uint16_t>(a2);
+  // The deviate times n needs at most 24 + 9 significant bits: exact in double, so the
+  // truncation is the draw routines' own.
+  const double n = static_cast<double>(n_);
+  std::uint16_t* out = ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock;
+  for (int k = 0; k < kBlock; ++k) {
+    const int i = static_cast<int>(static_cast<double>(fastgen::urand(s1, s2)) * n);
+    out[k] = rank_[static_cast<std::size_t>(i)];
+  }
+  ready_[static_cast<std::size_t>(b % kRing)].store(b + 1, std::memory_order_release);
+}
+
+bool IndexChain::produce() {
+  long long b = claimed_.load(std::memory_order_relaxed);
+  // Block b goes into the slot of block b - kRing, which the drawing thread must have left.
+  if (b >= reading_.load(std::memory_order_acquire) + kRing) return false;
+  if (!claimed_.compare_exchange_strong(b, b + 1, std::memory_order_relaxed)) return false;
+  make(b);
+  return true;
+}
+
+void IndexChain::seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SEED2) const {
+  SEED1 = seed1_;
+  SEED2 = seed2_;
+  advanceSeeds(SEED1, SEED2, pos);
+}
+
+const std::uint16_t* IndexChain::block(long long b) {
+  reading_.store(b, std::memory_order_release);
+  const std::atomic<long long>& ready = ready_[static_cast<std::size_t>(b % kRing)];
+  while (ready.load(std::memory_order_acquire) != b + 1) {
+    long long c = claimed_.load(std::memory_order_relaxed);
+    if (c <= b && claimed_.compare_exchange_strong(c, c + 1, std::memory_order_relaxed)) {
+      make(c);  // c is b, or a block before it whose claim went unused
+      continue;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();  // another thread is making it: a few microseconds at most
+#endif
+  }
+  return ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock;
+}
+
+void ChainCursor::refill() {
+  const long long b = pos / IndexChain::kBlock;
+  at = chain->block(b) + (pos - b * IndexChain::kBlock);
+  end = at + (IndexChain::kBlock - (pos - b * IndexChain::kBlock));
+}
+
+bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* bits) {
+  for (int w = 0; w < FLAGWORDS; ++w) bits[w] = 0;
+  const long long limit = static_cast<long long>(n) * n;
+  long long rejected = 0;
+  for (int k = 0; k < picks;) {
+    const unsigned r = c.next();
+    const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+    const std::uint64_t had = bits[r / 64] & bit;
+    bits[r / 64] |= bit;
+    // Branch-free: at middle sizes a candidate is a duplicate about as often as not.
+    const long long fresh = had == 0 ? 1 : 0;
+    k += static_cast<int>(fresh);
+    rejected = (rejected + 1) & (fresh - 1);  // back to 0 at a pick
+    if (rejected > limit) [[unlikely]]
+      return false;
+  }
+  if (!include) {
+    // The flags of DRAWEX are those not picked, among the n locations.
+    for (int w = 0; w < FLAGWORDS; ++w) {
+      const int first = 64 * w;
+      const std::uint64_t valid = n >= first + 64 ? ~std::uint64_t{0}
+                                  : n > first     ? (std::uint64_t{1} << (n - first)) - 1
+                                                  : 0;
+      bits[w] = ~bits[w] & valid;
+    }
+  }
+  return true;
+}
+
+}  // namespace rb

@@ -1,0 +1,136 @@
+// The stream of candidates made ahead against the draw routines: the seeds after any
+// number of deviates, and sample for sample the same flags, seeds and runaway ends as the
+// bootstrap's drawing loop (itself checked against DRAWIN and DRAWEX).
+#include "bootstrap/chain.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+#include "bootstrap/drawfast.hpp"
+#include "bootstrap/random.hpp"
+#include "run/console.hpp"
+#include "run/term.hpp"
+
+namespace {
+
+struct Quiet {
+  std::istringstream in;
+  std::ostringstream out;
+  rb::Console con{in, out, false};
+};
+
+TEST(IndexChain, SeedsJumpAheadAsUrandSteps) {
+  std::mt19937 g(4711);
+  // Across one cycle of the first seed and more, from seeds with the top bit set too.
+  const long long ks[] = {0, 1, 2, 3, 4, 17, 4095, 4096, 4097, 32767, 32768, 32769, 65537, 300001};
+  for (int round = 0; round < 40; ++round) {
+    const auto a1 = static_cast<std::int16_t>(round < 4 ? -1 - round : static_cast<int>(g()));
+    const auto a2 =
+        static_cast<std::int16_t>(round < 8 ? (round % 2 ? 0 : -32768) : static_cast<int>(g()));
+    std::int16_t s1 = a1, s2 = a2;
+    long long done = 0;
+    for (const long long k : ks) {
+      for (; done < k; ++done) rb::URAND(s1, s2);
+      std::int16_t j1 = a1, j2 = a2;
+      rb::advanceSeeds(j1, j2, k);
+      ASSERT_EQ(j1, s1) << a1 << " " << a2 << " " << k;
+      ASSERT_EQ(j2, s2) << a1 << " " << a2 << " " << k;
+    }
+  }
+}
+
+// Draws from the stream beside drawSample from the same seeds; rank permutes the
+// locations as a gather plan would.
+struct Pair {
+  Quiet q;
+  std::unique_ptr<rb::IndexChain> chain = std::make_unique<rb::IndexChain>();
+  rb::ChainCursor cur;
+  std::int16_t s1, s2;
+  int n;
+  std::array<int, rb::MAXPTS> rank{};
+
+  Pair(std::int16_t a1, std::int16_t a2, int npts, std::mt19937* shuffle)
+      : s1(a1), s2(a2), n(npts) {
+    std::iota(rank.begin(), rank.begin() + n, 0);
+    if (shuffle) std::shuffle(rank.begin(), rank.begin() + n, *shuffle);
+    chain->open(a1, a2, n, rank.data());
+    cur.chain = chain.get();
+  }
+
+  // One sample each way; false when both ran away. Any difference fails the test.
+  bool draw(int samsiz, bool include) {
+    std::array<bool, rb::MAXPTS> f{};
+    bool ended = false;
+    try {
+      rb::drawSample(q.con, s1, s2, n, samsiz, f, include);
+    } catch (const rb::Termination&) {
+      ended = true;
+    }
+    std::array<std::uint64_t, rb::FLAGWORDS> bits{};
+    const int picks = include ? samsiz : n - samsiz;
+    const bool ok = rb::splitSample(cur, n, picks, include, bits.data());
+    EXPECT_EQ(ok, !ended) << n << " " << samsiz;
+    std::int16_t c1 = 0, c2 = 0;
+    chain->seedsAfter(cur.pos, c1, c2);
+    EXPECT_EQ(c1, s1) << n << " " << samsiz;
+    EXPECT_EQ(c2, s2) << n << " " << samsiz;
+    if (!ok || ended) return false;
+    for (int i = 0; i < n; ++i) {
+      const auto r = static_cast<unsigned>(rank[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(f[static_cast<std::size_t>(i)], ((bits[r / 64] >> (r % 64)) & 1u) != 0)
+          << n << " " << samsiz << " location " << i;
+    }
+    for (int r = n; r < 64 * rb::FLAGWORDS; ++r)
+      EXPECT_EQ((bits[static_cast<std::size_t>(r / 64)] >> (r % 64)) & 1u, 0u) << r;
+    return true;
+  }
+};
+
+TEST(IndexChain, SamplesAndSeedsAsTheDrawingLoop) {
+  std::mt19937 g(2718);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const int npts = round < 10 ? 1 + round : 1 + static_cast<int>(g() % rb::MAXPTS);
+    Pair p(static_cast<std::int16_t>(g()), static_cast<std::int16_t>(g()), npts,
+           round % 2 ? &g : nullptr);
+    // A stretch of sample sizes as the bootstrap draws them, then sizes at random; both
+    // forms of draw at every size.
+    for (int rep = 0; rep < 40 && !testing::Test::HasFailure(); ++rep) {
+      const int samsiz = rep < 20 ? 1 + rep % npts : 1 + static_cast<int>(g() % npts);
+      const bool include = rep % 3 == 2 ? !(samsiz <= npts / 2) : samsiz <= npts / 2;
+      ASSERT_TRUE(p.draw(samsiz, include));
+    }
+    ASSERT_FALSE(testing::Test::HasFailure());
+  }
+}
+
+// Few locations: runs of rejections over the limit of n * n end the draw. The same
+// samples, seeds after them and ends as the drawing loop, for every fifth seed and every
+// size of both forms.
+TEST(IndexChain, RunawayDrawsEndWhereTheDrawingLoopEnds) {
+  int ends = 0;
+  for (int npts = 1; npts <= 4; ++npts) {
+    for (int draw = 0; draw < 2 * npts; ++draw) {
+      const bool include = draw < npts;
+      const int samsiz = 1 + draw % npts;
+      for (int a = 0; a < 32768; a += 5) {
+        Pair p(static_cast<std::int16_t>(a), static_cast<std::int16_t>(a % 2 == 0 ? 5 : a ^ 0x2A5),
+               npts, nullptr);
+        // Draws go on from one another until one runs away, or eight are made.
+        int k = 0;
+        while (k < 8 && p.draw(samsiz, include)) ++k;
+        ASSERT_FALSE(testing::Test::HasFailure()) << npts << " " << samsiz << " " << a;
+        ends += k < 8 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(ends, 0);
+}
+
+}  // namespace
