@@ -112,10 +112,12 @@ bool sameTarget(const std::string& a, const std::string& b) {
   const bool ea = stat(a.c_str(), &sa) == 0, eb = stat(b.c_str(), &sb) == 0;
   if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (ea != eb) return false;
-  std::error_code ec1, ec2;
-  const auto ca = std::filesystem::weakly_canonical(a, ec1);
-  const auto cb = std::filesystem::weakly_canonical(b, ec2);
-  return !ec1 && !ec2 && ca == cb;
+  std::error_code ec[4];
+  const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec[0]), ec[1]);
+  const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec[2]), ec[3]);
+  for (const auto& e : ec)
+    if (e) return false;
+  return ca == cb;
 }
 
 bool exists(const std::string& p) {
