@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,20 +18,9 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(true);
 
-  // RANGEBOOT_THREADS sets the thread count of both forms (--threads overrides it).
-  int threads = 0;
-  if (const char* env = std::getenv("RANGEBOOT_THREADS"); env != nullptr && *env != '\0') {
-    if (!rb::parseThreads(env, threads)) {
-      std::cerr << "rangeboot: RANGEBOOT_THREADS=" << env << " is not a whole number from 0 to "
-                << rb::kMaxThreads << '\n';
-      return 2;
-    }
-  }
-
   if (argc <= 1) {
     rb::catchStopSignals();
-    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime,
-                          threads);
+    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime);
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
   rb::CliOptions opt;
@@ -50,6 +38,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   rb::catchStopSignals();
-  return rb::runBatch(opt, threads, std::cout, std::cerr, isatty(STDERR_FILENO) != 0,
-                      rb::systemLocalTime);
+  return rb::runBatch(opt, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, rb::systemLocalTime);
 }

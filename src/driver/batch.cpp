@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <streambuf>
 
 #include "bootstrap/random.hpp"
+#include "bootstrap/threads.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
 #include "driver/summary.hpp"
@@ -177,12 +179,18 @@ class Progress {
 
 }  // namespace
 
-int runBatch(const CliOptions& opt, int threads, std::ostream& out, std::ostream& err,
-             bool progressOn, Clock clock) {
+int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool progressOn,
+             Clock clock) {
   const auto refuse = [&](const std::string& why, int status) {
     err << "rangeboot: " << why << '\n' << std::flush;
     return status;
   };
+  // The bootstrap takes its thread count from RANGEBOOT_THREADS when no option gives one; a
+  // value it cannot use is refused here rather than passed over.
+  if (const char* env = std::getenv("RANGEBOOT_THREADS"); env != nullptr && !opt.threads) {
+    if (!parseThreads(env))
+      return refuse(threadsRefused(std::string("RANGEBOOT_THREADS=") + env), 2);
+  }
   if (opt.input.size() > kNameLen) return refuse("the input file's name passes 80 characters", 2);
   if (opt.output.size() > kNameLen) return refuse("the output file's name passes 80 characters", 2);
 
@@ -252,7 +260,7 @@ int runBatch(const CliOptions& opt, int threads, std::ostream& out, std::ostream
   s.OUTFILE = fixed(opt.output, kNameLen);
 
   RunOptions ro;
-  ro.threads = opt.threads ? *opt.threads : threads;
+  ro.threads = opt.threads.value_or(0);
   Progress progress(err, progressOn && !opt.quiet);
   LineSink notices(err);
   notices.before_ = [&] { progress.clear(); };

@@ -11,9 +11,8 @@ namespace rb {
 
 // Runs the parsed options (not --help or --version) and returns the exit status: 2 for
 // options or settings that cannot be used (nothing is then written), otherwise as for the
-// dialogue. threads: the count from the environment, used when --threads is not given.
-// progress: show the progress line on err (a terminal).
-int runBatch(const CliOptions& opt, int threads, std::ostream& out, std::ostream& err,
-             bool progress, Clock clock);
+// dialogue. progress: show the progress line on err (a terminal).
+int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool progress,
+             Clock clock);
 
 }  // namespace rb

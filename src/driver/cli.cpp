@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "bootstrap/threads.hpp"
+
 namespace rb {
 
 namespace {
@@ -19,11 +21,8 @@ bool wholeNumber(const std::string& text, long long& v) {
 
 }  // namespace
 
-bool parseThreads(const std::string& text, int& n) {
-  long long v = 0;
-  if (!wholeNumber(text, v) || v < 0 || v > kMaxThreads) return false;
-  n = static_cast<int>(v);
-  return true;
+std::string threadsRefused(const std::string& what) {
+  return what + " is not a whole number from 1 to " + std::to_string(kMaxThreads);
 }
 
 bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string& why) {
@@ -86,17 +85,15 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
       opt.seeds = std::pair<int, int>(static_cast<int>(s[0]), static_cast<int>(s[1]));
       i += 2;
     } else if (a == "--threads") {
-      int n = 0;
       if (i + 1 >= args.size()) {
         why = "--threads needs a number";
         return false;
       }
-      if (!parseThreads(args[++i], n)) {
-        why = "--threads: " + args[i] + " is not a whole number from 0 to " +
-              std::to_string(kMaxThreads);
+      opt.threads = parseThreads(args[++i]);
+      if (!opt.threads) {
+        why = threadsRefused("--threads: " + args[i]);
         return false;
       }
-      opt.threads = n;
     } else {
       why = "unknown option " + a + " (rangeboot --help lists the options)";
       return false;
@@ -141,8 +138,9 @@ Options:
   --names FILE      the names map (number,name) that rangeprep writes: fills the name column
   --replace         replace existing output, report and table files (without it an
                     existing one is an error and nothing is written)
-  --threads N       threads that compute the polygons (0: every core this process may use);
-                    RANGEBOOT_THREADS=N does the same for both forms
+  --threads N       threads that compute the polygons, 1 to 256 (without it every processor
+                    this process may use, or RANGEBOOT_THREADS=N, which serves the dialogue
+                    too)
   --quiet           show only errors (otherwise a line per location set as it finishes)
   --help            this text
   --version         the version

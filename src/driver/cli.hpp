@@ -25,10 +25,8 @@ struct CliOptions {
 // range, or for a missing input, output or report.
 bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string& why);
 
-// A thread count as given to --threads or RANGEBOOT_THREADS: a whole number from 0 (every
-// core the process may use) to kMaxThreads.
-inline constexpr int kMaxThreads = 1024;
-bool parseThreads(const std::string& text, int& n);
+// The reason for a thread count that cannot be used ("--threads: x is not ...").
+std::string threadsRefused(const std::string& what);
 
 std::string helpText();
 std::string versionText();
