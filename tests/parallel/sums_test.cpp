@@ -118,7 +118,7 @@ std::uint64_t bits(double v) {
 const Case kCases[] = {
     {"utm", 70, 203, 3, 1, 1234, -77, false},
     {"utm-steps", 150, 61, 4, 9, -5, 31000, false},
-    {"grid", 42, 120, 3, 1, 77, 3},
+    {"grid", 42, 120, 3, 1, 77, 3, true},
 };
 
 TEST(ParallelSums, EverySampleSizeSummedInDrawingOrderOnAnyThreadCount) {
