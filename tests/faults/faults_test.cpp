@@ -178,9 +178,19 @@ TEST_F(Faults, AFullDeviceIsAFatalErrorNotANormalEnd) {
 TEST_F(Faults, BinaryBytesAndLongLinesInTheLocationFile) {
   const std::string answers = "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n\nN\n";
   std::string good = animals(12, 0, 0);
-  // a very long line is read as its first columns: a valid record followed by noise
+  // A line past the reading bound is not a record: the run ends there, naming the line.
   std::string longLine = fix(1, 2, 3, 4512999, 512999) + std::string(200000, 'x');
   s.write("locations.dat", good + longLine + "\n");
+  RunResult tooLong = s.run(answers);
+  expectAbnormal(tooLong);
+  EXPECT_NE(tooLong.console.find("\nINVALID DATA: A LINE LONGER THAN 65536 CHARACTERS\n"
+                                 "LINE 13 OF THE INPUT FILE:\n"),
+            std::string::npos)
+      << tooLong.console;
+  // A line within the bound is read as its first columns: a valid record followed by noise.
+  std::filesystem::remove(s / "output.txt");
+  std::filesystem::remove(s / "report.txt");
+  s.write("locations.dat", good + fix(1, 2, 3, 4512999, 512999) + std::string(60000, 'x') + "\n");
   RunResult ok = s.run(answers);
   EXPECT_EQ(ok.status, 0) << ok.console;
   EXPECT_NE(ok.console.find("FROM  13 POINTS"), std::string::npos);
