@@ -15,6 +15,8 @@ namespace rb {
 
 namespace {
 
+constexpr int kRecordColumns = 132;  // columns of a location record that are read
+
 // The digits implied in the saved field when it holds no decimal point.
 constexpr int kCritImplied = 1;
 
@@ -81,8 +83,8 @@ std::string_view startFault(double a, double b) {
 }
 
 bool columnsUsable(int begin, int end, int digits) {
-  // Shown in 3 columns each in the list and the saved file.
-  return begin >= 1 && end >= begin && end <= 999 && digits >= 0 &&
+  // Only the first 132 columns of a record are read: a field beyond them is always blank.
+  return begin >= 1 && end >= begin && end <= kRecordColumns && digits >= 0 &&
          static_cast<long long>(digits) <= static_cast<long long>(end) - begin + 1;
 }
 

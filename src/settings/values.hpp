@@ -26,7 +26,8 @@ std::string critText(double crit);
 std::string_view startFault(double a, double b);
 
 // True when a begin and end column (and the digits after the implied decimal point, for a
-// coordinate) can be columns of a record and be shown in the 3 columns of each number.
+// coordinate) can be columns of a record: within its first 132 columns, in order, with
+// no more digits than the field is wide.
 bool columnsUsable(int begin, int end, int digits = 0);
 // True when field k of the parsed format text reads exactly those columns (and digits).
 bool columnsMatch(const Format& fmt, int k, int begin, int end, int digits);
