@@ -1,0 +1,99 @@
+# Argument checks. The limits are those the program's settings menu accepts, so that every
+# setting used here could also be entered there (and saved in its defaults file).
+
+whole_in <- function(value, name, lo, hi, what = NULL) {
+  ok <- is.numeric(value) && length(value) == 1L && !is.na(value) && is.finite(value) &&
+    value == round(value) && value >= lo && value <= hi
+  if (!ok) {
+    stop(sprintf("'%s' must be a whole number from %s to %s%s", name, format(lo),
+                 format(hi), if (is.null(what)) "" else paste0(" (", what, ")")),
+         call. = FALSE)
+  }
+  as.integer(value)
+}
+
+check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
+                           start = NULL, seeds = NULL, threads = 0) {
+  s <- list(
+    nboot = whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
+    initsz = whole_in(initsz, "initsz", 3, 999, "the first sample size"),
+    incr = whole_in(incr, "incr", 1, 999, "the step between sample sizes"),
+    maxit = whole_in(maxit, "maxit", 2, 99999, "regression iterations"),
+    threads = whole_in(threads, "threads", 0, 1024, "0 takes every core")
+  )
+  # Above 9999.95 the program's settings page and defaults file could not show the value.
+  if (!(is.numeric(crit) && length(crit) == 1L && is.finite(crit) && crit > 0 &&
+        crit < 9999.95)) {
+    stop("'crit' must be a number above 0 and below 9999.95", call. = FALSE)
+  }
+  s$crit <- as.double(crit)
+  if (!is.null(start)) {
+    if (!(is.numeric(start) && length(start) == 2L && all(is.finite(start)))) {
+      stop("'start' must be NULL or two finite numbers, the start values of A and B",
+           call. = FALSE)
+    }
+    start <- as.double(start)
+  }
+  s$start <- start
+  if (!is.null(seeds)) {
+    if (!(is.numeric(seeds) && length(seeds) == 2L && all(is.finite(seeds)) &&
+          all(seeds == round(seeds)) && all(seeds >= 1 & seeds <= 32767))) {
+      stop("'seeds' must be NULL or two whole numbers from 1 to 32767", call. = FALSE)
+    }
+    seeds <- as.integer(seeds)
+  }
+  s$seeds <- seeds
+  s
+}
+
+# A coordinate vector: numeric and finite everywhere, the first bad row named.
+check_coordinate <- function(v, name) {
+  if (!is.numeric(v)) {
+    stop(sprintf("'%s' must be numeric, not %s", name, class(v)[1L]), call. = FALSE)
+  }
+  bad <- which(!is.finite(v))
+  if (length(bad)) {
+    stop(sprintf("'%s' must be finite: row %d is %s%s", name, bad[1L], format(v[bad[1L]]),
+                 if (length(bad) > 1L) sprintf(" (and %d more rows)", length(bad) - 1L)
+                 else ""),
+         call. = FALSE)
+  }
+  as.double(v)
+}
+
+check_periods <- function(periods) {
+  if (is.null(periods)) return(NULL)
+  if (!(is.numeric(periods) && length(periods) == 12L && all(is.finite(periods)) &&
+        all(periods == round(periods)) && all(periods >= 1 & periods <= 12))) {
+    stop("'periods' must be NULL or 12 whole numbers from 1 to 12, the period of each ",
+         "month from January", call. = FALSE)
+  }
+  as.integer(periods)
+}
+
+# A column of 'data' named by a single string, or a vector of one value per row.
+column_of <- function(data, arg, name) {
+  if (is.character(arg) && length(arg) == 1L) {
+    if (!arg %in% names(data)) {
+      stop(sprintf("'data' has no column '%s' (given as '%s')", arg, name), call. = FALSE)
+    }
+    return(data[[arg]])
+  }
+  if (NROW(arg) != nrow(data) || !is.null(dim(arg))) {
+    stop(sprintf("'%s' must name a column of 'data' or hold one value per row (%d), not %d",
+                 name, nrow(data), NROW(arg)), call. = FALSE)
+  }
+  arg
+}
+
+# Month, day and year of each date; a missing date is refused with its row.
+date_parts <- function(date) {
+  if (!(inherits(date, "Date") || inherits(date, "POSIXt"))) {
+    stop("'date' must be a Date or date-time column, not ", class(date)[1L], call. = FALSE)
+  }
+  bad <- which(is.na(date))
+  if (length(bad)) stop(sprintf("'date' is missing at row %d", bad[1L]), call. = FALSE)
+  lt <- as.POSIXlt(date)
+  list(month = as.integer(lt$mon + 1L), day = as.integer(lt$mday),
+       year = as.integer(lt$year + 1900L))
+}

@@ -1,0 +1,69 @@
+\name{hr_bootstrap}
+\alias{hr_bootstrap}
+\title{Home range area of one set of locations by bootstrapped convex polygons}
+\description{
+  Draws \code{nboot} subsamples of the locations at each sample size from \code{initsz}
+  upward in steps of \code{incr}, takes the area of the convex polygon of each, and gives
+  their mean with a normal and a percentile interval; then the area of all locations, and
+  the curve \eqn{A (1 - e^{-B n})} fitted to the mean areas. Its asymptote \eqn{A} is the
+  home range size index. The computation is the one of the \command{rangeboot} program:
+  the same locations, settings and seeds give the same numbers.
+}
+\usage{
+hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
+             start = NULL, seeds = NULL, threads = 0)
+}
+\arguments{
+  \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
+    the locations, in a projected system; the areas are in the square of their unit. They
+    are held in single precision, as the program reads them. From 3 to 500 locations.}
+  \item{nboot}{bootstrap samples per sample size, 1 to 2000.}
+  \item{initsz}{the first sample size, 3 to 999.}
+  \item{incr}{the step between sample sizes, 1 to 999.}
+  \item{crit}{the multiple of the standard error that gives the normal interval, above 0
+    and below 9999.95.}
+  \item{maxit}{the most iterations of the nonlinear regression, 2 to 99999.}
+  \item{start}{\code{NULL} to start the regression from values taken from the mean areas,
+    or the start values of \eqn{A} and \eqn{B}.}
+  \item{seeds}{two whole numbers from 1 to 32767 that start the random sequence, or
+    \code{NULL} to take them from the clock as the program does.}
+  \item{threads}{threads that take the polygons of a sample size: 0 for every core, 1 for
+    the calling thread alone. The results are the same for every number.}
+}
+\details{
+  Locations that repeat one before them exactly are moved 0.01 east until they differ, as
+  the program moves them. A run can be interrupted between sample sizes.
+}
+\value{
+  An object of class \code{rangeboot}, a list with
+  \item{steps}{a data frame with a row per sample size: \code{sample_size},
+    \code{estimate} (mean area), \code{std_err}, \code{x_low}, \code{x_high} (the normal
+    interval, estimate \eqn{\pm} \code{crit} standard errors), \code{y_low}, \code{y_high}
+    (the percentile interval, without the lowest and highest 2.5\% of the areas). The last
+    row is the polygon of all locations.}
+  \item{fit}{a one-row data frame: \code{index} (\eqn{A}) with its 95\% interval
+    \code{index_low}, \code{index_high}; \code{b} (\eqn{B}) with \code{b_low},
+    \code{b_high}; \code{n95}, the sample size at which the curve reaches 95\% of the
+    index, and \code{area_at_n95}; \code{iterations}; \code{status}, one of
+    \code{"converged"}, \code{"iteration limit"} (the results are suspect),
+    \code{"not fitted"} or \code{"failed"} (the polygons of the set kept failing); and
+    \code{note}, the report's note on the fit, or \code{NA}.}
+  \item{n}{the number of locations.}
+  \item{seeds}{the seeds after the run: passed to the next call, they continue the random
+    sequence as the program continues it from set to set.}
+  \item{seeds_start, seed_source}{the seeds the run started from, and \code{"given"} or
+    \code{"clock"}.}
+  \item{settings}{the settings used.}
+}
+\seealso{\code{\link{hr_bootstrap_sets}} for many animals at once,
+  \code{\link{plot.rangeboot}}.}
+\examples{
+one <- locations[locations$id == 2, ]
+r <- hr_bootstrap(one$east, one$north, nboot = 200, seeds = c(1234, 5678), threads = 1)
+r
+r$fit
+# The next call continues the random sequence.
+r2 <- hr_bootstrap(one$east, one$north, nboot = 200, seeds = r$seeds, threads = 1)
+plot(r)
+}
+\keyword{spatial}

@@ -1,0 +1,50 @@
+\name{rangeboot-methods}
+\alias{print.rangeboot}
+\alias{summary.rangeboot}
+\alias{print.summary.rangeboot}
+\alias{plot.rangeboot}
+\alias{as.data.frame.rangeboot}
+\title{Showing, summarising, plotting and tabulating bootstrap results}
+\description{
+  Methods for the results of \code{\link{hr_bootstrap}} and
+  \code{\link{hr_bootstrap_sets}}.
+}
+\usage{
+\method{print}{rangeboot}(x, digits = 2, ...)
+\method{summary}{rangeboot}(object, ...)
+\method{print}{summary.rangeboot}(x, ...)
+\method{plot}{rangeboot}(x, which = NULL, ask = NULL, ...)
+\method{as.data.frame}{rangeboot}(x, row.names = NULL, optional = FALSE,
+              what = c("steps", "fits"), ...)
+}
+\arguments{
+  \item{x, object}{a \code{rangeboot} result (or its summary).}
+  \item{digits}{decimals of the areas shown.}
+  \item{which}{for many sets, the rows of \code{fits} to plot (all by default).}
+  \item{ask}{whether to ask before each new page; by default when plotting several sets
+    on an interactive device.}
+  \item{row.names, optional}{as for \code{\link{as.data.frame}}.}
+  \item{what}{\code{"steps"}, a row per sample size, or \code{"fits"}, a row per set.}
+  \item{\dots}{passed on to \code{\link{plot.default}} by \code{plot}; not used
+    otherwise.}
+}
+\details{
+  \code{plot} draws, per set, the mean area at each sample size with its normal interval
+  (dashed) and percentile interval (shaded), the fitted curve, the index and its interval,
+  and the sample size at 95\% of the index.
+
+  \code{summary} gives a row per estimated set: its locations, the area of all of them,
+  the fit and the note of the report, with the sets skipped.
+}
+\value{
+  \code{print} and \code{plot} return \code{x} invisibly; \code{summary} an object of class
+  \code{summary.rangeboot}; \code{as.data.frame} the table asked for.
+}
+\examples{
+r <- hr_bootstrap_sets(locations, "id", "east", "north", date = "date",
+                       nboot = 100, seeds = c(1234, 5678), threads = 1)
+print(r)
+summary(r)
+plot(r, which = 1)
+as.data.frame(r, what = "fits")
+}

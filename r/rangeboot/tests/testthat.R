@@ -1,0 +1,4 @@
+library(testthat)
+library(rangeboot)
+
+test_check("rangeboot")
