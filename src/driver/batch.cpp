@@ -157,8 +157,8 @@ class Progress {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_)
             .count();
     char buf[160];
-    std::snprintf(buf, sizeof buf, "\r set %d (ID %d, %d fixes): sample size %d  %lld:%02lld\033[K",
-                  setNo, set.ID, set.NPTS, size, static_cast<long long>(s / 60),
+    std::snprintf(buf, sizeof buf, "\r set %d (ID %d): sample size %d of %d  %lld:%02lld\033[K",
+                  setNo, set.ID, size, set.NPTS, static_cast<long long>(s / 60),
                   static_cast<long long>(s % 60));
     err_ << buf << std::flush;
     shown_ = true;
