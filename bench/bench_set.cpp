@@ -11,6 +11,7 @@
 // gathers each subsample in the same order as the bootstrap does (ascending north, then
 // east), and takes a plain
 // monotone-chain hull area of it (with its own sort), summing the areas per sample size.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,13 +26,13 @@
 #include <random>
 #include <sstream>
 #include <streambuf>
-#include <thread>
 #include <vector>
 
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/draw.hpp"
 #include "bootstrap/drawfast.hpp"
+#include "bootstrap/threads.hpp"
 #include "driver/face.hpp"
 #include "run/console.hpp"
 #include "run/session.hpp"
@@ -56,9 +57,19 @@ double seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Processor time of the whole process so far, user and system, in seconds.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
 // The whole bootstrap of the set with the given thread count (0: every core). Returns the
-// time; the mean area of every step is left in w.Y.
-double timeBootst(const rb::LOCSET& set, rb::Workspace& w, int threads, std::ostream& sink) {
+// time and leaves the processor time it took in cpu; the mean area of every step is left
+// in w.Y.
+double timeBootst(const rb::LOCSET& set, rb::Workspace& w, int threads, std::ostream& sink,
+                  double& cpu) {
   std::istringstream cin;
   rb::Console con(cin, sink, false);
   rb::Session s(con, [] { return rb::LocalTime{2026, 3, 7, 9, 5, 0, 0}; });
@@ -69,9 +80,12 @@ double timeBootst(const rb::LOCSET& set, rb::Workspace& w, int threads, std::ost
   rs.SEED1 = kSeed1;
   rs.SEED2 = kSeed2;
   w.threads = threads;
+  const double c0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   rb::BOOTST(s, set, rs, w);
-  return seconds(t0);
+  const double t = seconds(t0);
+  cpu = cpuSeconds() - c0;
+  return t;
 }
 
 // The same draws and gathers as the bootstrap, a monotone-chain area per subsample; the
@@ -153,12 +167,13 @@ int main() {
   const double tDraw = timeDraws(set, sink, false);
   const double tOwn = timeDraws(set, sink, true);
   const double tBase = timeBaseline(set, means, sink);
-  const double tOne = timeBootst(set, *w, 1, sink);
+  double cOne = 0, cAll = 0, cEight = 0;
+  const double tOne = timeBootst(set, *w, 1, sink, cOne);
   const std::vector<double> yOne(w->Y.begin(), w->Y.begin() + static_cast<long>(means.size()));
-  const double tAll = timeBootst(set, *w, 0, sink);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int eight = static_cast<int>(std::min(8u, cores));
-  const double tEight = cores > 8 ? timeBootst(set, *w, eight, sink) : tAll;
+  const double tAll = timeBootst(set, *w, 0, sink, cAll);
+  const int cores = rb::defaultThreads();
+  const int eight = std::min(8, cores);
+  const double tEight = cores > 8 ? timeBootst(set, *w, eight, sink, cEight) : tAll;
   const bool same = std::memcmp(yOne.data(), w->Y.data(), yOne.size() * sizeof(double)) == 0;
   double worst = 0.0;
   for (std::size_t k = 0; k < means.size(); ++k)
@@ -169,14 +184,18 @@ int main() {
   std::printf("draws alone, DRAWIN/DRAWEX:                        %8.3f s\n", tDraw);
   std::printf("draws alone, the bootstrap's drawing loop:         %8.3f s\n", tOwn);
   std::printf("baseline (same draws and gathers, monotone chain): %8.3f s\n", tBase);
-  std::printf("BOOTST, 1 thread:                                  %8.3f s  ratio %.2f\n", tOne,
-              tOne / tBase);
-  std::printf("BOOTST, %2u threads:                                %8.3f s  speed-up %.2f\n", cores,
-              tAll, tOne / tAll);
+  std::printf(
+      "BOOTST, 1 thread:                                  %8.3f s  ratio %.2f  cpu %.2f s\n", tOne,
+      tOne / tBase, cOne);
+  std::printf(
+      "BOOTST, %2d threads:                                %8.3f s  ratio %.3f  speed-up %.2f  "
+      "efficiency %.0f%%  cpu %.2f s (%.2fx one thread)\n",
+      cores, tAll, tAll / tBase, tOne / tAll, 100.0 * tOne / tAll / cores, cAll, cAll / cOne);
   if (cores > 8)
-    std::printf("BOOTST, %2d threads:                                %8.3f s  speed-up %.2f\n",
-                eight, tEight, tOne / tEight);
-  std::printf("mean areas: 1 and %u threads %s; largest relative difference to baseline %.1e\n",
+    std::printf(
+        "BOOTST, %2d threads:                                %8.3f s  speed-up %.2f  cpu %.2f s\n",
+        eight, tEight, tOne / tEight, cEight);
+  std::printf("mean areas: 1 and %d threads %s; largest relative difference to baseline %.1e\n",
               cores, same ? "bit-identical" : "DIFFER", worst);
   return same ? 0 : 1;
 }

@@ -102,7 +102,8 @@ void advanceSeeds(std::int16_t& SEED1, std::int16_t& SEED2, long long k) {
 }
 
 IndexChain::IndexChain()
-    : ring_(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(kRing) * kBlock)) {
+    : ring_(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(kRing) * kBlock)),
+      spare_(std::make_unique<std::uint16_t[]>(kBlock)) {
   static_cast<void>(tables());  // built here rather than inside a timed draw
 }
 
@@ -117,25 +118,35 @@ void IndexChain::open(std::int16_t SEED1, std::int16_t SEED2, int n, const int* 
   reading_.store(0, std::memory_order_release);
 }
 
-void IndexChain::make(long long b) {
+bool IndexChain::slotFree(long long b) const {
+  // The block kRing before b, which used the same slot, has been made (a thread that made
+  // it late, after the drawing thread had gone past it, may still be writing it).
+  const long long before = b >= kRing ? b - kRing + 1 : 0;
+  return ready_[static_cast<std::size_t>(b % kRing)].load(std::memory_order_acquire) == before;
+}
+
+void IndexChain::fill(long long b, std::uint16_t* out) const {
   std::int16_t a1 = seed1_, a2 = seed2_;
   advanceSeeds(a1, a2, b * kBlock);
   std::uint32_t s1 = static_cast<std::uint16_t>(a1), s2 = static_cast<std::uint16_t>(a2);
   // The deviate times n needs at most 24 + 9 significant bits: exact in double, so the
   // truncation is the draw routines' own.
   const double n = static_cast<double>(n_);
-  std::uint16_t* out = ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock;
   for (int k = 0; k < kBlock; ++k) {
     const int i = static_cast<int>(static_cast<double>(fastgen::urand(s1, s2)) * n);
     out[k] = rank_[static_cast<std::size_t>(i)];
   }
+}
+
+void IndexChain::make(long long b) {
+  fill(b, ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock);
   ready_[static_cast<std::size_t>(b % kRing)].store(b + 1, std::memory_order_release);
 }
 
 bool IndexChain::produce() {
   long long b = claimed_.load(std::memory_order_relaxed);
   // Block b goes into the slot of block b - kRing, which the drawing thread must have left.
-  if (b >= reading_.load(std::memory_order_acquire) + kRing) return false;
+  if (b >= reading_.load(std::memory_order_acquire) + kRing || !slotFree(b)) return false;
   if (!claimed_.compare_exchange_strong(b, b + 1, std::memory_order_relaxed)) return false;
   make(b);
   return true;
@@ -150,14 +161,20 @@ void IndexChain::seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SE
 const std::uint16_t* IndexChain::block(long long b) {
   reading_.store(b, std::memory_order_release);
   const std::atomic<long long>& ready = ready_[static_cast<std::size_t>(b % kRing)];
-  while (ready.load(std::memory_order_acquire) != b + 1) {
-    long long c = claimed_.load(std::memory_order_relaxed);
-    if (c <= b && claimed_.compare_exchange_strong(c, c + 1, std::memory_order_relaxed)) {
-      make(c);  // c is b, or a block before it whose claim went unused
-      continue;
+  for (int spins = 0; ready.load(std::memory_order_acquire) != b + 1; ++spins) {
+    long long c = b;
+    if (slotFree(b) && claimed_.compare_exchange_strong(c, b + 1, std::memory_order_relaxed)) {
+      make(b);
+      break;
+    }
+    if (spins > kPatience) {
+      // The thread making it has been held up (a busy machine takes its processor away):
+      // the block is the same whoever makes it, so this thread makes its own copy.
+      fill(b, spare_.get());
+      return spare_.get();
     }
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();  // another thread is making it: a few microseconds at most
+    __builtin_ia32_pause();  // another thread is making it: some microseconds
 #endif
   }
   return ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock;

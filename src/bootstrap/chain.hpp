@@ -51,12 +51,16 @@ class IndexChain {
   const std::uint16_t* block(long long b);
 
  private:
+  static constexpr int kPatience = 2048;  // pauses before the drawing thread makes a block
+  bool slotFree(long long b) const;
+  void fill(long long b, std::uint16_t* out) const;
   void make(long long b);
 
   std::int16_t seed1_ = 0, seed2_ = 0;
   int n_ = 0;
   std::array<std::uint16_t, MAXPTS> rank_{};
-  std::unique_ptr<std::uint16_t[]> ring_;              // kRing x kBlock
+  std::unique_ptr<std::uint16_t[]> ring_;   // kRing x kBlock
+  std::unique_ptr<std::uint16_t[]> spare_;  // the drawing thread's own copy of a late block
   std::array<std::atomic<long long>, kRing> ready_{};  // block number + 1 held by each slot
   alignas(64) std::atomic<long long> claimed_{0};      // blocks taken by a producer
   alignas(64) std::atomic<long long> reading_{0};      // the block the drawing thread is on

@@ -17,6 +17,7 @@ constexpr int kChunk = 4;
 // a little (some tens of microseconds: a sample is drawn in about one) and then sleeps
 // until woken, so that a run on many cores costs little more processor time than on one.
 constexpr int kSpins = 1024;
+constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -87,7 +88,11 @@ void BootPool::publish(int s, int drawn) {
   // Sequentially consistent, with the sleepers' count: either a thread about to sleep
   // sees the new count, or this sees the sleeper and wakes it.
   drawn_.store(g, std::memory_order_seq_cst);
-  if (sleepers_.load(std::memory_order_seq_cst) > 0) drawn_.notify_all();
+  // Sleeping threads are woken for a batch of samples, or the end of the step, not for
+  // every chunk: a wake costs the drawing thread about as much as drawing a chunk of small
+  // samples. A thread that sleeps on a chunk of the step is woken at the latest by its end.
+  if ((drawn % kWakeBatch == 0 || drawn == nboot_) && sleepers_.load(std::memory_order_seq_cst) > 0)
+    drawn_.notify_all();
 }
 
 void BootPool::stopAt(int s, int drawn) {
