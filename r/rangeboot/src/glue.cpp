@@ -266,8 +266,11 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
   END_RCPP
 }
 
-static const R_CallMethodDef callMethods[] = {{"rb_sets", (DL_FUNC)&rb_sets, 12},
-                                              {nullptr, nullptr, 0}};
+// R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
+// pass through on its way there without the compiler warning of a mismatch.
+static const R_CallMethodDef callMethods[] = {
+    {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 12},
+    {nullptr, nullptr, 0}};
 
 void R_init_rangeboot(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, callMethods, nullptr, nullptr);
