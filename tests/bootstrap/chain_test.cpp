@@ -110,6 +110,14 @@ TEST(IndexChain, SamplesAndSeedsAsTheDrawingLoop) {
   }
 }
 
+// Seeds apart in the runaway scan: every fifth; the sanitizer build, some twenty times
+// slower here, takes a sparser scan of the same cases.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSeedStep = 61;
+#else
+constexpr int kSeedStep = 5;
+#endif
+
 // Few locations: runs of rejections over the limit of n * n end the draw. The same
 // samples, seeds after them and ends as the drawing loop, for every fifth seed and every
 // size of both forms.
@@ -119,7 +127,7 @@ TEST(IndexChain, RunawayDrawsEndWhereTheDrawingLoopEnds) {
     for (int draw = 0; draw < 2 * npts; ++draw) {
       const bool include = draw < npts;
       const int samsiz = 1 + draw % npts;
-      for (int a = 0; a < 32768; a += 5) {
+      for (int a = 0; a < 32768; a += kSeedStep) {
         Pair p(static_cast<std::int16_t>(a), static_cast<std::int16_t>(a % 2 == 0 ? 5 : a ^ 0x2A5),
                npts, nullptr);
         // Draws go on from one another until one runs away, or eight are made.
