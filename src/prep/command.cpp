@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +8,8 @@
 
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
-#include "run/files.hpp"
 #include "run/outfile.hpp"
-#include "run/term.hpp"
+#include "run/sink.hpp"
 #include "settings/defaults.hpp"
 
 namespace rb::prep {
@@ -54,38 +52,13 @@ bool readAll(const std::string& path, std::string& text, std::string& why) {
   return true;
 }
 
-// The saved-defaults records as the program writes them. They are written through a
-// RecordFile, which needs a file: an anonymous one in memory, read back whole.
-bool defaultsText(const RUNSET& rs, std::string& text, std::string& why) {
-  const int mem = ::memfd_create("rangeprep-defaults", MFD_CLOEXEC);
-  if (mem < 0) {
-    why = std::string("cannot prepare the saved defaults: ") + std::strerror(errno);
-    return false;
-  }
-  bool ok = false;
-  {
-    RecordFile f;
-    if (f.create("/proc/self/fd/" + std::to_string(mem))) {
-      try {
-        WRTDEF(f, rs);
-        ok = f.close();
-      } catch (const Termination&) {
-      }
-    }
-  }
-  text.clear();
-  char buf[4096];
-  off_t at = 0;
-  for (ssize_t n; ok && (n = ::pread(mem, buf, sizeof buf, at)) != 0; at += n) {
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(mem);
-  if (!ok) why = "cannot prepare the saved defaults";
-  return ok;
+// The saved-defaults records as the program writes them.
+std::string defaultsText(const RUNSET& rs) {
+  RecordBuffer records;
+  WRTDEF(records, rs);
+  std::string text;
+  for (const auto& r : records.records()) text += r + "\n";
+  return text;
 }
 
 bool same(const std::string& a, const std::string& b) {
@@ -156,11 +129,7 @@ int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (c.animals.empty() && c.rows > 0) writeSkips(err, c);
     return 1;
   }
-  std::string defaults;
-  if (!defaultsText(savedDefaults(opt.seeds), defaults, why)) {
-    err << "rangeprep: " << why << "\n";
-    return 1;
-  }
+  const std::string defaults = defaultsText(savedDefaults(opt.seeds));
 
   // All complete before any takes its name: a location file without its defaults is of no
   // use, and a failure of one must leave the old files of the others in place.

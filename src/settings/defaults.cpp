@@ -163,7 +163,7 @@ bool convertReal(std::string_view field, int digits, double& v) {
   return true;
 }
 
-void WRTDEF(RecordFile& def, const RUNSET& rs) {
+void WRTDEF(RecordSink& def, const RUNSET& rs) {
   def.put(editI(3, rs.MINPTS));
   def.put(editI(3, rs.INITSZ) + editI(3, rs.INCR));
   def.put(editI(5, rs.NBOOT));

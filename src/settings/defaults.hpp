@@ -9,11 +9,11 @@ namespace rb {
 
 class Console;
 class LineFile;
-class RecordFile;
+class RecordSink;
 struct RUNSET;
 
 // Writes the 15 records (27 by date, one more with user start values).
-void WRTDEF(RecordFile& def, const RUNSET& rs);
+void WRTDEF(RecordSink& def, const RUNSET& rs);
 
 // Why a file was refused: the record (1-based line number), what it holds, and how it
 // failed.
