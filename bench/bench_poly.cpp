@@ -34,7 +34,7 @@ std::vector<std::vector<std::pair<double, double>>> makeSets(int n) {
 
 // POLY on the fixes in their drawn order, or (presorted) in ascending x, then y, the order
 // in which the bootstrap gathers a subsample.
-void polyBench(benchmark::State& state, bool presorted) {
+void polyBench(benchmark::State& state, bool presorted, decltype(&rb::POLY) poly = &rb::POLY) {
   const int n = static_cast<int>(state.range(0));
   auto sets = makeSets(n);
   if (presorted)
@@ -59,7 +59,7 @@ void polyBench(benchmark::State& state, bool presorted) {
     std::copy_n(src[s].data() + rb::MAXPTS, n, ws.PTS.data() + rb::MAXPTS);
     double area = 0.0;
     int ierr = 0;
-    rb::POLY(con, n, pts, work, area, ierr, msg);
+    poly(con, n, pts, work, area, ierr, msg);
     benchmark::DoNotOptimize(area);
     benchmark::DoNotOptimize(ierr);
     s = (s + 1) % kSets;
@@ -90,9 +90,14 @@ void BM_POLY(benchmark::State& state) {
 void BM_POLY_Presorted(benchmark::State& state) {
   polyBench(state, true);
 }
+// The entry for gathers already in the sort's order, which skips the order check.
+void BM_polyPresorted(benchmark::State& state) {
+  polyBench(state, true, &rb::polyPresorted);
+}
 
 BENCHMARK(BM_POLY)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
-BENCHMARK(BM_POLY_Presorted)->Arg(50)->Arg(250)->Arg(500);
+BENCHMARK(BM_POLY_Presorted)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
+BENCHMARK(BM_polyPresorted)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 BENCHMARK(BM_MonotoneChain)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 
 }  // namespace

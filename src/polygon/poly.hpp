@@ -17,6 +17,15 @@ using PolyMsg = std::array<char, 80>;
 void POLY(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
           PolyMsg& MSG);
 
+// POLY for points already in the order the point sort leaves, which it does not look at
+// again: each of rows 2..NPT of PTS either follows the row before it (larger x, or equal x
+// and larger y, compared as numbers, so that -0 and +0 are equal) or is that very row,
+// the same bits in both columns. Rows that are equal but not identical (a -0 beside a +0)
+// break the rule: the point sort decides their order. Given that order, the results are
+// POLY's to the bit, and PTS is left as it came, as POLY leaves such rows.
+void polyPresorted(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+                   PolyMsg& MSG);
+
 // POLY with the plain quicksorts in place of the sort shortcuts: the same results by
 // another road, kept as the yardstick the shortcuts are checked against.
 void polyExact(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,

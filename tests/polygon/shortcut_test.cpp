@@ -188,9 +188,24 @@ PolyOut runPoly(decltype(&rb::POLY) poly, const std::vector<Pt>& p) {
   return o;
 }
 
+// The presorted entry's rule: each row follows the one before it or is that very row.
+bool inSortsOrder(const std::vector<Pt>& p) {
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const Pt& a = p[i - 1];
+    const Pt& b = p[i];
+    const bool follows = a.first < b.first || (a.first == b.first && a.second < b.second);
+    const bool same =
+        std::bit_cast<std::uint64_t>(a.first) == std::bit_cast<std::uint64_t>(b.first) &&
+        std::bit_cast<std::uint64_t>(a.second) == std::bit_cast<std::uint64_t>(b.second);
+    if (!follows && !same) return false;
+  }
+  return true;
+}
+
 TEST(SortShortcuts, PolygonAreasBitForBit) {
   std::mt19937_64 g(0xA11CE);
   int ties = 0;
+  int presorted = 0;
   for (Kind kind : {Kind::Uniform, Kind::Grid, Kind::Circle, Kind::Utm, Kind::Symmetric, Kind::Line,
                     Kind::Huge}) {
     for (int set = 0; set < 400; ++set) {
@@ -205,11 +220,50 @@ TEST(SortShortcuts, PolygonAreasBitForBit) {
             << static_cast<int>(kind) << " set " << set << ": " << a.area << " " << b.area;
         ASSERT_EQ(a.msg, b.msg);
         ASSERT_EQ(bitsOf(a.pts), bitsOf(b.pts));
+        if (!sorted || !inSortsOrder(p)) continue;  // -0 beside +0 breaks the entry's rule
+        const PolyOut c = runPoly(&rb::polyPresorted, p);
+        ++presorted;
+        ASSERT_EQ(c.ierr, b.ierr) << static_cast<int>(kind) << " set " << set;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(c.area), std::bit_cast<std::uint64_t>(b.area))
+            << static_cast<int>(kind) << " set " << set;
+        ASSERT_EQ(c.msg, b.msg);
+        ASSERT_EQ(bitsOf(c.pts), bitsOf(b.pts));
       }
       ties += kind == Kind::Grid || kind == Kind::Symmetric;
     }
   }
   EXPECT_GT(ties, 0);
+  EXPECT_GT(presorted, 2000);
+}
+
+// Sorted rows with repeats, -0 and +0 among them: where each row follows the one before it
+// or is that very row, the presorted entry gives what POLY gives and leaves the rows alone.
+TEST(SortShortcuts, PresortedEntryOnRowsInTheSortsOrder) {
+  std::mt19937_64 g(0x5047);
+  int zeros = 0;
+  for (int set = 0; set < 600; ++set) {
+    const int n = 3 + static_cast<int>(g() % 120);
+    std::vector<Pt> p(n);
+    for (Pt& q : p) {
+      q = {static_cast<double>(g() % 7) - 3.0, static_cast<double>(g() % 7) - 3.0};
+      if (q.first == 0.0 && g() % 2) q.first = -0.0;
+      if (q.second == 0.0 && g() % 2) q.second = -0.0;
+    }
+    std::sort(p.begin(), p.end());
+    // Equal rows made identical, as a gather from one sorted list leaves them.
+    for (int i = 1; i < n; ++i)
+      if (p[static_cast<std::size_t>(i)] == p[static_cast<std::size_t>(i - 1)])
+        p[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(i - 1)];
+    for (const Pt& q : p) zeros += std::signbit(q.first) || std::signbit(q.second);
+    const PolyOut a = runPoly(&rb::POLY, p);
+    const PolyOut b = runPoly(&rb::polyPresorted, p);
+    ASSERT_EQ(a.ierr, b.ierr) << "set " << set;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(a.area), std::bit_cast<std::uint64_t>(b.area))
+        << "set " << set;
+    ASSERT_EQ(a.msg, b.msg);
+    ASSERT_EQ(bitsOf(a.pts), bitsOf(b.pts));
+  }
+  EXPECT_GT(zeros, 0);
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+#include "polygon/hullsteps.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "polygon/keysort.hpp"
+#include "polygon/poly.hpp"
+
+namespace rb::hull {
+
+namespace {
+
+// One hull arc from the anchor row A to the row LAST, rows 1-based. Upper arcs (1 and 2)
+// run above their chord, so a candidate lower than the arc's end is the suspect one; lower
+// arcs (3 and 4) mirror that. Fwd arcs take their candidates upward from A and retreat
+// downward to A; the others the reverse. The cosine tests face one way on arcs 1 and 4
+// and the other way on arcs 2 and 3. Every comparison is exact on purpose: a point on a
+// hull edge gives T == S and is kept as a vertex, which leaves the area unchanged.
+template <bool Upper, bool Fwd>
+void arc(const double* x, const double* y, double* h, int A, int LAST) {
+  constexpr bool plus = (Upper == Fwd);
+  constexpr int d = Fwd ? 1 : -1;
+  const int a = A - 1;
+  const int last = LAST - 1;
+  auto wrongSide = [](double dy) { return Upper ? dy < 0.0 : dy > 0.0; };
+  auto usable = [](double dy) { return Upper ? dy >= 0.0 : dy <= 0.0; };
+  int e = a;
+  double s = 0.0;
+  h[a] = 0.0;
+  for (int k = a + d; Fwd ? k <= last : k >= last; k += d) {
+    double dx = x[k] - x[e];
+    double dy = y[k] - y[e];
+    double t = dx / std::sqrt(dy * dy + dx * dx);
+    if (wrongSide(dy) && (plus ? t < -s : t > -s)) {
+      h[k] = MARK;
+      continue;
+    }
+    if ((plus ? t > s : t < s) || wrongSide(dy)) {
+      h[e] = MARK;
+      for (int l = e - d; Fwd ? l >= a : l <= a; l -= d) {
+        if (h[l] == MARK) continue;
+        s = h[l];
+        dy = y[k] - y[l];
+        if (!usable(dy)) {
+          h[l] = MARK;
+          continue;
+        }
+        dx = x[k] - x[l];
+        t = dx / std::sqrt(dy * dy + dx * dx);
+        if (plus ? t <= s : t >= s) break;
+        h[l] = MARK;
+      }
+    }
+    h[k] = t;
+    s = t;
+    e = k;
+  }
+}
+
+}  // namespace
+
+void hullArcs(const double* x, const double* y, double* h, int ncand, Extremes e) {
+  arc<true, true>(x, y, h, 1, e.top);
+  arc<true, false>(x, y, h, e.left, e.top);
+  arc<false, true>(x, y, h, e.left, e.bottom);
+  arc<false, false>(x, y, h, ncand + 1, e.bottom);
+}
+
+void angles(MatView WORK, int nuniq) {
+  const double* x = WORK.col(1);
+  const double* y = WORK.col(2);
+  double* ang = WORK.col(3);
+  const double twopi = 2.0 * std::acos(-1.0);
+  for (int r = 0; r < nuniq; ++r) {
+    const double dx = x[r];
+    const double dy = y[r];
+    if (dx == 0.0 && dy == 0.0) {
+      ang[r] = MARK;
+    } else {
+      double a = std::acos(dx / std::sqrt(dy * dy + dx * dx));
+      if (dy < 0.0) a = twopi - a;
+      ang[r] = a;
+    }
+  }
+}
+
+// Two rows at a time where the processor has the vector unit for it: the same correctly
+// rounded operations, so the same values, and no branch on the side of the centroid.
+void cosinesAndKeys(const double* x, const double* y, double* cosine, double* key, int n) {
+  int r = 0;
+#if defined(__SSE2__)
+  const __m128d one = _mm_set1_pd(1.0), three = _mm_set1_pd(3.0), zero = _mm_setzero_pd();
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  for (; r + 2 <= n; r += 2) {
+    const __m128d dx = _mm_loadu_pd(x + r);
+    const __m128d dy = _mm_loadu_pd(y + r);
+    const __m128d len = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)));
+    const __m128d d =
+        _mm_div_pd(dx, _mm_add_pd(_mm_and_pd(dx, magnitude), _mm_and_pd(dy, magnitude)));
+    const __m128d below = _mm_cmplt_pd(dy, zero);
+    _mm_storeu_pd(cosine + r, _mm_div_pd(dx, len));
+    _mm_storeu_pd(key + r, _mm_or_pd(_mm_and_pd(below, _mm_add_pd(three, d)),
+                                     _mm_andnot_pd(below, _mm_sub_pd(one, d))));
+  }
+#endif
+  for (; r < n; ++r) {
+    cosine[r] = x[r] / std::sqrt(y[r] * y[r] + x[r] * x[r]);
+    const double d = x[r] / (std::fabs(x[r]) + std::fabs(y[r]));
+    key[r] = y[r] < 0.0 ? 3.0 + d : 1.0 - d;
+  }
+}
+
+// The angle is arccos(c) of the direction cosine c above the centroid (dy >= 0), falling
+// as c grows, and 2 pi - arccos(c) below it, rising with c, so the order is that of -c
+// above and then of c below. It is the order the row sort gives by the angles only when
+// every angle is different, and that is sure only when neighbouring cosines are kApart;
+// when they are not (or a cosine is not in [-1, 1]) this returns false, having moved no
+// row, and the angles must be taken and sorted. The rows are sorted on a pseudo-angle
+// from 0 to 4 that rises with the angle and spreads evenly over its range (the cosine
+// itself crowds towards -1 and 1), and the order is then checked on the cosines. Column 3
+// receives the pseudo-angles, column 4 serves as scratch (the arcs write it afresh).
+bool angularOrder(MatView WORK, int nuniq, int ncand) {
+  if (nuniq < kKeySortMin || nuniq > kKeySortCap) return false;
+  double* x = WORK.col(1);
+  double* y = WORK.col(2);
+  double* key = WORK.col(3);
+  double* cosine = WORK.col(4);
+  cosinesAndKeys(x, y, cosine, key, nuniq);
+  for (int r = 0; r < nuniq; ++r) {
+    if (x[r] == 0.0 && y[r] == 0.0)
+      key[r] = MARK;  // above every key: the centroid row goes last, as by its angle
+    else if (!(cosine[r] >= -1.0 && cosine[r] <= 1.0))
+      return false;
+  }
+  std::array<KeyRow, kKeySortCap> order;
+  if (!sortKeysIn(key, nuniq, order.data(), 0.0, 4.0)) return false;
+  const int last = key[order[static_cast<std::size_t>(nuniq - 1)].row] == MARK ? nuniq - 1 : nuniq;
+  for (int i = 1; i < last; ++i) {
+    const int a = order[static_cast<std::size_t>(i - 1)].row;
+    const int b = order[static_cast<std::size_t>(i)].row;
+    const bool belowA = y[a] < 0.0, belowB = y[b] < 0.0;
+    if (belowA == belowB) {
+      const double step = belowA ? cosine[b] - cosine[a] : cosine[a] - cosine[b];
+      if (!(step > kApart)) return false;
+    } else if (!(cosine[a] > -1.0 + kApart || cosine[b] > -1.0 + kApart)) {
+      return false;  // both next to the angle pi, one from above, one from below
+    }
+  }
+  // The rows go straight into their places after the rotation that brings the
+  // lowest-numbered row of largest x first and repeats it in row ncand + 1 (the
+  // centroid's row, when there is one, is not a candidate and is overwritten there).
+  int first = 0;
+  for (int i = 1; i < ncand; ++i)
+    if (x[order[static_cast<std::size_t>(i)].row] > x[order[static_cast<std::size_t>(first)].row])
+      first = i;
+  std::array<KeyRow, kKeySortCap + 1> placed;
+  for (int i = 0; i < ncand; ++i)
+    placed[static_cast<std::size_t>(i)] =
+        order[static_cast<std::size_t>(first + i < ncand ? first + i : first + i - ncand)];
+  placed[static_cast<std::size_t>(ncand)] = placed[static_cast<std::size_t>(0)];
+  std::array<double, kKeySortCap + 1> moved;
+  for (double* col : {x, y}) {
+    for (int i = 0; i <= ncand; ++i)
+      moved[static_cast<std::size_t>(i)] = col[placed[static_cast<std::size_t>(i)].row];
+    std::copy_n(moved.begin(), ncand + 1, col);
+  }
+  for (int i = 0; i <= ncand; ++i) key[i] = placed[static_cast<std::size_t>(i)].key;
+  return true;
+}
+
+void rotate(MatView WORK, int ncand) {
+  double* x = WORK.col(1);
+  double* y = WORK.col(2);
+  double* ang = WORK.col(3);
+  int irt = 0;
+  for (int r = 1; r < ncand; ++r)
+    if (x[r] > x[irt]) irt = r;
+  if (irt > 0) {
+    for (int c = 1; c <= 3; ++c) ROTCOL(WORK, irt + 1, ncand, c);
+  } else {
+    x[ncand] = x[0];
+    y[ncand] = y[0];
+    ang[ncand] = ang[0];
+  }
+}
+
+Extremes extremes(const double* x, const double* y, int ncand) {
+  // Strict comparisons: the lowest-numbered row wins a tie; the bottom row stays the
+  // closing row unless a candidate lies strictly below row 1.
+  Extremes e{1, 1, ncand + 1};
+  double xmin = x[0];
+  double ymax = y[0];
+  double ymin = y[ncand];
+  for (int r = 1; r < ncand; ++r) {
+    if (y[r] < ymin) {
+      ymin = y[r];
+      e.bottom = r + 1;
+    }
+    if (x[r] < xmin) {
+      xmin = x[r];
+      e.left = r + 1;
+    }
+    if (y[r] > ymax) {
+      ymax = y[r];
+      e.top = r + 1;
+    }
+  }
+  return e;
+}
+
+double shoelace(const double* x, const double* y, const double* h, int ncand) {
+  double sum = 0.0;
+  double xp = x[0];
+  double yp = y[0];
+  for (int r = 1; r <= ncand; ++r) {
+    if (h[r] == MARK) continue;
+    sum += xp * y[r] - yp * x[r];
+    xp = x[r];
+    yp = y[r];
+  }
+  return sum / 2.0;
+}
+
+}  // namespace rb::hull
