@@ -61,5 +61,36 @@ TEST(SetWarnings, UndatedAndCoincidingSetsAreWarnedOnTheConsoleAndInTheReport) {
   EXPECT_LT(a2, w2);
 }
 
+TEST(SetWarnings, IdsWiderThanTheirTwoColumnsAreWarnedOncePerSet) {
+  // A layout with a three-column ID: the sets 100 and 200 both show as "**" in the files.
+  Scratch s("wideid");
+  char fmt[64];
+  std::snprintf(fmt, sizeof fmt, "%-60s", "(T 1,I3,T 5,I2,T 8,I2,T11,I2,T14,F7.2,T22,F6.2)");
+  s.write("wide.def",
+          std::string(" 10\n  3  1\n  100\nN\n  1234  5678\n") + fmt +
+              "\n  1  3\n  5  6\n  8  9\n 11 12\n 14 20  2\n 22 27  2\n   2.0\n  100\nN\n");
+  std::string data;
+  for (int id : {100, 200})
+    for (int i = 0; i < 12; ++i) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%3d %2d %2d 26 %7d %6d\n", id, 1 + i % 12, 1 + i % 28,
+                    4512000 + ((i + id) * 7919) % 1500, 512000 + ((i + id) * 104729) % 1700);
+      data += b;
+    }
+  s.write("locations.dat", data);
+  const RunResult r = s.run("locations.dat\noutput.txt\nN\nreport.txt\nR\nwide.def\n\nN\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto con = lines(r.console);
+  const auto rpt = lines(s.read("report.txt"));
+  for (const char* id : {"100", "200"}) {
+    const std::string w = std::string("WARNING: ANIMAL ID ") + id +
+                          " DOES NOT FIT ITS TWO COLUMNS AND IS SHOWN AS **;";
+    EXPECT_EQ(count(con, w), 1) << id;
+    EXPECT_EQ(count(rpt, "0" + w), 1) << id;
+  }
+  EXPECT_EQ(count(con, "CHECK THE ID COLUMNS (MENU ITEM 6), OR NUMBER THE ANIMALS FROM 1 TO 99."),
+            2);
+}
+
 }  // namespace
 }  // namespace rbtest
