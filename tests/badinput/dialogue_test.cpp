@@ -23,16 +23,6 @@ namespace fs = std::filesystem;
 const std::string kStart = "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n";
 const std::string kCritLine = "   7) \"CRITICAL VALUE\" FOR COMPUTING CONFIDENCE INTERVAL: ";
 
-std::string join(const std::vector<std::string>& v) {
-  std::string s;
-  for (const auto& l : v) s += l + "\n";
-  return s;
-}
-
-bool hasLines(const std::string& text, const std::vector<std::string>& want) {
-  return text.find("\n" + join(want)) != std::string::npos;
-}
-
 class Dialogue : public ::testing::Test {
  protected:
   Dialogue() : s(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
@@ -125,7 +115,7 @@ TEST_F(Dialogue, SavedColumnsMustBeTheFormatTextsOwn) {
     clean();
     auto recs = lines(s.read("defaults.def"));
     recs[c.record - 1] = c.text;
-    s.write("bad.def", join(recs));
+    s.write("bad.def", joinLines(recs));
     RunResult r =
         s.run("locations.dat\noutput.txt\nN\nreport.txt\nR\nbad.def\nR\ndefaults.def\n\nN\n");
     EXPECT_EQ(r.status, 0) << r.console;

@@ -22,16 +22,6 @@ const std::string kByDate =
     "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n4\nY\n"
     "1\n1\n2\n2\n3\n3\n4\n4\n5\n5\n6\n6\n\nN\n";
 
-std::string join(const std::vector<std::string>& v) {
-  std::string s;
-  for (const auto& l : v) s += l + "\n";
-  return s;
-}
-
-bool hasLines(const std::string& text, const std::vector<std::string>& want) {
-  return text.find("\n" + join(want)) != std::string::npos;
-}
-
 class BadInput : public ::testing::Test {
  protected:
   BadInput() : s(::testing::UnitTest::GetInstance()->current_test_info()->name()) {
@@ -60,10 +50,10 @@ TEST_F(BadInput, EachFaultIsNamedByLineFieldAndText) {
   auto with = [&](std::size_t line, const std::string& text) {
     auto v = example;
     v[line - 1] = text;
-    return join(v);
+    return joinLines(v);
   };
   const std::string l40 = example[39].substr(0, 23) + "x" + example[39].substr(24);
-  const std::string all = join(example);
+  const std::string all = joinLines(example);
   const std::string l20 = example[19].substr(0, 3) + "13" + example[19].substr(5);
   const std::string big = example[9].substr(0, 12) + "1.0E39 " + example[9].substr(19);
   const std::vector<Case> cases = {
@@ -126,7 +116,7 @@ TEST_F(BadInput, TooManyFixesNameTheAnimalTheLineAndTheRemedy) {
                   512000 + (k * 104729) % 1700);
     v.push_back(b);
   }
-  s.write("locations.dat", join(v));
+  s.write("locations.dat", joinLines(v));
   RunResult r = s.run(kAnswers);
   expectAbnormal(r);
   EXPECT_TRUE(hasLines(
@@ -147,7 +137,7 @@ TEST_F(BadInput, BlankLinesChangeNothing) {
   v.insert(v.begin() + 73, "          ");
   v.push_back("");
   v.push_back("   ");
-  s.write("locations.dat", join(v));
+  s.write("locations.dat", joinLines(v));
   std::filesystem::remove(s / "output.txt");
   std::filesystem::remove(s / "report.txt");
   RunResult b = s.run(kAnswers);

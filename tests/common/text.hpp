@@ -33,4 +33,16 @@ inline std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+// The lines, each ended by a line end.
+inline std::string joinLines(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& l : v) s += l + "\n";
+  return s;
+}
+
+// True when the text holds these whole lines one after another.
+inline bool hasLines(const std::string& text, const std::vector<std::string>& want) {
+  return text.find("\n" + joinLines(want)) != std::string::npos;
+}
+
 }  // namespace rbtest

@@ -209,4 +209,20 @@ inline std::string decodePng(const std::string& path, Image& img) {
   return "";
 }
 
+// The SVG group of panel k (from 1), or "" when there is none.
+inline std::string panelOf(const std::string& svg, int k) {
+  const std::string open = "<g id=\"panel-" + std::to_string(k) + "\"";
+  const std::size_t b = svg.find(open);
+  if (b == std::string::npos) return "";
+  const std::size_t e = svg.find("<g id=\"panel-", b + open.size());
+  return svg.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// How often `what` stands in s (overlapping occurrences count).
+inline int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
 }  // namespace plottest

@@ -41,20 +41,6 @@ void writeRun(const Scratch& s, bool noteFor8 = true, double all8 = 58.0) {
   s.write("rep.txt", rpt);
 }
 
-std::string panelOf(const std::string& svg, int k) {
-  const std::string open = "<g id=\"panel-" + std::to_string(k) + "\"";
-  const std::size_t b = svg.find(open);
-  if (b == std::string::npos) return "";
-  const std::size_t e = svg.find("<g id=\"panel-", b + open.size());
-  return svg.substr(b, e == std::string::npos ? std::string::npos : e - b);
-}
-
-int count(const std::string& s, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
 bool isFifo(const std::string& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);

@@ -40,20 +40,6 @@ rb::Figure threePanels() {
                          "r.txt");
 }
 
-std::string panelText(const std::string& svg, int k) {
-  const std::string open = "<g id=\"panel-" + std::to_string(k) + "\"";
-  const std::size_t b = svg.find(open);
-  if (b == std::string::npos) return "";
-  const std::size_t e = svg.find("<g id=\"panel-", b + open.size());
-  return svg.substr(b, e == std::string::npos ? std::string::npos : e - b);
-}
-
-int count(const std::string& s, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
-
 double attr(const std::string& element, const std::string& name) {
   const std::regex re(" " + name + "=\"([-0-9.]+)\"");
   std::smatch m;
@@ -93,12 +79,12 @@ TEST(Svg, OnePanelPerSetWithOnePointAndOneBarPerRow) {
   const rb::Svg svg = rb::renderSvg(fig);
   ASSERT_EQ(fig.panels.size(), 3u);
   ASSERT_EQ(svg.frames.size(), 3u);
-  EXPECT_EQ(panelText(svg.text, 4), "");
+  EXPECT_EQ(panelOf(svg.text, 4), "");
   const int rows[] = {38, 2, 21};
   const int curves[] = {1, 0, 1};
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
-    const std::string p = panelText(svg.text, k);
+    const std::string p = panelOf(svg.text, k);
     EXPECT_EQ(count(p, "class=\"pt\""), rows[k - 1]);
     EXPECT_EQ(count(p, "class=\"nbar\""), rows[k - 1]);
     EXPECT_EQ(count(p, "class=\"pband\""), 1);
@@ -108,8 +94,8 @@ TEST(Svg, OnePanelPerSetWithOnePointAndOneBarPerRow) {
     EXPECT_NE(p.find(">SAMPLE SIZE (NUMBER OF LOCATIONS)</text>"), std::string::npos);
     EXPECT_NE(p.find(">AREA (SQUARE COORDINATE UNITS)</text>"), std::string::npos);
   }
-  EXPECT_NE(panelText(svg.text, 1).find(">ANIMAL 1  1/1/26 - 6/28/26</text>"), std::string::npos);
-  EXPECT_NE(panelText(svg.text, 2).find(">TOO FEW SAMPLE SIZES TO FIT THE CURVE</text>"),
+  EXPECT_NE(panelOf(svg.text, 1).find(">ANIMAL 1  1/1/26 - 6/28/26</text>"), std::string::npos);
+  EXPECT_NE(panelOf(svg.text, 2).find(">TOO FEW SAMPLE SIZES TO FIT THE CURVE</text>"),
             std::string::npos);
   EXPECT_NE(svg.text.find(">SETS SKIPPED (NO ROWS): ANIMAL 4</text>"), std::string::npos);
 }
@@ -121,7 +107,7 @@ TEST(Svg, PointsFollowTheValuesInsideThePlot) {
     SCOPED_TRACE(k);
     const rb::Frame& f = svg.frames[static_cast<std::size_t>(k - 1)];
     const rb::Panel& panel = fig.panels[static_cast<std::size_t>(k - 1)];
-    const auto pts = elements(panelText(svg.text, k), "pt");
+    const auto pts = elements(panelOf(svg.text, k), "pt");
     ASSERT_EQ(pts.size(), panel.rows.size());
     for (std::size_t i = 0; i < pts.size(); ++i) {
       const double x = attr(pts[i], "cx"), y = attr(pts[i], "cy");
@@ -155,7 +141,7 @@ TEST(Svg, TickLabelsAreRoundNumbers) {
   const std::regex re("class=\"(x|y)tick\"[^>]*>([^<]*)</text>");
   int seen = 0;
   for (int k = 1; k <= 3; ++k) {
-    const std::string p = panelText(svg.text, k);
+    const std::string p = panelOf(svg.text, k);
     for (std::sregex_iterator it(p.begin(), p.end(), re), end; it != end; ++it) {
       const double v = std::stod((*it)[2]);
       const rb::Axis& a = (*it)[1] == "x" ? svg.xaxes[k - 1] : svg.yaxes[k - 1];
@@ -268,7 +254,7 @@ TEST(Svg, DenseErrorBarsAreThinned) {
   for (const Case& c : {Case{40, false}, Case{252, true}, Case{500, true}}) {
     SCOPED_TRACE(c.npts);
     const rb::Svg svg = rb::renderSvg(oneSet(c.npts, 0.3));
-    const std::string p = panelText(svg.text, 1);
+    const std::string p = panelOf(svg.text, 1);
     const std::vector<double> xs = barXs(p);
     EXPECT_EQ(count(p, "class=\"pt\""), c.npts - 2);  // every mean is drawn
     EXPECT_EQ(count(p, "class=\"nline\""), c.thinned ? 2 : 0);
