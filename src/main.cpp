@@ -11,7 +11,7 @@
 #include "driver/batch.hpp"
 #include "driver/cli.hpp"
 #include "driver/driver.hpp"
-#include "driver/signals.hpp"
+#include "run/signals.hpp"
 
 int main(int argc, char** argv) {
   // A print command that goes away must show as a write error, not kill the run silently.

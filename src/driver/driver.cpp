@@ -4,7 +4,7 @@
 
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
-#include "driver/signals.hpp"
+#include "run/signals.hpp"
 #include "driver/summary.hpp"
 #include "input/rdlocs.hpp"
 #include "input/warnings.hpp"

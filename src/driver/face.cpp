@@ -1,6 +1,6 @@
 #include "driver/face.hpp"
 
-#include "driver/signals.hpp"
+#include "run/signals.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/dattim.hpp"

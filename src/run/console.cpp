@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run/records.hpp"
+#include "run/signals.hpp"
 #include "run/term.hpp"
 
 namespace rb {
@@ -109,6 +110,8 @@ std::string Console::line() {
     }
     in_.setstate(std::ios::eofbit);
   }
+  // A stop signal breaks off the wait for an answer: that is not the end of the input.
+  if (pendingSignal() != 0) throw Interrupted{pendingSignal()};
   ABTERM(*this, freeFormat({"END OF CONSOLE INPUT"}));
 }
 

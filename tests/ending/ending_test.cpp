@@ -1,6 +1,7 @@
 // How a run ends: whatever stops it (a signal, a full disk, a print command that goes away,
 // a set that cannot be finished), the report and the output file hold the same whole sets,
 // and the report says how the run ended.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -152,6 +153,47 @@ TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
     EXPECT_EQ(con.back(), "Stop - Program terminated.");
     EXPECT_NE(s.read("console.out").find("\n" + why.substr(1) + "\n"), std::string::npos);
   }
+}
+
+TEST_F(Ending, SignalWhileTheDialogueWaitsForAnAnswerEndsTheRunAsInterrupted) {
+  // The answers stop after the output file's name; the program waits at the next prompt,
+  // its standard input still open.
+  s.copyExample("locations.dat");
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  const std::string out = (s / "console.out").string();
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  const std::string exe = RB_EXE;
+  const char* argv[] = {exe.c_str(), nullptr};
+  const std::string cwd = s.dir().string();
+  pid_t pid = -1;
+  // The program opens its files relative to the folder it starts in.
+  const std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(cwd);
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &fa, nullptr, const_cast<char* const*>(argv), environ),
+            0);
+  std::filesystem::current_path(here);
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  const std::string answers = "locations.dat\noutput.txt\n";
+  ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGINT);
+  EXPECT_EQ(finish(pid), 128 + SIGINT);
+  close(in[1]);
+  const std::string con = s.read("console.out");
+  EXPECT_EQ(con.find("END OF CONSOLE INPUT"), std::string::npos) << con;
+  EXPECT_NE(con.find("\nRUN INTERRUPTED BY SIGINT: THE FILES HOLD THE SETS COMPLETED BEFORE IT.\n"),
+            std::string::npos)
+      << con;
+  EXPECT_EQ(lines(con).back(), "Stop - Program terminated.");
+  // The output file was made by this run and never written: it is not left behind.
+  EXPECT_FALSE(std::filesystem::exists(s / "output.txt"));
 }
 
 TEST_F(Ending, KilledRunLeavesWholeSetsInEachFile) {

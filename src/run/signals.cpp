@@ -1,4 +1,4 @@
-#include "driver/signals.hpp"
+#include "run/signals.hpp"
 
 #include <unistd.h>
 
