@@ -1,7 +1,5 @@
 #include "run/signals.hpp"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <initializer_list>
 
@@ -15,7 +13,12 @@ extern "C" void onStopSignal(int sig) {
   // The first signal asks for a clean end; a second one, while that end is under way,
   // is obeyed at once. Nothing of a set is in the files until the set is complete, and
   // each set reaches each file in one write, so even this end leaves whole files.
-  if (noted != 0) _exit(128 + sig);
+  if (noted != 0) {
+    // The default action ends the process, killed by that signal.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
   noted = sig;
 }
 
