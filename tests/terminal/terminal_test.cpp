@@ -93,5 +93,56 @@ TEST_F(Terminal, PromptsKeepTheAnswerOnTheirLine) {
   EXPECT_EQ(sc.find('\f'), std::string::npos);
 }
 
+// Animals of many fixes, in the example's columns: a run long enough to be watched.
+std::string bigAnimals(int animals, int fixes) {
+  std::string s;
+  long k = 0;
+  for (int id = 1; id <= animals; ++id)
+    for (int i = 0; i < fixes; ++i, ++k) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%2d %2d %2d 26 %7ld %6ld\n", id, 1 + i % 12, 1 + i % 28,
+                    4512000 + (k * 7919) % 1500, 512000 + (k * 104729) % 1700);
+      s += b;
+    }
+  return s;
+}
+
+TEST_F(Terminal, CommandLineShowsItsProgressInPlaceAndCtrlCEndsTheRunAtASet) {
+  Scratch s("terminal_cli");
+  // The example's settings with 2000 samples per size: sets of a second or so here, a few
+  // seconds in a sanitizer build on two cores.
+  s.copyExample("defaults.def");
+  auto def = lines(s.read("defaults.def"));
+  def[2] = " 2000";
+  s.write("defaults.def", [&] {
+    std::string t;
+    for (const auto& l : def) t += l + "\n";
+    return t;
+  }());
+  s.write("locations.dat", bigAnimals(30, 150));
+  const std::string start =
+      "tmux new-session -d -x 120 -y 40 -s " + name + " \"cd '" + s.dir().string() +
+      "' && '" RB_EXE
+      "' --settings defaults.def --output o.txt --report r.txt locations.dat; echo EXIT=\\$?; "
+      "sleep 30\"";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  // Standard error is the terminal: one line, rewritten as the sizes rise.
+  ASSERT_TRUE(waitFor("set 1 (ID 1): sample size")) << screen();
+  ASSERT_TRUE(waitFor("set 2 (ID 2): sample size")) << screen();
+  {
+    const std::string sc = screen();
+    EXPECT_EQ(sc.find("set 1 (ID 1): sample size"), std::string::npos) << "not rewritten: " << sc;
+    // The finished set's line stands above the progress line.
+    EXPECT_NE(sc.find("\n  1   1/ 1/26 - "), std::string::npos) << sc;
+  }
+  std::system(("tmux send-keys -t " + name + " C-c").c_str());
+  ASSERT_TRUE(waitFor("EXIT=130")) << screen();
+  const std::string sc = screen();
+  EXPECT_NE(sc.find("RUN INTERRUPTED BY SIGINT: THE FILES HOLD THE SETS COMPLETED BEFORE IT."),
+            std::string::npos)
+      << sc;
+  EXPECT_EQ(sc.find("sample size"), std::string::npos) << "progress line left behind: " << sc;
+}
+
 }  // namespace
 }  // namespace rbtest
