@@ -243,6 +243,7 @@ struct Boot {
       if (chained) {
         const int picks = include ? SAMSIZ : set.NPTS - SAMSIZ;
         while (d.drawn < rs.NBOOT) {
+          pool.prefetch(s, d.drawn + 8);
           if (!splitSample(cursor, set.NPTS, picks, include, pool.bits(s, d.drawn))) {
             // The seeds after the deviate that went over the limit, as the draw leaves them.
             pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);

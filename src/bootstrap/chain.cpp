@@ -1,5 +1,6 @@
 #include "bootstrap/chain.hpp"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -186,33 +187,70 @@ void ChainCursor::refill() {
   end = at + (IndexChain::kBlock - (pos - b * IndexChain::kBlock));
 }
 
-bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* bits) {
-  for (int w = 0; w < FLAGWORDS; ++w) bits[w] = 0;
-  const long long limit = static_cast<long long>(n) * n;
+namespace {
+
+// The picks marked in words w[0..W-1] held by the caller: at middle sizes a candidate is
+// a duplicate about as often as not, so the loop has no branch on it. The cursor is
+// worked on in a copy, which the compiler can keep in registers.
+template <class Words>
+bool pick(ChainCursor& cursor, long long limit, int picks, Words& w) {
+  ChainCursor c = cursor;
   long long rejected = 0;
+  bool ok = true;
   for (int k = 0; k < picks;) {
     const unsigned r = c.next();
     const std::uint64_t bit = std::uint64_t{1} << (r % 64);
-    const std::uint64_t had = bits[r / 64] & bit;
-    bits[r / 64] |= bit;
-    // Branch-free: at middle sizes a candidate is a duplicate about as often as not.
+    const std::uint64_t had = w[r / 64] & bit;
+    w[r / 64] |= bit;
     const long long fresh = had == 0 ? 1 : 0;
     k += static_cast<int>(fresh);
     rejected = (rejected + 1) & (fresh - 1);  // back to 0 at a pick
-    if (rejected > limit) [[unlikely]]
-      return false;
-  }
-  if (!include) {
-    // The flags of DRAWEX are those not picked, among the n locations.
-    for (int w = 0; w < FLAGWORDS; ++w) {
-      const int first = 64 * w;
-      const std::uint64_t valid = n >= first + 64 ? ~std::uint64_t{0}
-                                  : n > first     ? (std::uint64_t{1} << (n - first)) - 1
-                                                  : 0;
-      bits[w] = ~bits[w] & valid;
+    if (rejected > limit) [[unlikely]] {
+      ok = false;
+      break;
     }
   }
-  return true;
+  cursor = c;
+  return ok;
+}
+
+// One word in a register: up to 64 locations every candidate lands in it, and a word in
+// memory would chain each candidate to the store of the one before.
+struct OneWord {
+  std::uint64_t v = 0;
+  std::uint64_t& operator[](unsigned) { return v; }
+};
+
+// The flags of DRAWEX are those not picked, among the n locations: word k of them.
+std::uint64_t notPicked(std::uint64_t w, int k, int n) {
+  const int first = 64 * k;
+  const std::uint64_t valid = n >= first + 64 ? ~std::uint64_t{0}
+                              : n > first     ? (std::uint64_t{1} << (n - first)) - 1
+                                              : 0;
+  return ~w & valid;
+}
+
+}  // namespace
+
+bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* bits) {
+  // Marked in words of this thread's own and only then stored into bits, which is most
+  // likely in another core's cache: its ownership is fetched while the picks go on, and
+  // nothing is read back from it.
+  const long long limit = static_cast<long long>(n) * n;
+  if (n <= 64) {
+    OneWord one;
+    const bool ok = pick(c, limit, picks, one);
+    bits[0] = ok && !include ? notPicked(one.v, 0, n) : one.v;
+    for (int k = 1; k < FLAGWORDS; ++k) bits[k] = 0;
+    return ok;
+  }
+  std::array<std::uint64_t, FLAGWORDS> w{};
+  const bool ok = pick(c, limit, picks, w);
+  for (int k = 0; k < FLAGWORDS; ++k) {
+    const std::uint64_t v = w[static_cast<std::size_t>(k)];
+    bits[k] = ok && !include ? notPicked(v, k, n) : v;
+  }
+  return ok;
 }
 
 }  // namespace rb

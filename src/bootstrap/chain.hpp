@@ -42,6 +42,12 @@ class IndexChain {
   // Makes the next block if the ring has room and returns true; false when there is
   // nothing to do (the ring is full, or another thread has taken the block).
   bool produce();
+  // Whether produce() would find a block to make, by a look that writes nothing: threads
+  // with nothing else to do ask it over and over.
+  bool wantsBlock() const {
+    const long long b = claimed_.load(std::memory_order_relaxed);
+    return b < reading_.load(std::memory_order_relaxed) + kRing && slotFree(b);
+  }
 
   // The seeds after the first pos deviates of the stream.
   void seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SEED2) const;

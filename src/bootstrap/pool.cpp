@@ -1,29 +1,30 @@
 #include "bootstrap/pool.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
+#include "bootstrap/park.hpp"
 #include "run/term.hpp"
 
 namespace rb {
 
 namespace {
 
-// Samples claimed at a time. Small enough that the threads follow the drawing closely and
-// finish together, large enough that the claims cost nothing beside the polygons.
+// Samples in a chunk. Small enough that the threads follow the drawing closely and finish
+// together, large enough that the claims cost nothing beside the polygons.
 constexpr int kChunk = 4;
 
-// A thread that has caught up with the drawing makes candidates ahead while it can, spins
-// a little (some tens of microseconds: a sample is drawn in about one) and then sleeps
-// until woken, so that a run on many cores costs little more processor time than on one.
-constexpr int kSpins = 1024;
-constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
+// A thread with nothing to do spins this long before it sleeps. A chunk of small samples
+// is drawn in about a microsecond and a wake costs the waker a few, so the threads stay up
+// while the drawing goes on, and sleep when it has stopped (the set's sequential steps,
+// its fit, the reading of the next set), costing almost no processor time there.
+constexpr std::chrono::microseconds kSpin{20};
 
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
+// The drawing thread wakes a sleeping thread at most once a batch of samples, and at the
+// end of a step; a thread that takes a chunk wakes the next sleeper while more chunks
+// wait. So the wakes' cost falls on the threads with little to do.
+constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
 
 }  // namespace
 
@@ -43,124 +44,138 @@ BootPool::BootPool(int threads)
 
 BootPool::~BootPool() {
   close();
-  {
-    std::lock_guard<std::mutex> lk(mu_);
-    stop_ = true;
-  }
-  start_.notify_all();
+  stop_.store(true, std::memory_order_seq_cst);
+  wake_.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_, 0);
   for (auto& wk : workers_) wk->thread.join();
 }
 
 void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
-                    int nsteps, bool chain, std::int16_t SEED1, std::int16_t SEED2) {
+                    int /*nsteps*/, bool chain, std::int16_t SEED1, std::int16_t SEED2) {
   close();
-  std::lock_guard<std::mutex> lk(mu_);
-  chainOn_ = chain;
-  if (chain) chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
+  // No chunk of the last stretch is left and no thread is in the chain: the stretch's
+  // fields are handed on by the release of the first chunk published.
+  if (chain) {
+    chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
+    chainLive_.store(true, std::memory_order_release);
+  }
   drawCon_.clear();
   plan_ = &plan;
   poly_ = poly;
   nboot_ = nboot;
   samsiz0_ = samsiz0;
   incr_ = incr;
-  nsteps_ = nsteps;
-  stride_ = (nboot + kChunk - 1) / kChunk * kChunk;
-  drawn_.store(0, std::memory_order_relaxed);
-  limit_.store(INT_MAX, std::memory_order_relaxed);
-  next_.store(0, std::memory_order_relaxed);
-  for (auto& d : done_) d.store(0, std::memory_order_relaxed);
+  published_.fill(0);
+  chunkStart_ = 0;
   open_ = true;
-  active_ = static_cast<int>(workers_.size());
-  ++generation_;
-  start_.notify_all();
 }
 
 void BootPool::startStep(int s) {
   // Every sample of step s - BANKS has been counted, so no thread writes this count now; the
-  // release of the step's first publication hands the zero on.
-  done_[static_cast<std::size_t>(s % BANKS)].store(0, std::memory_order_relaxed);
+  // release of the step's first chunk hands the zero on.
+  const auto b = static_cast<std::size_t>(s % BANKS);
+  done_[b].store(0, std::memory_order_relaxed);
+  published_[b] = 0;
+  chunkStart_ = 0;
+}
+
+void BootPool::wakeOne() {
+  wake_.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_, 1);
+}
+
+void BootPool::publishChunk(int s, int end, bool wake) {
+  if (end > chunkStart_) {
+    const std::uint32_t c = posted_.load(std::memory_order_relaxed);
+    chunks_[c % kRing] = Chunk{s, chunkStart_, end};
+    published_[static_cast<std::size_t>(s % BANKS)] = end;
+    chunkStart_ = end;
+    // A plain release: the drawing thread does not wait for the threads that watch the
+    // count to see it.
+    posted_.store(c + 1, std::memory_order_release);
+  }
+  if (wake) {
+    // Either a thread going to sleep sees the new count, or this sees it asleep (see
+    // loop()).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_relaxed) > 0) wakeOne();
+  }
 }
 
 void BootPool::publish(int s, int drawn) {
-  // Whole chunks only: a thread waits for the last sample of the chunk it claimed.
+  // Whole chunks only, and the step's last one.
   if (drawn % kChunk != 0 && drawn != nboot_) return;
-  const int g = s * stride_ + (drawn == nboot_ ? stride_ : drawn);
-  // Sequentially consistent, with the sleepers' count: either a thread about to sleep
-  // sees the new count, or this sees the sleeper and wakes it.
-  drawn_.store(g, std::memory_order_seq_cst);
-  // Sleeping threads are woken for a batch of samples, or the end of the step, not for
-  // every chunk: a wake costs the drawing thread about as much as drawing a chunk of small
-  // samples. A thread that sleeps on a chunk of the step is woken at the latest by its end.
-  if ((drawn % kWakeBatch == 0 || drawn == nboot_) && sleepers_.load(std::memory_order_seq_cst) > 0)
-    drawn_.notify_all();
+  publishChunk(s, drawn, drawn % kWakeBatch == 0 || drawn == nboot_);
 }
 
 void BootPool::stopAt(int s, int drawn) {
-  // The limit is read only after drawn_ has been seen to cover a chunk, which the store
-  // below orders after this one.
-  limit_.store(s * stride_ + drawn, std::memory_order_relaxed);
-  drawn_.store(INT_MAX, std::memory_order_seq_cst);
-  drawn_.notify_all();
+  publishChunk(s, drawn, true);
 }
 
 void BootPool::close() {
   if (!open_) return;
-  // Whatever is not yet drawn never will be: the threads finish their chunks and leave.
-  const int drawn = drawn_.load(std::memory_order_relaxed);
-  if (drawn < limit_.load(std::memory_order_relaxed)) stopAt(0, drawn);
-  std::unique_lock<std::mutex> lk(mu_);
-  idle_.wait(lk, [this] { return active_ == 0; });
+  // Every sample published is evaluated before the banks may be used again; the threads
+  // are sure to be awake for them.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_relaxed) > 0) wakeOne();
+  for (int b = 0; b < BANKS; ++b)
+    waitBank(b, published_[static_cast<std::size_t>(b)], MatView{nullptr, 0}, MatView{nullptr, 0});
+  if (chainLive_.load(std::memory_order_relaxed)) {
+    // A thread that saw the chain live before this store is counted in chainUsers_ (both
+    // sequentially consistent); the release of its leaving hands over its block.
+    chainLive_.store(false, std::memory_order_seq_cst);
+    while (chainUsers_.load(std::memory_order_seq_cst) != 0) cpuRelax();
+  }
   open_ = false;
 }
 
-void BootPool::awaitDrawn(int need) {
-  int spins = 0;
-  for (int d = drawn_.load(std::memory_order_acquire); d < need;
-       d = drawn_.load(std::memory_order_acquire)) {
-    if (chainOn_ && chain_.produce()) {
-      spins = 0;
-    } else if (++spins <= kSpins) {
-      relax();
-    } else {
-      sleepers_.fetch_add(1, std::memory_order_seq_cst);
-      drawn_.wait(d, std::memory_order_seq_cst);
-      sleepers_.fetch_sub(1, std::memory_order_seq_cst);
-      spins = 0;
+bool BootPool::claim(std::uint32_t& c) {
+  c = claimed_.load(std::memory_order_relaxed);
+  // The claims never pass the published count, so unequal means one is waiting. The
+  // acquire hands over the chunk and its samples.
+  while (c != posted_.load(std::memory_order_acquire)) {
+    if (claimed_.compare_exchange_weak(c, c + 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+bool BootPool::helpChain() {
+  if (!chainLive_.load(std::memory_order_relaxed) || !chain_.wantsBlock()) return false;
+  chainUsers_.fetch_add(1, std::memory_order_seq_cst);
+  const bool made = chainLive_.load(std::memory_order_seq_cst) && chain_.produce();
+  chainUsers_.fetch_sub(1, std::memory_order_release);
+  return made;
+}
+
+void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(b)];
+  const auto need = static_cast<std::uint32_t>(n);
+  SpinClock spin(kSpin);
+  while (done.load(std::memory_order_acquire) < need) {
+    // Help with any chunk that is published; the drawing is this thread's own, so nothing
+    // more will be published while it waits. Without PTS (on closing) it only waits.
+    std::uint32_t c = 0;
+    if (PTS.data != nullptr && claim(c)) {
+      runChunk(c, evalCon_, PTS, WORK);
+      spin.reset();
+      continue;
+    }
+    if (helpChain()) {
+      spin.reset();
+    } else if (!spin.pause()) {
+      // Every chunk is taken: only the threads' ends of them remain. Either a thread that
+      // counts one sees the flag and wakes this one, or the count read here covers it.
+      callerSleeps_.store(true, std::memory_order_seq_cst);
+      const std::uint32_t seen = done.load(std::memory_order_seq_cst);
+      if (seen < need) parkOn(done, seen);
+      callerSleeps_.store(false, std::memory_order_relaxed);
+      spin.reset();
     }
   }
 }
 
 void BootPool::wait(int s, int n, MatView PTS, MatView WORK) {
-  const std::atomic<int>& done = done_[static_cast<std::size_t>(s % BANKS)];
-  int spins = 0;
-  while (done.load(std::memory_order_acquire) < n) {
-    // Help with any chunk that is drawn already; never wait for one, since the drawing is
-    // this thread's own.
-    int g = next_.load(std::memory_order_relaxed);
-    const int st = g / stride_;
-    const int need = std::min(g + kChunk, st * stride_ + nboot_);
-    if (st < nsteps_ && need <= drawn_.load(std::memory_order_acquire) &&
-        g < limit_.load(std::memory_order_relaxed)) {
-      if (next_.compare_exchange_weak(g, g + kChunk, std::memory_order_relaxed)) {
-        runChunk(g, evalCon_, PTS, WORK);
-        spins = 0;
-      }
-      continue;
-    }
-    if (chainOn_ && chain_.produce()) {
-      spins = 0;
-    } else if (++spins <= kSpins) {
-      relax();
-    } else {
-      // Every drawn chunk is taken: only the threads' ends of them remain. Either a thread
-      // that counts one sees the flag and wakes this one, or the count read here covers it.
-      callerSleeps_.store(true, std::memory_order_seq_cst);
-      const int seen = done.load(std::memory_order_seq_cst);
-      if (seen < n) done.wait(seen, std::memory_order_seq_cst);
-      callerSleeps_.store(false, std::memory_order_relaxed);
-      spins = 0;
-    }
-  }
+  waitBank(s % BANKS, n, PTS, WORK);
 }
 
 void BootPool::store(int s, int j, const bool* flags, int n) {
@@ -178,38 +193,43 @@ void BootPool::load(int s, int j, bool* flags, int n) const {
 }
 
 void BootPool::loop(Worker& wk) {
-  std::uint64_t seen = 0;
+  const MatView PTS{wk.pts.data(), MAXPTS}, WORK{wk.work.data(), LDWORK};
+  SpinClock spin(kSpin);
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lk(mu_);
-      start_.wait(lk, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
+    std::uint32_t c = 0;
+    if (claim(c)) {
+      // More chunks wait than this thread takes: a sleeper can help.
+      if (c + 1 != posted_.load(std::memory_order_relaxed) &&
+          sleepers_.load(std::memory_order_relaxed) > 0)
+        wakeOne();
+      runChunk(c, wk.con, PTS, WORK);
+      spin.reset();
+      continue;
     }
-    evaluate(wk.con, MatView{wk.pts.data(), MAXPTS}, MatView{wk.work.data(), LDWORK});
-    std::lock_guard<std::mutex> lk(mu_);
-    if (--active_ == 0) idle_.notify_one();
+    if (stop_.load(std::memory_order_relaxed)) return;
+    if (helpChain()) {
+      spin.reset();
+      continue;
+    }
+    if (spin.pause()) continue;
+    // Asleep until woken. Counted first, then the word, then the queue looked at again:
+    // a publisher that this look misses has not yet made its fence, so it will see the
+    // count and change the word after it was read here.
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    const std::uint32_t w = wake_.load(std::memory_order_seq_cst);
+    if (claimed_.load(std::memory_order_seq_cst) == posted_.load(std::memory_order_seq_cst) &&
+        !stop_.load(std::memory_order_seq_cst))
+      parkOn(wake_, w);
+    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    spin.reset();
   }
 }
 
-void BootPool::evaluate(RecordSink& con, MatView PTS, MatView WORK) {
-  for (;;) {
-    const int g = next_.fetch_add(kChunk, std::memory_order_relaxed);
-    const int s = g / stride_;
-    if (s >= nsteps_) return;
-    awaitDrawn(std::min(g + kChunk, s * stride_ + nboot_));
-    if (g >= limit_.load(std::memory_order_relaxed)) return;
-    runChunk(g, con, PTS, WORK);
-  }
-}
-
-void BootPool::runChunk(int g, RecordSink& con, MatView PTS, MatView WORK) {
-  const int s = g / stride_;
-  const int first = g - s * stride_;
-  const int last =
-      std::min({first + kChunk, nboot_, limit_.load(std::memory_order_relaxed) - s * stride_});
+void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK) {
+  const Chunk ch = chunks_[c % kRing];
+  const int s = ch.step;
   const int samsiz = samsiz0_ + s * incr_;
-  for (int j = first; j < last; ++j) {
+  for (int j = ch.first; j < ch.last; ++j) {
     const std::size_t k = slot(s, j);
     int IERR = REPLAY;
     double AREA = 0.0;
@@ -227,11 +247,9 @@ void BootPool::runChunk(int g, RecordSink& con, MatView PTS, MatView WORK) {
     code_[k] = IERR;
     area_[k] = AREA;
   }
-  if (last > first) {
-    std::atomic<int>& done = done_[static_cast<std::size_t>(s % BANKS)];
-    done.fetch_add(last - first, std::memory_order_seq_cst);
-    if (callerSleeps_.load(std::memory_order_seq_cst)) done.notify_all();
-  }
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % BANKS)];
+  done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);
+  if (callerSleeps_.load(std::memory_order_seq_cst)) wakeWord(done, 0);
 }
 
 }  // namespace rb

@@ -4,15 +4,18 @@
 // sample size to be done) gather and evaluate them in any order, each with its own PTS and
 // WORK. The areas are kept per sample, so that the caller can take them into the sums in
 // drawing order.
+//
+// The threads live as long as the pool and never wait for a stretch of sample sizes to
+// open or close: the published samples form one queue of chunks through the pool's life,
+// whatever set or stretch they come from, so that a run of many small sets pays nothing
+// per set to start and stop them.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,9 +90,8 @@ class BootPool {
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
   // Opens a stretch of nsteps sample sizes of nboot samples each, step s of size
-  // samsiz0 + s * incr; the threads start waiting for draws.
-  // With chain, the candidates of the draws from the seeds SEED1, SEED2 are made ahead on
-  // the threads (see chain()).
+  // samsiz0 + s * incr. With chain, the candidates of the draws from the seeds SEED1,
+  // SEED2 are made ahead on the threads (see chain()).
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
             int nsteps, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
   // Step s is about to be drawn; its bank is free (step s - BANKS is done with).
@@ -100,6 +102,11 @@ class BootPool {
   // The packed flags of sample j of step s, to be drawn into directly.
   std::uint64_t* bits(int s, int j) {
     return bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+  }
+  // Sample j's flags are to be drawn soon: their line, last read by another core, is
+  // fetched for writing meanwhile. Nothing past the bank.
+  void prefetch(int s, int j) {
+    if (j < MAXBOOT) __builtin_prefetch(bits(s, j), 1);
   }
   // Flags 0..n-1 of sample j of step s back into flags, by location.
   void load(int s, int j, bool* flags, int n) const;
@@ -113,7 +120,8 @@ class BootPool {
   // Until n samples of step s are evaluated; the caller evaluates what is drawn meanwhile,
   // with PTS and WORK.
   void wait(int s, int n, MatView PTS, MatView WORK);
-  // Ends the stretch, drawn or not: afterwards no thread touches it any more. Idempotent.
+  // Ends the stretch, drawn or not: every sample published is evaluated and afterwards no
+  // thread touches the stretch any more. Idempotent.
   void close();
 
   int code(int s, int j) const { return code_[slot(s, j)]; }
@@ -129,32 +137,56 @@ class BootPool {
     NullSink con;
     std::thread thread;
   };
+  // Samples j of step s, by first and end, of one published chunk.
+  struct Chunk {
+    int step = 0, first = 0, last = 0;
+  };
+  // Chunks held in the queue: more than BANKS steps of MAXBOOT samples can make (a chunk is
+  // reused only once its step has been taken by the caller). A power of two, so that the
+  // ring follows the chunk count through its wrap at 2^32.
+  static constexpr std::uint32_t kRing = 4096;
+
   static std::size_t slot(int s, int j) {
     return static_cast<std::size_t>(s % BANKS) * MAXBOOT + static_cast<std::size_t>(j);
   }
   void loop(Worker& wk);
-  void evaluate(RecordSink& con, MatView PTS, MatView WORK);
-  void runChunk(int g, RecordSink& con, MatView PTS, MatView WORK);
-  void awaitDrawn(int need);
+  // Takes the next published chunk, if any, into c.
+  bool claim(std::uint32_t& c);
+  void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK);
+  void publishChunk(int s, int end, bool wake);
+  void wakeOne();
+  bool helpChain();
+  void waitBank(int b, int n, MatView PTS, MatView WORK);
 
-  // The stretch in hand. Samples are numbered through it, step s from s * stride_ (nboot
-  // rounded up to whole chunks, so that no chunk spans two steps).
+  // The stretch in hand, written only while no chunk of it is published.
   const GatherPlan* plan_ = nullptr;
   decltype(&POLY) poly_ = nullptr;
   int nboot_ = 0;
   int samsiz0_ = 0;
   int incr_ = 0;
-  int nsteps_ = 0;
-  int stride_ = 0;
   bool open_ = false;
-  std::atomic<int> drawn_{0};
-  std::atomic<int> limit_{0};
-  std::atomic<int> next_{0};
-  std::atomic<int> sleepers_{0};
-  std::atomic<bool> callerSleeps_{false};
-  bool chainOn_ = false;
   IndexChain chain_;
-  std::array<std::atomic<int>, BANKS> done_{};  // samples evaluated, per bank
+
+  // The caller's side: samples of each bank's step published, and where the next chunk of
+  // the step being drawn starts.
+  std::array<int, BANKS> published_{};
+  int chunkStart_ = 0;
+
+  std::array<Chunk, kRing> chunks_{};
+  // Chunks published and claimed, counted through the pool's life (modulo 2^32).
+  alignas(64) std::atomic<std::uint32_t> posted_{0};
+  alignas(64) std::atomic<std::uint32_t> claimed_{0};
+  // Threads asleep on wake_, which changes whenever they are woken.
+  alignas(64) std::atomic<int> sleepers_{0};
+  std::atomic<std::uint32_t> wake_{0};
+  std::atomic<bool> stop_{false};
+  // Threads making chain blocks, and whether the chain may be used: the caller turns it
+  // off and waits for the makers to leave before it opens a new one.
+  alignas(64) std::atomic<int> chainUsers_{0};
+  std::atomic<bool> chainLive_{false};
+  // Samples evaluated, per bank; the caller sleeps on its bank's count.
+  alignas(64) std::array<std::atomic<std::uint32_t>, BANKS> done_{};
+  std::atomic<bool> callerSleeps_{false};
 
   std::unique_ptr<std::uint64_t[]> bits_;  // BANKS x MAXBOOT samples of FLAGWORDS words
   std::vector<int> code_;
@@ -163,11 +195,6 @@ class BootPool {
   RecordBuffer drawCon_;
   NullSink evalCon_;  // the caller's polygon console
 
-  std::mutex mu_;
-  std::condition_variable start_, idle_;
-  std::uint64_t generation_ = 0;
-  int active_ = 0;
-  bool stop_ = false;
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 
