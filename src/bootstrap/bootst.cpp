@@ -94,6 +94,7 @@ struct Boot {
   const BootHooks& hooks;
   GatherPlan plan{};
   int dups = -1;
+  decltype(&POLY) poly = nullptr;  // the polygon routine for the plan's gathers
   std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
       seeds{};  // after each draw, per bank, when drawn by stand-in routines
   // With the real draw routines the draws of the pool's stretch come from the candidates
@@ -153,6 +154,9 @@ struct Boot {
         dups = -1;
       }
     }
+    // In plan order every gather is in the point sort's own order, repeats being the very
+    // same values: the entry that takes that order as given gives POLY's results.
+    poly = dups >= 0 ? &polyPresorted : hooks.poly;
     for (int r = 0; r < n; ++r) {
       plan.rank[static_cast<std::size_t>(order[r])] = r;
       plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);
@@ -163,7 +167,7 @@ struct Boot {
   // The area of the subsample flagged in w.flags. Not summed here.
   int evaluate(int SAMSIZ, double& AREA) {
     const int n = plan.gather(w.flags.data(), pts().col(1), pts().col(2));
-    return polygonOf(con(), n, SAMSIZ, pts(), work(), hooks.poly, AREA);
+    return polygonOf(con(), n, SAMSIZ, pts(), work(), poly, AREA);
   }
 
   void progress(int j) {
@@ -278,8 +282,7 @@ struct Boot {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
-    pool.open(plan, hooks.poly, rs.NBOOT, sizeOf(first), rs.INCR, nsteps, chained, rs.SEED1,
-              rs.SEED2);
+    pool.open(plan, poly, rs.NBOOT, sizeOf(first), rs.INCR, nsteps, chained, rs.SEED1, rs.SEED2);
     cursor = ChainCursor{&pool.chain()};
     struct Closer {
       BootPool& p;
