@@ -217,7 +217,8 @@ struct Boot {
   void statistics(int SAMSIZ, int k, double sum, double sumsq) {
     const StepResult r = STATLN(
         rs.NBOOT, SAMSIZ, std::span<double>(w.areas).first(static_cast<std::size_t>(rs.NBOOT)), sum,
-        sumsq, w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT);
+        sumsq, w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT,
+        false);
     rcv.sampleSize(set, r);
   }
 
@@ -408,9 +409,8 @@ struct Boot {
 
     makePlan();
     const int threads = w.threads > 0 ? w.threads : defaultThreads();
-    if (threads > 1 && dups >= 0 && (!w.pool || w.pool->threads() != threads))
+    if (dups >= 0 && (!w.pool || w.pool->threads() != threads))
       w.pool = std::make_shared<BootPool>(threads);
-    if (threads == 1) w.pool.reset();
 
     int k = 0;
     for (long long i = 0; i < steps;) {

@@ -43,9 +43,11 @@ int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, co
 void pctPositions(int K, int& lower, int& upper);
 
 // Estimate, standard error and intervals of one step from its K areas and their sums;
-// Xk and Yk receive the sample size and the estimate. areas comes back sorted when K > 1.
+// Xk and Yk receive the sample size and the estimate. areas comes back sorted when K > 1;
+// without `sorted` only the interval's bounds are picked out (the same values) and areas
+// comes back in no particular order, which takes a fraction of the time.
 StepResult STATLN(int K, int SAMSIZ, std::span<double> areas, double sum, double sumsq, double& Xk,
-                  double& Yk, double CRIT);
+                  double& Yk, double CRIT, bool sorted = true);
 // Ascending sort of the areas in place, by the same quicksort as the point sort.
 void SORTAR(std::span<double> a);
 

@@ -114,10 +114,13 @@ void BootPool::stopAt(int s, int drawn) {
 
 void BootPool::close() {
   if (!open_) return;
-  // Every sample published is evaluated before the banks may be used again; the threads
-  // are sure to be awake for them.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (sleepers_.load(std::memory_order_relaxed) > 0) wakeOne();
+  // Nothing published is used any more: the chunks nobody has taken are counted as done
+  // unseen, and those taken are waited for, before the banks may be used again.
+  for (std::uint32_t c = 0; claim(c);) {
+    const Chunk ch = chunks_[c % kRing];
+    done_[static_cast<std::size_t>(ch.step % BANKS)].fetch_add(
+        static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_relaxed);
+  }
   for (int b = 0; b < BANKS; ++b)
     waitBank(b, published_[static_cast<std::size_t>(b)], MatView{nullptr, 0}, MatView{nullptr, 0});
   if (chainLive_.load(std::memory_order_relaxed)) {

@@ -18,8 +18,31 @@ void pctPositions(int K, int& lower, int& upper) {
   upper = K - lower;
 }
 
+namespace {
+
+// The areas at positions lower and upper (from 1, lower <= upper) of their ascending
+// order, by selection rather than by the whole sort. Equal values are then the same bits,
+// except -0 and +0 (and NaN, equal to nothing), whose place only the sort itself fixes:
+// with any of those the sort is done after all.
+void pctBounds(std::span<double> a, int lower, int upper, double& lo, double& hi) {
+  bool plain = true;
+  for (const double v : a) plain &= v != 0.0 && !std::isnan(v);
+  if (!plain) {
+    SORTAR(a);
+    lo = a[static_cast<std::size_t>(lower - 1)];
+    hi = a[static_cast<std::size_t>(upper - 1)];
+    return;
+  }
+  std::nth_element(a.begin(), a.begin() + (lower - 1), a.end());
+  lo = a[static_cast<std::size_t>(lower - 1)];
+  if (upper > lower) std::nth_element(a.begin() + lower, a.begin() + (upper - 1), a.end());
+  hi = a[static_cast<std::size_t>(upper - 1)];
+}
+
+}  // namespace
+
 StepResult STATLN(int K, int SAMSIZ, std::span<double> areas, double sum, double sumsq, double& Xk,
-                  double& Yk, double CRIT) {
+                  double& Yk, double CRIT, bool sorted) {
   const double c = static_cast<double>(K);
   int lower = 0, upper = 0;
   pctPositions(K, lower, upper);
@@ -37,9 +60,13 @@ StepResult STATLN(int K, int SAMSIZ, std::span<double> areas, double sum, double
     r.se = std::sqrt(var);
     r.nlo = r.est - CRIT * r.se;
     r.nhi = r.est + CRIT * r.se;
-    SORTAR(areas.first(static_cast<std::size_t>(K)));
-    r.plo = areas[static_cast<std::size_t>(lower - 1)];
-    r.phi = areas[static_cast<std::size_t>(upper - 1)];
+    if (sorted) {
+      SORTAR(areas.first(static_cast<std::size_t>(K)));
+      r.plo = areas[static_cast<std::size_t>(lower - 1)];
+      r.phi = areas[static_cast<std::size_t>(upper - 1)];
+    } else {
+      pctBounds(areas.first(static_cast<std::size_t>(K)), lower, upper, r.plo, r.phi);
+    }
   } else {
     r.est = sum;
     r.se = 0.0;

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +167,58 @@ TEST(Statln, TableHeaderOncePerAnimalId) {
   }
   EXPECT_EQ(entries, 5);
   EXPECT_EQ(headerBefore, (std::vector<int>{0, 2, 3}));
+}
+
+// The interval's bounds picked out without the whole sort are the sorted areas' own, to
+// the bit, on sets made to trip a selection: ties, -0 beside +0, NaN, a single value,
+// the smallest counts, values near the extremes of a double.
+TEST(Statln, BoundsWithoutTheSortAreTheSortedAreas) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double huge = std::numeric_limits<double>::max();
+  struct Case {
+    const char* name;
+    int K;
+    std::vector<double> head;  // the first areas; the rest drawn with seed K
+    int distinct;              // values the rest is drawn from (0: any)
+  };
+  const Case cases[] = {
+      {"two", 2, {}, 0},
+      {"three", 3, {}, 0},
+      {"ties", 1000, {}, 7},
+      {"one value", 100, {}, 1},
+      {"zeros of both signs", 1000, {0.0, -0.0, -0.0, 0.0}, 3},
+      {"signed zeros at the bounds", 40, {-0.0, 0.0, 0.0, -0.0, -0.0, 0.0, 0.0, -0.0}, 0},
+      {"NaN", 500, {nan, 3.0, nan}, 0},
+      {"extremes", 1000, {tiny, huge, tiny, huge, -huge}, 0},
+      {"plain", 1000, {}, 0},
+      {"odd count", 999, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 g(static_cast<unsigned>(c.K));
+    std::vector<double> a = c.head;
+    while (static_cast<int>(a.size()) < c.K) {
+      const double v = c.distinct > 0 ? static_cast<double>(g() % static_cast<unsigned>(c.distinct))
+                                      : std::ldexp(static_cast<double>(g()), -20);
+      a.push_back(c.distinct == 3 ? (v == 0 ? -0.0 : v - 1.0) : v);
+    }
+    std::shuffle(a.begin(), a.end(), g);
+    std::vector<double> b = a;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const rb::StepResult want = rb::STATLN(c.K, 40, a, 1.0, 1.0, x1, y1, 2.0);
+    const rb::StepResult got = rb::STATLN(c.K, 40, b, 1.0, 1.0, x2, y2, 2.0, false);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.plo), std::bit_cast<std::uint64_t>(want.plo));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got.phi), std::bit_cast<std::uint64_t>(want.phi));
+    std::sort(b.begin(), b.end(), [](double u, double v) {
+      return std::bit_cast<std::uint64_t>(u) < std::bit_cast<std::uint64_t>(v);
+    });
+    std::sort(a.begin(), a.end(), [](double u, double v) {
+      return std::bit_cast<std::uint64_t>(u) < std::bit_cast<std::uint64_t>(v);
+    });
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(double)))
+        << "the same areas, reordered";
+  }
 }
 
 TEST(Sortar, AscendingInPlace) {
