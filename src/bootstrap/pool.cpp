@@ -44,9 +44,9 @@ BootPool::BootPool(int threads)
 
 BootPool::~BootPool() {
   close();
-  stop_.store(true, std::memory_order_seq_cst);
-  wake_.fetch_add(1, std::memory_order_seq_cst);
-  wakeWord(wake_, 0);
+  stop_.v.store(true, std::memory_order_seq_cst);
+  wake_.v.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_.v, 0);
   for (auto& wk : workers_) wk->thread.join();
 }
 
@@ -57,7 +57,7 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int
   // fields are handed on by the release of the first chunk published.
   if (chain) {
     chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
-    chainLive_.store(true, std::memory_order_release);
+    chainLive_.v.store(true, std::memory_order_release);
   }
   drawCon_.clear();
   plan_ = &plan;
@@ -74,31 +74,31 @@ void BootPool::startStep(int s) {
   // Every sample of step s - BANKS has been counted, so no thread writes this count now; the
   // release of the step's first chunk hands the zero on.
   const auto b = static_cast<std::size_t>(s % BANKS);
-  done_[b].store(0, std::memory_order_relaxed);
+  done_[b].v.store(0, std::memory_order_relaxed);
   published_[b] = 0;
   chunkStart_ = 0;
 }
 
 void BootPool::wakeOne() {
-  wake_.fetch_add(1, std::memory_order_seq_cst);
-  wakeWord(wake_, 1);
+  wake_.v.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_.v, 1);
 }
 
 void BootPool::publishChunk(int s, int end, bool wake) {
   if (end > chunkStart_) {
-    const std::uint32_t c = posted_.load(std::memory_order_relaxed);
+    const std::uint32_t c = posts_++;
     chunks_[c % kRing] = Chunk{s, chunkStart_, end};
     published_[static_cast<std::size_t>(s % BANKS)] = end;
     chunkStart_ = end;
     // A plain release: the drawing thread does not wait for the threads that watch the
     // count to see it.
-    posted_.store(c + 1, std::memory_order_release);
+    posted_.v.store(c + 1, std::memory_order_release);
   }
   if (wake) {
     // Either a thread going to sleep sees the new count, or this sees it asleep (see
     // loop()).
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleepers_.load(std::memory_order_relaxed) > 0) wakeOne();
+    if (sleepers_.v.load(std::memory_order_relaxed) > 0) wakeOne();
   }
 }
 
@@ -118,40 +118,40 @@ void BootPool::close() {
   // unseen, and those taken are waited for, before the banks may be used again.
   for (std::uint32_t c = 0; claim(c);) {
     const Chunk ch = chunks_[c % kRing];
-    done_[static_cast<std::size_t>(ch.step % BANKS)].fetch_add(
+    done_[static_cast<std::size_t>(ch.step % BANKS)].v.fetch_add(
         static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_relaxed);
   }
   for (int b = 0; b < BANKS; ++b)
     waitBank(b, published_[static_cast<std::size_t>(b)], MatView{nullptr, 0}, MatView{nullptr, 0});
-  if (chainLive_.load(std::memory_order_relaxed)) {
+  if (chainLive_.v.load(std::memory_order_relaxed)) {
     // A thread that saw the chain live before this store is counted in chainUsers_ (both
     // sequentially consistent); the release of its leaving hands over its block.
-    chainLive_.store(false, std::memory_order_seq_cst);
-    while (chainUsers_.load(std::memory_order_seq_cst) != 0) cpuRelax();
+    chainLive_.v.store(false, std::memory_order_seq_cst);
+    while (chainUsers_.v.load(std::memory_order_seq_cst) != 0) cpuRelax();
   }
   open_ = false;
 }
 
 bool BootPool::claim(std::uint32_t& c) {
-  c = claimed_.load(std::memory_order_relaxed);
+  c = claimed_.v.load(std::memory_order_relaxed);
   // The claims never pass the published count, so unequal means one is waiting. The
   // acquire hands over the chunk and its samples.
-  while (c != posted_.load(std::memory_order_acquire)) {
-    if (claimed_.compare_exchange_weak(c, c + 1, std::memory_order_relaxed)) return true;
+  while (c != posted_.v.load(std::memory_order_acquire)) {
+    if (claimed_.v.compare_exchange_weak(c, c + 1, std::memory_order_relaxed)) return true;
   }
   return false;
 }
 
 bool BootPool::helpChain() {
-  if (!chainLive_.load(std::memory_order_relaxed) || !chain_.wantsBlock()) return false;
-  chainUsers_.fetch_add(1, std::memory_order_seq_cst);
-  const bool made = chainLive_.load(std::memory_order_seq_cst) && chain_.produce();
-  chainUsers_.fetch_sub(1, std::memory_order_release);
+  if (!chainLive_.v.load(std::memory_order_relaxed) || !chain_.wantsBlock()) return false;
+  chainUsers_.v.fetch_add(1, std::memory_order_seq_cst);
+  const bool made = chainLive_.v.load(std::memory_order_seq_cst) && chain_.produce();
+  chainUsers_.v.fetch_sub(1, std::memory_order_release);
   return made;
 }
 
 void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
-  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(b)];
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(b)].v;
   const auto need = static_cast<std::uint32_t>(n);
   SpinClock spin(kSpin);
   while (done.load(std::memory_order_acquire) < need) {
@@ -168,10 +168,10 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
     } else if (!spin.pause()) {
       // Every chunk is taken: only the threads' ends of them remain. Either a thread that
       // counts one sees the flag and wakes this one, or the count read here covers it.
-      callerSleeps_.store(true, std::memory_order_seq_cst);
+      callerSleeps_.v.store(true, std::memory_order_seq_cst);
       const std::uint32_t seen = done.load(std::memory_order_seq_cst);
       if (seen < need) parkOn(done, seen);
-      callerSleeps_.store(false, std::memory_order_relaxed);
+      callerSleeps_.v.store(false, std::memory_order_relaxed);
       spin.reset();
     }
   }
@@ -202,14 +202,14 @@ void BootPool::loop(Worker& wk) {
     std::uint32_t c = 0;
     if (claim(c)) {
       // More chunks wait than this thread takes: a sleeper can help.
-      if (c + 1 != posted_.load(std::memory_order_relaxed) &&
-          sleepers_.load(std::memory_order_relaxed) > 0)
+      if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
+          sleepers_.v.load(std::memory_order_relaxed) > 0)
         wakeOne();
       runChunk(c, wk.con, PTS, WORK);
       spin.reset();
       continue;
     }
-    if (stop_.load(std::memory_order_relaxed)) return;
+    if (stop_.v.load(std::memory_order_relaxed)) return;
     if (helpChain()) {
       spin.reset();
       continue;
@@ -218,12 +218,12 @@ void BootPool::loop(Worker& wk) {
     // Asleep until woken. Counted first, then the word, then the queue looked at again:
     // a publisher that this look misses has not yet made its fence, so it will see the
     // count and change the word after it was read here.
-    sleepers_.fetch_add(1, std::memory_order_seq_cst);
-    const std::uint32_t w = wake_.load(std::memory_order_seq_cst);
-    if (claimed_.load(std::memory_order_seq_cst) == posted_.load(std::memory_order_seq_cst) &&
-        !stop_.load(std::memory_order_seq_cst))
-      parkOn(wake_, w);
-    sleepers_.fetch_sub(1, std::memory_order_relaxed);
+    sleepers_.v.fetch_add(1, std::memory_order_seq_cst);
+    const std::uint32_t w = wake_.v.load(std::memory_order_seq_cst);
+    if (claimed_.v.load(std::memory_order_seq_cst) == posted_.v.load(std::memory_order_seq_cst) &&
+        !stop_.v.load(std::memory_order_seq_cst))
+      parkOn(wake_.v, w);
+    sleepers_.v.fetch_sub(1, std::memory_order_relaxed);
     spin.reset();
   }
 }
@@ -250,9 +250,9 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
     code_[k] = IERR;
     area_[k] = AREA;
   }
-  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % BANKS)];
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % BANKS)].v;
   done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);
-  if (callerSleeps_.load(std::memory_order_seq_cst)) wakeWord(done, 0);
+  if (callerSleeps_.v.load(std::memory_order_seq_cst)) wakeWord(done, 0);
 }
 
 }  // namespace rb

@@ -106,7 +106,14 @@ class BootPool {
   // Sample j's flags are to be drawn soon: their line, last read by another core, is
   // fetched for writing meanwhile. Nothing past the bank.
   void prefetch(int s, int j) {
-    if (j < MAXBOOT) __builtin_prefetch(bits(s, j), 1);
+    if (j >= MAXBOOT) return;
+#if defined(__x86_64__)
+    // For writing: the line's other copies are dropped now, not when the stores retire.
+    // (The compiler's own prefetch reads it only, without a target flag for this.)
+    asm volatile("prefetchw %0" : : "m"(*bits(s, j)));
+#else
+    __builtin_prefetch(bits(s, j), 1);
+#endif
   }
   // Flags 0..n-1 of sample j of step s back into flags, by location.
   void load(int s, int j, bool* flags, int n) const;
@@ -173,20 +180,27 @@ class BootPool {
   int chunkStart_ = 0;
 
   std::array<Chunk, kRing> chunks_{};
+  std::uint32_t posts_ = 0;  // the caller's own copy of posted_
+
+  // What the threads share, each on a cache line of its own: a line that one thread
+  // writes while others read it must hold nothing that a third reads in passing.
+  template <class T>
+  struct alignas(64) Own {
+    T v{};
+  };
   // Chunks published and claimed, counted through the pool's life (modulo 2^32).
-  alignas(64) std::atomic<std::uint32_t> posted_{0};
-  alignas(64) std::atomic<std::uint32_t> claimed_{0};
+  Own<std::atomic<std::uint32_t>> posted_, claimed_;
   // Threads asleep on wake_, which changes whenever they are woken.
-  alignas(64) std::atomic<int> sleepers_{0};
-  std::atomic<std::uint32_t> wake_{0};
-  std::atomic<bool> stop_{false};
+  Own<std::atomic<int>> sleepers_;
+  Own<std::atomic<std::uint32_t>> wake_;
+  Own<std::atomic<bool>> stop_;
   // Threads making chain blocks, and whether the chain may be used: the caller turns it
   // off and waits for the makers to leave before it opens a new one.
-  alignas(64) std::atomic<int> chainUsers_{0};
-  std::atomic<bool> chainLive_{false};
+  Own<std::atomic<int>> chainUsers_;
+  Own<std::atomic<bool>> chainLive_;
   // Samples evaluated, per bank; the caller sleeps on its bank's count.
-  alignas(64) std::array<std::atomic<std::uint32_t>, BANKS> done_{};
-  std::atomic<bool> callerSleeps_{false};
+  std::array<Own<std::atomic<std::uint32_t>>, BANKS> done_{};
+  Own<std::atomic<bool>> callerSleeps_;
 
   std::unique_ptr<std::uint64_t[]> bits_;  // BANKS x MAXBOOT samples of FLAGWORDS words
   std::vector<int> code_;
