@@ -4,7 +4,6 @@
 
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
-#include "run/signals.hpp"
 #include "driver/summary.hpp"
 #include "input/rdlocs.hpp"
 #include "input/warnings.hpp"
@@ -12,6 +11,7 @@
 #include "run/console.hpp"
 #include "run/records.hpp"
 #include "run/session.hpp"
+#include "run/signals.hpp"
 #include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/setup.hpp"

@@ -1,10 +1,10 @@
 #include "driver/face.hpp"
 
-#include "run/signals.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/dattim.hpp"
 #include "run/records.hpp"
+#include "run/signals.hpp"
 #include "run/term.hpp"
 
 namespace rb {
