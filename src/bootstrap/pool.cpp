@@ -95,10 +95,10 @@ void BootPool::publishChunk(int s, int end, bool wake) {
     posted_.v.store(c + 1, std::memory_order_release);
   }
   if (wake) {
-    // Either a thread going to sleep sees the new count, or this sees it asleep (see
-    // loop()).
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (sleepers_.v.load(std::memory_order_relaxed) > 0) wakeOne();
+    // Either a thread going to sleep sees the new count, or this sees it asleep: the count
+    // of sleepers is changed only by read-modify-writes, so the one that comes later in
+    // its order reads what the earlier one's thread had done before (see loop()).
+    if (sleepers_.v.fetch_add(0, std::memory_order_acq_rel) > 0) wakeOne();
   }
 }
 
@@ -216,8 +216,9 @@ void BootPool::loop(Worker& wk) {
     }
     if (spin.pause()) continue;
     // Asleep until woken. Counted first, then the word, then the queue looked at again:
-    // a publisher that this look misses has not yet made its fence, so it will see the
-    // count and change the word after it was read here.
+    // a publisher whose chunk this look misses counts the sleepers after this count did
+    // (or this would have read its chunk), so it sees this thread and changes the word;
+    // had the word been read after that change, the chunk would have been seen too.
     sleepers_.v.fetch_add(1, std::memory_order_seq_cst);
     const std::uint32_t w = wake_.v.load(std::memory_order_seq_cst);
     if (claimed_.v.load(std::memory_order_seq_cst) == posted_.v.load(std::memory_order_seq_cst) &&
