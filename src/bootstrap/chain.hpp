@@ -42,6 +42,12 @@ class IndexChain {
   // Makes the next block if the ring has room and returns true; false when there is
   // nothing to do (the ring is full, or another thread has taken the block).
   bool produce();
+  // Whether the blocks made ahead of the drawing thread are down to half the ring: then
+  // making more comes before any other work, since the drawing is what all else waits for.
+  bool low() const {
+    return claimed_.load(std::memory_order_relaxed) <
+           reading_.load(std::memory_order_relaxed) + kRing / 2;
+  }
   // Whether produce() would find a block to make, by a look that writes nothing: threads
   // with nothing else to do ask it over and over.
   bool wantsBlock() const {

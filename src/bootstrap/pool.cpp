@@ -199,6 +199,10 @@ void BootPool::loop(Worker& wk) {
   const MatView PTS{wk.pts.data(), MAXPTS}, WORK{wk.work.data(), LDWORK};
   SpinClock spin(kSpin);
   for (;;) {
+    if (chainLive_.v.load(std::memory_order_relaxed) && chain_.low() && helpChain()) {
+      spin.reset();
+      continue;
+    }
     std::uint32_t c = 0;
     if (claim(c)) {
       // More chunks wait than this thread takes: a sleeper can help.
