@@ -19,7 +19,7 @@ constexpr int kChunk = 4;
 // is drawn in about a microsecond and a wake costs the waker a few, so the threads stay up
 // while the drawing goes on, and sleep when it has stopped (the set's sequential steps,
 // its fit, the reading of the next set), costing almost no processor time there.
-constexpr std::chrono::microseconds kSpin{20};
+constexpr std::chrono::microseconds kSpin{5};
 
 // The drawing thread wakes a sleeping thread at most once a batch of samples, and at the
 // end of a step; a thread that takes a chunk wakes the next sleeper while more chunks
