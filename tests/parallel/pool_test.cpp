@@ -64,12 +64,12 @@ rb::LOCSET setOf(int k) {
 // The sums of sets 0..39 and the seeds after each, on one workspace; the sets named in
 // stops are stopped at their stop-th checkpoint, and the run goes on with the next set
 // from the seeds the stop left.
-std::vector<std::uint64_t> runSets(int threads, const rb::BootHooks& hooks,
+std::vector<std::uint64_t> runSets(int threads, int nboot, const rb::BootHooks& hooks,
                                    const std::vector<std::pair<int, int>>& stops) {
   auto w = std::make_unique<rb::Workspace>();
   w->threads = threads;
   rb::RUNSET rs;
-  rs.NBOOT = 57;  // chunks that end short of a whole one
+  rs.NBOOT = nboot;
   rs.INITSZ = 5;
   rs.INCR = 1;
   rs.SEED1 = 321;
@@ -102,10 +102,14 @@ TEST(ParallelPool, ManySetsOnOneWorkspaceAsOneAtATime) {
   // Stopped at the first checkpoint of a set, in the middle of the sizes drawn ahead,
   // and at its last sample size.
   const std::vector<std::pair<int, int>> stops = {{2, 1}, {9, 6}, {10, 2}, {21, 3}, {33, 30}};
-  const auto want = runSets(1, plain, stops);
-  for (const int threads : {1, 2, 4, 0}) {
-    SCOPED_TRACE(threads);
-    EXPECT_EQ(runSets(threads, rb::BootHooks{}, stops), want);
+  // Sizes of two samples, and of 57, whose last chunk is short of a whole one.
+  for (const int nboot : {2, 57}) {
+    SCOPED_TRACE(nboot);
+    const auto want = runSets(1, nboot, plain, stops);
+    for (const int threads : {1, 2, 4, 0}) {
+      SCOPED_TRACE(threads);
+      EXPECT_EQ(runSets(threads, nboot, rb::BootHooks{}, stops), want);
+    }
   }
 }
 
