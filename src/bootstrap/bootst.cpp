@@ -198,9 +198,11 @@ struct Boot {
 
   // A subsample of four or more distinct locations always has a polygon (code 1 needs
   // exactly three), so no sample of such a size is ever drawn again and its samples can be
-  // drawn ahead and evaluated in any order. The sizes rise, so once a size splits every
-  // later one does.
-  bool splits(int SAMSIZ) const { return w.pool && dups >= 0 && SAMSIZ - dups >= 4; }
+  // drawn ahead and evaluated in any order. Three distinct locations fail only when they
+  // are in a line, which scattered locations hardly ever are: such a size is drawn ahead
+  // too, and should a sample fail, the stream goes back to one at a time from that very
+  // sample (see streamSteps). The sizes rise, so once a size splits every later one does.
+  bool splits(int SAMSIZ) const { return w.pool && dups >= 0 && SAMSIZ - dups >= 3; }
 
   int sizeOf(long long step) const { return static_cast<int>(rs.INITSZ + step * rs.INCR); }
 
