@@ -322,6 +322,7 @@ struct Boot {
           pool.load(st, j, w.flags.data(), set.NPTS);
           sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, j + 1, sum, sumsq, true);
           statistics(SAMSIZ, k, sum, sumsq);
+          rcv.checkpoint();
           return first + st + 1;
         }
         const double AREA = pool.area(st, j);

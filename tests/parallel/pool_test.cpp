@@ -113,4 +113,57 @@ TEST(ParallelPool, ManySetsOnOneWorkspaceAsOneAtATime) {
   }
 }
 
+// Every call the receiver gets, in order.
+struct Calls : rb::SetReceiver {
+  rb::NullSink quiet;
+  std::vector<std::string> log;
+  rb::RecordSink& console() override { return quiet; }
+  rb::RecordSink& messages() override { return quiet; }
+  void announce(const rb::LOCSET&, int n) override { log.push_back("size " + std::to_string(n)); }
+  void samplesDrawn(const rb::LOCSET&, int j) override { log.push_back(std::to_string(j)); }
+  void sampleSize(const rb::LOCSET&, const rb::StepResult& r) override {
+    log.push_back("sum " + std::to_string(std::bit_cast<std::uint64_t>(r.sum)));
+  }
+  void fit(const rb::LOCSET&, const rb::FitResult&) override { log.push_back("fit"); }
+  void fitSkipped(const rb::LOCSET&, std::string_view) override { log.push_back("no fit"); }
+  void setFailed(const rb::LOCSET&, const std::vector<std::string>&) override {
+    log.push_back("failed");
+  }
+  void checkpoint() override { log.push_back("checkpoint"); }
+};
+
+// On a grid three locations are often in a line: a size of three drawn ahead goes back to
+// one at a time from such a sample. The receiver must see that size, and every other, as
+// one at a time would show it, its checkpoint included.
+TEST(ParallelPool, ASizeThatGoesBackToOneAtATimeShowsAsOneAtATime) {
+  rb::LOCSET set;
+  set.ID = 1;
+  set.NPTS = 30;
+  set.PERTXT = " 3/ 5/89 -  4/12/89";
+  for (int i = 0; i < set.NPTS; ++i) {
+    set.XY[static_cast<std::size_t>(2 * i)] = static_cast<float>(4500000 + 10 * (i % 6));
+    set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<float>(600000 + 10 * (i / 6));
+  }
+  auto run = [&set](int threads, const rb::BootHooks& hooks) {
+    auto w = std::make_unique<rb::Workspace>();
+    w->threads = threads;
+    rb::RUNSET rs;
+    rs.NBOOT = 250;
+    rs.INITSZ = 3;
+    rs.INCR = 1;
+    rs.SEED1 = 5;
+    rs.SEED2 = 17;
+    Calls calls;
+    for (int k = 0; k < 2; ++k) rb::BOOTST(set, rs, *w, calls, hooks);
+    return calls.log;
+  };
+  rb::BootHooks plain;
+  plain.poly = &rb::polyExact;
+  const auto want = run(1, plain);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(run(threads, rb::BootHooks{}), want);
+  }
+}
+
 }  // namespace
