@@ -12,8 +12,10 @@ namespace rb {
 namespace {
 
 // Samples in a chunk. Small enough that the threads follow the drawing closely and finish
-// together, large enough that the claims cost nothing beside the polygons.
+// together, large enough that the claims cost nothing beside the polygons; the results of
+// a chunk fill one cache line.
 constexpr int kChunk = 4;
+static_assert(kChunk % 4 == 0);  // four results to a line
 
 // A thread with nothing to do spins this long before it sleeps. A chunk of small samples
 // is drawn in about a microsecond and a wake costs the waker a few, so the threads stay up
@@ -31,8 +33,7 @@ constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
 BootPool::BootPool(int threads)
     : bits_(
           std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(BANKS * MAXBOOT) * FLAGWORDS)),
-      code_(BANKS * MAXBOOT, 0),
-      area_(BANKS * MAXBOOT, 0.0) {
+      results_(std::make_unique<Results[]>(BANKS * MAXBOOT / 4)) {
   for (int t = 1; t < threads; ++t) {
     auto wk = std::make_unique<Worker>();
     wk->pts.assign(static_cast<std::size_t>(MAXPTS) * 2, 0.0);
@@ -242,6 +243,9 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
     int IERR = REPLAY;
     double AREA = 0.0;
     const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(k) * FLAGWORDS;
+    // The next sample's flags come from the drawing thread's cache: asked for now, they
+    // arrive while this polygon is made.
+    if (j + 1 < ch.last) __builtin_prefetch(bits + FLAGWORDS);
     if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
       PolyMsg MSG;
       try {
@@ -252,8 +256,7 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
         IERR = REPLAY;
       }
     }
-    code_[k] = IERR;
-    area_[k] = AREA;
+    result(k) = Result{AREA, IERR};
   }
   std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % BANKS)].v;
   done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);

@@ -118,7 +118,9 @@ class BootPool {
   // Flags 0..n-1 of sample j of step s back into flags, by location.
   void load(int s, int j, bool* flags, int n) const;
   // The candidates of the stretch's draws, when it was opened with them.
-  IndexChain& chain() { return chain_; }
+  IndexChain& chain() {
+    return chain_;
+  }
   // Samples 0..drawn-1 of step s have been drawn (passed on to the threads a chunk at a
   // time, and the rest when the step is complete).
   void publish(int s, int drawn);
@@ -131,12 +133,18 @@ class BootPool {
   // thread touches the stretch any more. Idempotent.
   void close();
 
-  int code(int s, int j) const { return code_[slot(s, j)]; }
-  double area(int s, int j) const { return area_[slot(s, j)]; }
+  int code(int s, int j) const {
+    return result(slot(s, j)).code;
+  }
+  double area(int s, int j) const {
+    return result(slot(s, j)).area;
+  }
 
   // A console on a private buffer, for draws whose messages must wait for the progress
   // lines that precede them.
-  RecordBuffer& drawConsole() { return drawCon_; }
+  RecordBuffer& drawConsole() {
+    return drawCon_;
+  }
 
  private:
   struct Worker {
@@ -203,8 +211,20 @@ class BootPool {
   Own<std::atomic<bool>> callerSleeps_;
 
   std::unique_ptr<std::uint64_t[]> bits_;  // BANKS x MAXBOOT samples of FLAGWORDS words
-  std::vector<int> code_;
-  std::vector<double> area_;
+  // The results of chunk-aligned groups of samples, a cache line each: the threads that
+  // evaluate neighbouring chunks never write into one line.
+  struct Result {
+    double area = 0.0;
+    int code = 0;
+  };
+  struct alignas(64) Results {
+    std::array<Result, 4> r{};
+  };
+  static_assert(sizeof(Results) == 64 && MAXBOOT % 4 == 0);
+  std::unique_ptr<Results[]> results_;  // BANKS x MAXBOOT samples
+  Result& result(std::size_t k) const {
+    return results_[k / 4].r[k % 4];
+  }
 
   RecordBuffer drawCon_;
   NullSink evalCon_;  // the caller's polygon console
