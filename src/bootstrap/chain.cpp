@@ -1,6 +1,7 @@
 #include "bootstrap/chain.hpp"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct Tables {
   std::vector<std::int32_t> nonzero;
   std::vector<std::uint16_t> nonzeroAt;
   std::int32_t usesPerCycle = 0, nonzeroPerCycle = 0;
+  // What a draw on the second seed that ends at non-zero byte k of its cycle gives, when
+  // it starts right after byte k - 1: the deviate's exponent byte (62, less 4 per zero
+  // byte between them, less half the leading zero bits of byte k, modulo 256 as the
+  // deviate keeps it) and, in bit 8, whether that count of bits is odd.
+  std::vector<std::uint16_t> nonzeroDraw;
 
   Tables()
       : state1(kCycle),
@@ -58,6 +64,16 @@ struct Tables {
     }
     usesPerCycle = uses[kCycle];
     nonzeroPerCycle = nonzero[kCycle];
+    nonzeroDraw.resize(nonzeroAt.size());
+    for (std::size_t k = 0; k < nonzeroAt.size(); ++k) {
+      const int before = k > 0 ? nonzeroAt[k - 1] : nonzeroAt.back() - kCycle;
+      const std::uint32_t zeros = static_cast<std::uint32_t>(nonzeroAt[k] - before - 1);
+      std::uint32_t t = state2[nonzeroAt[k]];
+      const auto w = static_cast<std::uint32_t>(
+          std::countl_zero(static_cast<std::uint8_t>(fastgen::rbyte(t))));
+      const std::uint32_t e = 62u - 4u * zeros - w / 2;
+      nonzeroDraw[k] = static_cast<std::uint16_t>((e & 0xFFu) | (w & 1u) << 8);
+    }
   }
 };
 
@@ -133,8 +149,49 @@ void IndexChain::fill(long long b, std::uint16_t* out) const {
   // The deviate times n needs at most 24 + 9 significant bits: exact in double, so the
   // truncation is the draw routines' own.
   const double n = static_cast<double>(n_);
-  for (int k = 0; k < kBlock; ++k) {
+  const Tables& t = tables();
+  // The second seed stands right after a non-zero byte of its cycle (as every draw on it
+  // leaves it), and both seeds hold 15 bits: only then do the tables follow them.
+  auto onCycle = [&t](std::uint32_t u1, std::uint32_t u2) {
+    if (u1 > 0x7FFFu || u2 > 0x7FFFu) return false;
+    const int q = t.pos2[u2];
+    const int last = q > 0 ? q - 1 : kCycle - 1;
+    std::uint32_t v = t.state2[static_cast<std::size_t>(last)];
+    return fastgen::rbyte(v) != 0;
+  };
+  int k = 0;
+  // Deviate by deviate until then: at the start of the run's stream, from seeds as given.
+  for (; k < kBlock && !onCycle(s1, s2); ++k) {
     const int i = static_cast<int>(static_cast<double>(fastgen::urand(s1, s2)) * n);
+    out[k] = rank_[static_cast<std::size_t>(i)];
+  }
+  if (k == kBlock) return;
+  // From the tables: the first seed's states one cycle position per deviate, and the
+  // second seed's draws one non-zero byte each, taken only where the deviate draws on
+  // it. No step waits for the one before, as URAND's do.
+  constexpr std::uint32_t A = 2837u;
+  constexpr std::uint32_t A2 = (A * A) & 0xFFFFu;
+  const auto nnz = static_cast<std::uint32_t>(t.nonzeroPerCycle);
+  std::uint32_t q1 = t.pos1[s1];
+  std::uint32_t z = static_cast<std::uint32_t>(t.nonzero[t.pos2[s2]]) % nnz;
+  const std::uint16_t* state1 = t.state1.data();
+  const std::uint16_t* draw2 = t.nonzeroDraw.data();
+  for (; k < kBlock; ++k) {
+    const std::uint32_t s = state1[q1];
+    q1 = (q1 + 1) & 0x7FFFu;
+    const std::uint32_t t1 = (A * s + 1u) & 0xFFFFu;
+    const std::uint32_t t2 = (A * (t1 & 0x7FFFu) + 1u) & 0xFFFFu;
+    const std::uint32_t t3 = (A * ((A2 * s + A + 1u) & 0x7FFFu) + 1u) & 0xFFFFu;
+    const std::uint32_t b1 = t1 >> 8, b2 = t2 >> 8, b0 = t3 >> 8;
+    const std::uint32_t drawn = b2 >> 7;
+    const std::uint32_t use = 0u - drawn;  // all ones when the second seed is drawn on
+    const std::uint32_t d = draw2[z];
+    z += drawn;
+    z = z == nnz ? 0u : z;
+    const std::uint32_t b3 = (d & 0xFFu & use) | (63u & ~use);
+    const std::uint32_t b2f = b2 & ~(use & (0u - (d >> 8)) & 0x80u);
+    const float u = std::bit_cast<float>(b3 << 24 | b2f << 16 | b1 << 8 | b0);
+    const int i = static_cast<int>(static_cast<double>(u) * n);
     out[k] = rank_[static_cast<std::size_t>(i)];
   }
 }

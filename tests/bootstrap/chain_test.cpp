@@ -45,6 +45,30 @@ TEST(IndexChain, SeedsJumpAheadAsUrandSteps) {
   }
 }
 
+// Candidate for candidate the location URAND picks, from seeds of every kind (the top bit
+// set, zero, the ends of the range), for sets of one, a few and the most locations, over
+// blocks made from the seeds as given and from seeds jumped ahead.
+TEST(IndexChain, CandidatesAreUrandsPicksThroughManyBlocks) {
+  std::mt19937 g(1618);
+  const std::int16_t fixed[] = {0, 1, -1, 32767, -32768, 2, -2, 12345, -12345};
+  for (int round = 0; round < 48; ++round) {
+    const auto a1 = static_cast<std::int16_t>(round < 9 ? fixed[round] : static_cast<int>(g()));
+    const auto a2 = static_cast<std::int16_t>(round < 9 ? fixed[8 - round] : static_cast<int>(g()));
+    for (const int n : {1, 7, rb::MAXPTS}) {
+      auto chain = std::make_unique<rb::IndexChain>();
+      chain->open(a1, a2, n, nullptr);
+      rb::ChainCursor cur{chain.get()};
+      std::int16_t s1 = a1, s2 = a2;
+      const int count = round < 4 ? 11 * rb::IndexChain::kBlock : 3 * rb::IndexChain::kBlock;
+      for (int k = 0; k < count; ++k) {
+        const int want = static_cast<int>(static_cast<double>(rb::URAND(s1, s2)) * n);
+        const auto got = static_cast<int>(cur.next());
+        ASSERT_EQ(got, want) << a1 << " " << a2 << " n " << n << " candidate " << k;
+      }
+    }
+  }
+}
+
 // Draws from the stream beside drawSample from the same seeds; rank permutes the
 // locations as a gather plan would.
 struct Pair {
