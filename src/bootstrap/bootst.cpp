@@ -285,7 +285,7 @@ struct Boot {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
-    pool.open(plan, poly, rs.NBOOT, sizeOf(first), rs.INCR, nsteps, chained, rs.SEED1, rs.SEED2);
+    pool.open(plan, poly, rs.NBOOT, sizeOf(first), rs.INCR, chained, rs.SEED1, rs.SEED2);
     cursor = ChainCursor{&pool.chain()};
     struct Closer {
       BootPool& p;

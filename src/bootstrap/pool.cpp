@@ -52,7 +52,7 @@ BootPool::~BootPool() {
 }
 
 void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
-                    int /*nsteps*/, bool chain, std::int16_t SEED1, std::int16_t SEED2) {
+                    bool chain, std::int16_t SEED1, std::int16_t SEED2) {
   close();
   // No chunk of the last stretch is left and no thread is in the chain: the stretch's
   // fields are handed on by the release of the first chunk published.

@@ -89,11 +89,11 @@ class BootPool {
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Opens a stretch of nsteps sample sizes of nboot samples each, step s of size
+  // Opens a stretch of sample sizes of nboot samples each, step s of size
   // samsiz0 + s * incr. With chain, the candidates of the draws from the seeds SEED1,
   // SEED2 are made ahead on the threads (see chain()).
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
-            int nsteps, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
+            bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
   // Step s is about to be drawn; its bank is free (step s - BANKS is done with).
   void startStep(int s);
   // Keeps flags 0..n-1 of sample j (0-based) of step s, packed by rank: one cache line a
