@@ -129,8 +129,9 @@ class BootPool {
   // Until n samples of step s are evaluated; the caller evaluates what is drawn meanwhile,
   // with PTS and WORK.
   void wait(int s, int n, MatView PTS, MatView WORK);
-  // Ends the stretch, drawn or not: every sample published is evaluated and afterwards no
-  // thread touches the stretch any more. Idempotent.
+  // Ends the stretch, drawn or not: published samples that no thread has taken are
+  // dropped, those being evaluated are waited for, and afterwards no thread touches the
+  // stretch any more. Idempotent.
   void close();
 
   int code(int s, int j) const {
