@@ -38,12 +38,7 @@ void BM_BootstWholeSet(benchmark::State& state) {
     rb::Session s(con, [] { return rb::LocalTime{2026, 3, 7, 9, 5, 0, 0}; });
     s.LUPRT.create(prt);
     s.LUOUT.create(out);
-    rb::RUNSET rs;
-    rs.NBOOT = 1000;
-    rs.INITSZ = 3;
-    rs.INCR = 1;
-    rs.SEED1 = 1;
-    rs.SEED2 = 2;
+    rb::RUNSET rs = rbbench::benchSettings();
     const auto t0 = std::chrono::steady_clock::now();
     rb::BOOTST(s, set, rs, *w);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -9,6 +9,18 @@
 
 namespace rbbench {
 
+// The settings every benchmark runs with: 1000 samples at every sample size from 3, seeds 1
+// and 2, so that runs compare with one another.
+inline rb::RUNSET benchSettings() {
+  rb::RUNSET rs;
+  rs.NBOOT = 1000;
+  rs.INITSZ = 3;
+  rs.INCR = 1;
+  rs.SEED1 = 1;
+  rs.SEED2 = 2;
+  return rs;
+}
+
 inline rb::LOCSET randomSet(unsigned seed) {
   rb::LOCSET set;
   set.ID = 1;

@@ -71,12 +71,7 @@ double cpuSeconds() {
 double run(const std::vector<rb::LOCSET>& sets, int count, int threads, Keep& keep, double& cpu) {
   auto w = std::make_unique<rb::Workspace>();
   w->threads = threads;
-  rb::RUNSET rs;
-  rs.NBOOT = 1000;
-  rs.INITSZ = 3;
-  rs.INCR = 1;
-  rs.SEED1 = 1;
-  rs.SEED2 = 2;
+  rb::RUNSET rs = rbbench::benchSettings();
   const double c0 = cpuSeconds();
   const auto t0 = std::chrono::steady_clock::now();
   for (int k = 0; k < count; ++k) rb::BOOTST(sets[static_cast<std::size_t>(k)], rs, *w, keep);
