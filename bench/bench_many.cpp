@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/threads.hpp"
