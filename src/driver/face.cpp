@@ -118,23 +118,30 @@ void ReportFace::warn(const std::vector<std::string>& records) {
 }
 
 void ReportFace::commit() {
-  const long long outAt = s_.LUOUT.written();
+  // The output file first and the report last: a run killed between the writes leaves the
+  // report one set short, never holding a set the output file lacks.
+  std::vector<RecordFile*> files{&s_.LUOUT};
+  for (auto* f : extra_) {
+    f->stage();
+    for (RecordFile* t : f->files())
+      if (t->isOpen()) files.push_back(t);
+  }
+  files.push_back(&s_.LUPRT);
   prt_.replay(s_.LUPRT);
   out_.replay(s_.LUOUT);
   prt_.clear();
   out_.clear();
-  int err = 0;
-  if (!s_.LUOUT.write(err)) {
-    s_.LUPRT.drop();
-    s_.LUOUT.fail(err);
+  std::vector<long long> at;
+  for (RecordFile* f : files) at.push_back(f->written());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    int err = 0;
+    if (files[i]->write(err)) continue;
+    // A file that could not take the set (cut back to the set before by its own write):
+    // those written before it go back there too, those after it never get the set.
+    for (std::size_t j = 0; j < i; ++j) files[j]->rewind(at[j]);
+    for (std::size_t j = i + 1; j < files.size(); ++j) files[j]->drop();
+    files[i]->fail(err);
   }
-  if (!s_.LUPRT.write(err)) {
-    // The report could not take the set: the output file goes back to where the report
-    // ends, so that the two still agree.
-    s_.LUOUT.rewind(outAt);
-    s_.LUPRT.fail(err);
-  }
-  for (auto* f : extra_) f->commit();
   if (have_) done_.push_back(cur_);
   have_ = false;
 }

@@ -10,6 +10,7 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "run/files.hpp"
 #include "run/session.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
@@ -30,14 +31,18 @@ struct SetSummary {
 };
 
 // A further face fed the same calls as the report (the command line's tables, say). It
-// holds a set until commit, which comes after both result files have taken the set.
+// holds a set until stage, which hands the set's records to its files; the report face then
+// writes those files together with the report and the output file, so that all of them end
+// at the same set.
 class ExtraFace : public SetReceiver {
  public:
   RecordSink& console() override { return null_; }
   RecordSink& messages() override { return null_; }
   // A set too small to analyse.
   virtual void skipped(const LOCSET&) {}
-  virtual void commit() = 0;
+  virtual void stage() = 0;
+  // The files it writes (open or not).
+  virtual std::vector<RecordFile*> files() = 0;
   virtual void discard() = 0;
 
  private:
@@ -70,8 +75,9 @@ class ReportFace : public SetReceiver {
   void skipped(const LOCSET& set);
   // A note of the set in hand, on the console and in the report.
   void warn(const std::vector<std::string>& records);
-  // Hands the set in hand to the output file and the report, each in one write. A failed
-  // write leaves both files at the end of the set before and ends the run abnormally.
+  // Hands the set in hand to the output file, the further faces' files and the report, each
+  // in one write. A failed write leaves every one of them at the end of the set before and
+  // ends the run abnormally.
   void commit();
   // Forgets the set in hand (the run ends before it is complete).
   void discard();

@@ -117,7 +117,7 @@ void TablesFace::skipped(const LOCSET& set) {
   fitsRow(setFields(set) + ',' + kNoFit + csvField(statusText(why)));
 }
 
-void TablesFace::commit() {
+void TablesFace::stage() {
   if (!headerDone_) {
     csv_.put(CSV_HEADER);
     fits_.put(FITS_HEADER);
@@ -127,11 +127,6 @@ void TablesFace::commit() {
   for (const auto& r : fitsRows_) fits_.put(r);
   csvRows_.clear();
   fitsRows_.clear();
-  int err = 0;
-  // A table that fails is cut back to the set before and the run ends, as for the report
-  // and the output file.
-  if (!csv_.write(err)) csv_.fail(err);
-  if (!fits_.write(err)) fits_.fail(err);
 }
 
 void TablesFace::discard() {

@@ -42,9 +42,9 @@ class TablesFace : public ExtraFace {
   void fitSkipped(const LOCSET& set, std::string_view note) override;
   void setFailed(const LOCSET& set, const std::vector<std::string>& message) override;
   void skipped(const LOCSET& set) override;
-  // Writes the set's rows (the header rows before the first set); a failed write ends
-  // the run abnormally, the table cut back to the set before.
-  void commit() override;
+  // Hands the set's rows to the two files (the header rows before the first set).
+  void stage() override;
+  std::vector<RecordFile*> files() override { return {&csv_, &fits_}; }
   void discard() override;
   // True once a set has reached the tables.
   bool used() const { return headerDone_; }

@@ -96,5 +96,30 @@ TEST(TableFields, DatesKeepTheYearAsItWasRead) {
     EXPECT_EQ(rb::isoDate(c.month, c.day, c.year), c.text);
 }
 
+TEST_F(Ends, AFileThatFillsUpTakesEveryOtherBackToTheSetBefore) {
+  // Each file may hold 16 KiB (32 blocks of the shell's ulimit, 512 bytes each): the report,
+  // the largest, runs out in a later set, after the output file and both tables took it.
+  s.copyExample("locations.dat");
+  const CmdResult r = runArgs(s, kRun, "trap '' XFSZ; ulimit -S -f 32;");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("\n  WRITING TO THE ABOVE FILE FAILED: File too large"), std::string::npos)
+      << r.err;
+  // Whole sets, the same ones, in every file.
+  const auto rows = lines(s.read("output.txt"));
+  ASSERT_FALSE(rows.empty()) << r.err;
+  std::vector<std::string> sets;
+  for (const auto& row : rows)
+    if (sets.empty() || sets.back() != row.substr(0, 2)) sets.push_back(row.substr(0, 2));
+  const std::size_t whole[] = {0, 70, 70 + 46, 70 + 46 + 34};
+  ASSERT_LT(sets.size(), 3u) << "the limit never met";
+  EXPECT_EQ(rows.size(), whole[sets.size()]);
+  EXPECT_EQ(lines(s.read("entries.csv")).size(), 1 + rows.size());
+  EXPECT_EQ(lines(s.read("fits.csv")).size(), 1 + sets.size());
+  std::size_t entries = 0;
+  for (const auto& l : lines(s.read("report.txt")))
+    entries += l.size() == 80 && l[0] == ' ' && l.compare(61, 9, " <= X <= ") == 0;
+  EXPECT_EQ(entries, rows.size());
+}
+
 }  // namespace
 }  // namespace rbtest
