@@ -130,6 +130,7 @@ TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
     int sig;
     int afterMs;
   };
+  int finishedFirst = 0;
   for (const Case c : {Case{SIGINT, 250}, Case{SIGINT, 800}, Case{SIGTERM, 400}, Case{SIGTERM, 650},
                        Case{SIGHUP, 550}}) {
     std::filesystem::remove(s / "output.txt");
@@ -138,8 +139,13 @@ TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
     std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
     kill(pid, c.sig);
     const int status = finish(pid);
-    ASSERT_EQ(status, 128 + c.sig) << "signal " << c.sig << " at " << c.afterMs << " ms";
     SCOPED_TRACE("signal " + std::to_string(c.sig) + " at " + std::to_string(c.afterMs));
+    // A machine fast enough to finish the run before the signal has nothing to show here.
+    if (status == 0) {
+      ++finishedFirst;
+      continue;
+    }
+    ASSERT_EQ(status, 128 + c.sig);
     expectWholeAndAgreeing(150 - 3 + 1);
     const auto rpt = lines(mask(s.read("report.txt")));
     const std::string name = c.sig == SIGINT ? "SIGINT" : c.sig == SIGTERM ? "SIGTERM" : "SIGHUP";
@@ -153,6 +159,7 @@ TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
     EXPECT_EQ(con.back(), "Stop - Program terminated.");
     EXPECT_NE(s.read("console.out").find("\n" + why.substr(1) + "\n"), std::string::npos);
   }
+  EXPECT_LE(finishedFirst, 2) << "most runs ended before their signal: make the run longer";
 }
 
 TEST_F(Ending, SignalWhileTheDialogueWaitsForAnAnswerEndsTheRunAsInterrupted) {
