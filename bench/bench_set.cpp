@@ -9,8 +9,9 @@
 //
 // The yardstick makes the same draws from the same seeds with the same drawing loop,
 // gathers each subsample in the same order as the bootstrap does (ascending north, then
-// east), and takes a plain
-// monotone-chain hull area of it (with its own sort), summing the areas per sample size.
+// east), and takes a plain monotone-chain hull area of it (with its own sort), summing the
+// areas per sample size. Every variant is timed in each of three rounds; the least times
+// give the ratios, the middle ones are shown beside them.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -157,6 +158,17 @@ double timeDraws(const rb::LOCSET& set, std::ostream& sink, bool own) {
 
 }  // namespace
 
+// The least and the middle of three.
+struct Three {
+  std::array<double, 3> v{};
+  double min() const { return *std::min_element(v.begin(), v.end()); }
+  double median() const {
+    std::array<double, 3> w = v;
+    std::sort(w.begin(), w.end());
+    return w[1];
+  }
+};
+
 int main() {
   NullBuf nb;
   std::ostream sink(&nb);
@@ -166,35 +178,46 @@ int main() {
   std::vector<double> means;
   const double tDraw = timeDraws(set, sink, false);
   const double tOwn = timeDraws(set, sink, true);
-  const double tBase = timeBaseline(set, means, sink);
-  double cOne = 0, cAll = 0, cEight = 0;
-  const double tOne = timeBootst(set, *w, 1, sink, cOne);
-  const std::vector<double> yOne(w->Y.begin(), w->Y.begin() + static_cast<long>(means.size()));
-  const double tAll = timeBootst(set, *w, 0, sink, cAll);
   const int cores = rb::defaultThreads();
   const int eight = std::min(8, cores);
-  const double tEight = cores > 8 ? timeBootst(set, *w, eight, sink, cEight) : tAll;
-  const bool same = std::memcmp(yOne.data(), w->Y.data(), yOne.size() * sizeof(double)) == 0;
+  // Three rounds, each timing every variant once, so that a slow spell of the machine
+  // falls on all of them alike; the ratios are of the least times.
+  Three tBase, tOne, tAll, tEight, cOne, cAll, cEight;
+  bool same = true;
   double worst = 0.0;
-  for (std::size_t k = 0; k < means.size(); ++k)
-    worst = std::max(worst, std::fabs(means[k] - yOne[k]) / means[k]);
+  for (int round = 0; round < 3; ++round) {
+    const auto k = static_cast<std::size_t>(round);
+    tBase.v[k] = timeBaseline(set, means, sink);
+    tOne.v[k] = timeBootst(set, *w, 1, sink, cOne.v[k]);
+    const std::vector<double> yOne(w->Y.begin(), w->Y.begin() + static_cast<long>(means.size()));
+    tAll.v[k] = timeBootst(set, *w, 0, sink, cAll.v[k]);
+    same = same && std::memcmp(yOne.data(), w->Y.data(), yOne.size() * sizeof(double)) == 0;
+    tEight.v[k] = cores > 8 ? timeBootst(set, *w, eight, sink, cEight.v[k]) : tAll.v[k];
+    for (std::size_t i = 0; i < means.size(); ++i)
+      worst = std::max(worst, std::fabs(means[i] - yOne[i]) / means[i]);
+  }
+  const double base = tBase.min(), one = tOne.min(), all = tAll.min();
 
   std::printf("set of %d locations, NBOOT %d, sample sizes %d to %d and all locations\n", set.NPTS,
               kNboot, kInitsz, set.NPTS - 1);
+  std::printf("times: least of three rounds (middle in brackets)\n");
   std::printf("draws alone, DRAWIN/DRAWEX:                        %8.3f s\n", tDraw);
   std::printf("draws alone, the bootstrap's drawing loop:         %8.3f s\n", tOwn);
-  std::printf("baseline (same draws and gathers, monotone chain): %8.3f s\n", tBase);
+  std::printf("baseline (same draws and gathers, monotone chain): %8.3f s (%.3f)\n", base,
+              tBase.median());
   std::printf(
-      "BOOTST, 1 thread:                                  %8.3f s  ratio %.2f  cpu %.2f s\n", tOne,
-      tOne / tBase, cOne);
+      "BOOTST, 1 thread:                                  %8.3f s (%.3f)  ratio %.2f  cpu %.2f s\n",
+      one, tOne.median(), one / base, cOne.min());
   std::printf(
-      "BOOTST, %2d threads:                                %8.3f s  ratio %.3f  speed-up %.2f  "
-      "efficiency %.0f%%  cpu %.2f s (%.2fx one thread)\n",
-      cores, tAll, tAll / tBase, tOne / tAll, 100.0 * tOne / tAll / cores, cAll, cAll / cOne);
+      "BOOTST, %2d threads:                                %8.3f s (%.3f)  ratio %.3f  speed-up "
+      "%.2f  efficiency %.0f%%  cpu %.2f s (%.2fx one thread)\n",
+      cores, all, tAll.median(), all / base, one / all, 100.0 * one / all / cores, cAll.min(),
+      cAll.min() / cOne.min());
   if (cores > 8)
     std::printf(
-        "BOOTST, %2d threads:                                %8.3f s  speed-up %.2f  cpu %.2f s\n",
-        eight, tEight, tOne / tEight, cEight);
+        "BOOTST, %2d threads:                                %8.3f s (%.3f)  speed-up %.2f  cpu "
+        "%.2f s\n",
+        eight, tEight.min(), tEight.median(), one / tEight.min(), cEight.min());
   std::printf("mean areas: 1 and %d threads %s; largest relative difference to baseline %.1e\n",
               cores, same ? "bit-identical" : "DIFFER", worst);
   return same ? 0 : 1;
