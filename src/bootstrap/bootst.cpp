@@ -155,8 +155,9 @@ struct Boot {
       }
     }
     // In plan order every gather is in the point sort's own order, repeats being the very
-    // same values: the entry that takes that order as given gives POLY's results.
-    poly = dups >= 0 ? &polyPresorted : hooks.poly;
+    // same values: the entry that takes that order as given gives POLY's results, and with
+    // no repeats at all the one that does not look for them.
+    poly = dups > 0 ? &polyPresorted : dups == 0 ? &polyDistinct : hooks.poly;
     for (int r = 0; r < n; ++r) {
       plan.rank[static_cast<std::size_t>(order[r])] = r;
       plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);

@@ -15,6 +15,24 @@ namespace rb::hull {
 
 namespace {
 
+// The direction cosines of the steps from row e to rows k and k2, as the arcs take them
+// one at a time (the same correctly rounded operations, so the same values); k2's goes to
+// t2.
+inline double cosinePair(const double* x, const double* y, int k, int k2, int e, double& t2) {
+#if defined(__SSE2__)
+  const __m128d dx = _mm_sub_pd(_mm_set_pd(x[k2], x[k]), _mm_set1_pd(x[e]));
+  const __m128d dy = _mm_sub_pd(_mm_set_pd(y[k2], y[k]), _mm_set1_pd(y[e]));
+  const __m128d t = _mm_div_pd(dx, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx))));
+  t2 = _mm_cvtsd_f64(_mm_unpackhi_pd(t, t));
+  return _mm_cvtsd_f64(t);
+#else
+  const double dx2 = x[k2] - x[e], dy2 = y[k2] - y[e];
+  t2 = dx2 / std::sqrt(dy2 * dy2 + dx2 * dx2);
+  const double dx = x[k] - x[e], dy = y[k] - y[e];
+  return dx / std::sqrt(dy * dy + dx * dx);
+#endif
+}
+
 // One hull arc from the anchor row A to the row LAST, rows 1-based. Upper arcs (1 and 2)
 // run above their chord, so a candidate lower than the arc's end is the suspect one; lower
 // arcs (3 and 4) mirror that. Fwd arcs take their candidates upward from A and retreat
@@ -32,12 +50,27 @@ void arc(const double* x, const double* y, double* h, int A, int LAST) {
   int e = a;
   double s = 0.0;
   h[a] = 0.0;
+  // The cosine of the next candidate from the same end is made beside this one's: it
+  // holds if the end stays, as it does for every candidate set aside by the first test.
+  bool ahead = false;  // tAhead is candidate k's cosine from e
+  double tAhead = 0.0;
   for (int k = a + d; Fwd ? k <= last : k >= last; k += d) {
     double dx = x[k] - x[e];
     double dy = y[k] - y[e];
-    double t = dx / std::sqrt(dy * dy + dx * dx);
+    double t;
+    bool paired = false;
+    if (ahead) {
+      t = tAhead;
+      ahead = false;
+    } else if (Fwd ? k + 1 <= last : k - 1 >= last) {
+      t = cosinePair(x, y, k, k + d, e, tAhead);
+      paired = true;
+    } else {
+      t = dx / std::sqrt(dy * dy + dx * dx);
+    }
     if (wrongSide(dy) && (plus ? t < -s : t > -s)) {
       h[k] = MARK;
+      ahead = paired;
       continue;
     }
     if ((plus ? t > s : t < s) || wrongSide(dy)) {
@@ -131,45 +164,52 @@ bool angularOrder(MatView WORK, int nuniq, int ncand) {
   double* key = WORK.col(3);
   double* cosine = WORK.col(4);
   cosinesAndKeys(x, y, cosine, key, nuniq);
+  bool bad = false;
   for (int r = 0; r < nuniq; ++r) {
-    if (x[r] == 0.0 && y[r] == 0.0)
-      key[r] = MARK;  // above every key: the centroid row goes last, as by its angle
-    else if (!(cosine[r] >= -1.0 && cosine[r] <= 1.0))
-      return false;
+    // The centroid row's key goes above every other: it sorts last, as by its angle.
+    const bool centre = x[r] == 0.0 && y[r] == 0.0;
+    bad |= !centre && !(cosine[r] >= -1.0 && cosine[r] <= 1.0);
+    key[r] = centre ? MARK : key[r];
   }
+  if (bad) return false;
   std::array<KeyRow, kKeySortCap> order;
   if (!sortKeysIn(key, nuniq, order.data(), 0.0, 4.0)) return false;
-  const int last = key[order[static_cast<std::size_t>(nuniq - 1)].row] == MARK ? nuniq - 1 : nuniq;
+  // The rows in sorted order, side by side, so that the checks and the rotation below
+  // read them in sequence.
+  std::array<double, kKeySortCap> sx, sy, sc;
+  for (int i = 0; i < nuniq; ++i) {
+    const auto r = static_cast<std::size_t>(order[static_cast<std::size_t>(i)].row);
+    sx[static_cast<std::size_t>(i)] = x[r];
+    sy[static_cast<std::size_t>(i)] = y[r];
+    sc[static_cast<std::size_t>(i)] = cosine[r];
+  }
+  const int last = order[static_cast<std::size_t>(nuniq - 1)].key == MARK ? nuniq - 1 : nuniq;
   for (int i = 1; i < last; ++i) {
-    const int a = order[static_cast<std::size_t>(i - 1)].row;
-    const int b = order[static_cast<std::size_t>(i)].row;
-    const bool belowA = y[a] < 0.0, belowB = y[b] < 0.0;
+    const auto a = static_cast<std::size_t>(i - 1), b = static_cast<std::size_t>(i);
+    const bool belowA = sy[a] < 0.0, belowB = sy[b] < 0.0;
     if (belowA == belowB) {
-      const double step = belowA ? cosine[b] - cosine[a] : cosine[a] - cosine[b];
+      const double step = belowA ? sc[b] - sc[a] : sc[a] - sc[b];
       if (!(step > kApart)) return false;
-    } else if (!(cosine[a] > -1.0 + kApart || cosine[b] > -1.0 + kApart)) {
+    } else if (!(sc[a] > -1.0 + kApart || sc[b] > -1.0 + kApart)) {
       return false;  // both next to the angle pi, one from above, one from below
     }
   }
   // The rows go straight into their places after the rotation that brings the
   // lowest-numbered row of largest x first and repeats it in row ncand + 1 (the
   // centroid's row, when there is one, is not a candidate and is overwritten there).
-  int first = 0;
-  for (int i = 1; i < ncand; ++i)
-    if (x[order[static_cast<std::size_t>(i)].row] > x[order[static_cast<std::size_t>(first)].row])
-      first = i;
-  std::array<KeyRow, kKeySortCap + 1> placed;
-  for (int i = 0; i < ncand; ++i)
-    placed[static_cast<std::size_t>(i)] =
-        order[static_cast<std::size_t>(first + i < ncand ? first + i : first + i - ncand)];
-  placed[static_cast<std::size_t>(ncand)] = placed[static_cast<std::size_t>(0)];
-  std::array<double, kKeySortCap + 1> moved;
-  for (double* col : {x, y}) {
-    for (int i = 0; i <= ncand; ++i)
-      moved[static_cast<std::size_t>(i)] = col[placed[static_cast<std::size_t>(i)].row];
-    std::copy_n(moved.begin(), ncand + 1, col);
-  }
-  for (int i = 0; i <= ncand; ++i) key[i] = placed[static_cast<std::size_t>(i)].key;
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < static_cast<std::size_t>(ncand); ++i)
+    if (sx[i] > sx[first]) first = i;
+  const std::size_t n = static_cast<std::size_t>(ncand), tail = n - first;
+  auto place = [&](const auto& sorted, double* col) {
+    std::copy_n(sorted.begin() + static_cast<std::ptrdiff_t>(first), tail, col);
+    std::copy_n(sorted.begin(), first, col + tail);
+    col[n] = sorted[first];
+  };
+  place(sx, x);
+  place(sy, y);
+  for (std::size_t i = 0; i < n; ++i) key[i] = order[i + first < n ? i + first : i + first - n].key;
+  key[n] = order[first].key;
   return true;
 }
 

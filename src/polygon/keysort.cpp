@@ -45,15 +45,17 @@ bool bucketSort(const double* key, int n, KeyRow* out, double lo, double hi) {
     ++fill[static_cast<std::size_t>(b) + 1];
   }
   if constexpr (std::endian::native == std::endian::little) {
+    // Only the carry runs from word to word, one addition a word; each word's own sums
+    // and the carry's spread over its four counts stay off that chain.
     std::uint64_t carry = 0;
     for (int w = 0; w < words; ++w) {
       std::uint64_t v;
       std::memcpy(&v, fill.data() + 4 * w, sizeof v);
       v += v << 16;
       v += v << 32;
-      v += carry * 0x0001000100010001u;
-      std::memcpy(fill.data() + 4 * w, &v, sizeof v);
-      carry = v >> 48;
+      const std::uint64_t out = v + carry * 0x0001000100010001u;
+      std::memcpy(fill.data() + 4 * w, &out, sizeof out);
+      carry += v >> 48;
     }
   } else {
     for (int b = 0; b < m; ++b)

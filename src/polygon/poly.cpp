@@ -1,5 +1,6 @@
 #include "polygon/poly.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "polygon/hullsteps.hpp"
@@ -18,8 +19,9 @@ void setMsg(PolyMsg& msg, std::string_view text) {
 }
 
 // Exact: the plain quicksorts. Sorting: the sort shortcuts. Presorted: the sort shortcuts,
-// the points taken as already in the point sort's order.
-enum class Road { Exact, Sorting, Presorted };
+// the points taken as already in the point sort's order. Distinct: as Presorted, and no
+// point repeats.
+enum class Road { Exact, Sorting, Presorted, Distinct };
 
 template <Road road>
 void polyBody(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
@@ -47,7 +49,11 @@ void polyBody(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA,
 
   // Sorted, so repeats are adjacent; exact equality is what "the same location" means.
   int nuniq = 0;
-  if (NPT >= 1) {
+  if constexpr (road == Road::Distinct) {
+    std::copy_n(PTS.col(1), NPT, x);
+    std::copy_n(PTS.col(2), NPT, y);
+    nuniq = NPT > 0 ? NPT : 0;
+  } else if (NPT >= 1) {
     const double* px = PTS.col(1);
     const double* py = PTS.col(2);
     x[0] = px[0];
@@ -118,6 +124,11 @@ void POLY(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int
 void polyPresorted(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
                    PolyMsg& MSG) {
   polyBody<Road::Presorted>(con, NPT, PTS, WORK, AREA, IERR, MSG);
+}
+
+void polyDistinct(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+                  PolyMsg& MSG) {
+  polyBody<Road::Distinct>(con, NPT, PTS, WORK, AREA, IERR, MSG);
 }
 
 void polyExact(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,

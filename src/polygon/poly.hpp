@@ -26,6 +26,11 @@ void POLY(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int
 void polyPresorted(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
                    PolyMsg& MSG);
 
+// polyPresorted for rows that are moreover all different: each of rows 2..NPT follows the
+// row before it. The search for repeats is skipped; the results are POLY's to the bit.
+void polyDistinct(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
+                  PolyMsg& MSG);
+
 // POLY with the plain quicksorts in place of the sort shortcuts: the same results by
 // another road, kept as the yardstick the shortcuts are checked against.
 void polyExact(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,

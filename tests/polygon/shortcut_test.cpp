@@ -202,10 +202,21 @@ bool inSortsOrder(const std::vector<Pt>& p) {
   return true;
 }
 
+// The distinct entry's rule: each row follows the one before it.
+bool allDifferent(const std::vector<Pt>& p) {
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    const Pt& a = p[i - 1];
+    const Pt& b = p[i];
+    if (!(a.first < b.first || (a.first == b.first && a.second < b.second))) return false;
+  }
+  return true;
+}
+
 TEST(SortShortcuts, PolygonAreasBitForBit) {
   std::mt19937_64 g(0xA11CE);
   int ties = 0;
   int presorted = 0;
+  int distinct = 0;
   for (Kind kind : {Kind::Uniform, Kind::Grid, Kind::Circle, Kind::Utm, Kind::Symmetric, Kind::Line,
                     Kind::Huge}) {
     for (int set = 0; set < 400; ++set) {
@@ -228,12 +239,21 @@ TEST(SortShortcuts, PolygonAreasBitForBit) {
             << static_cast<int>(kind) << " set " << set;
         ASSERT_EQ(c.msg, b.msg);
         ASSERT_EQ(bitsOf(c.pts), bitsOf(b.pts));
+        if (!allDifferent(p)) continue;
+        const PolyOut d = runPoly(&rb::polyDistinct, p);
+        ++distinct;
+        ASSERT_EQ(d.ierr, b.ierr) << static_cast<int>(kind) << " set " << set;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(d.area), std::bit_cast<std::uint64_t>(b.area))
+            << static_cast<int>(kind) << " set " << set;
+        ASSERT_EQ(d.msg, b.msg);
+        ASSERT_EQ(bitsOf(d.pts), bitsOf(b.pts));
       }
       ties += kind == Kind::Grid || kind == Kind::Symmetric;
     }
   }
   EXPECT_GT(ties, 0);
   EXPECT_GT(presorted, 2000);
+  EXPECT_GT(distinct, 1000);
 }
 
 // Sorted rows with repeats, -0 and +0 among them: where each row follows the one before it
