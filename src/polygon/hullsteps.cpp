@@ -124,11 +124,14 @@ void angles(MatView WORK, int nuniq) {
 
 // Two rows at a time where the processor has the vector unit for it: the same correctly
 // rounded operations, so the same values, and no branch on the side of the centroid.
-void cosinesAndKeys(const double* x, const double* y, double* cosine, double* key, int n) {
+bool cosinesAndKeys(const double* x, const double* y, double* cosine, double* key, int n) {
   int r = 0;
+  bool bad = false;
 #if defined(__SSE2__)
   const __m128d one = _mm_set1_pd(1.0), three = _mm_set1_pd(3.0), zero = _mm_setzero_pd();
+  const __m128d minus1 = _mm_set1_pd(-1.0), mark = _mm_set1_pd(MARK);
   const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+  __m128d outside = _mm_setzero_pd();
   for (; r + 2 <= n; r += 2) {
     const __m128d dx = _mm_loadu_pd(x + r);
     const __m128d dy = _mm_loadu_pd(y + r);
@@ -136,16 +139,27 @@ void cosinesAndKeys(const double* x, const double* y, double* cosine, double* ke
     const __m128d d =
         _mm_div_pd(dx, _mm_add_pd(_mm_and_pd(dx, magnitude), _mm_and_pd(dy, magnitude)));
     const __m128d below = _mm_cmplt_pd(dy, zero);
-    _mm_storeu_pd(cosine + r, _mm_div_pd(dx, len));
-    _mm_storeu_pd(key + r, _mm_or_pd(_mm_and_pd(below, _mm_add_pd(three, d)),
-                                     _mm_andnot_pd(below, _mm_sub_pd(one, d))));
+    const __m128d c = _mm_div_pd(dx, len);
+    const __m128d centre = _mm_and_pd(_mm_cmpeq_pd(dx, zero), _mm_cmpeq_pd(dy, zero));
+    const __m128d k = _mm_or_pd(_mm_and_pd(below, _mm_add_pd(three, d)),
+                                _mm_andnot_pd(below, _mm_sub_pd(one, d)));
+    _mm_storeu_pd(cosine + r, c);
+    _mm_storeu_pd(key + r, _mm_or_pd(_mm_and_pd(centre, mark), _mm_andnot_pd(centre, k)));
+    // Not in [-1, 1] (a NaN neither): the comparisons that hold for a true cosine fail.
+    const __m128d inside = _mm_and_pd(_mm_cmpge_pd(c, minus1), _mm_cmple_pd(c, one));
+    outside =
+        _mm_or_pd(outside, _mm_andnot_pd(_mm_or_pd(inside, centre), _mm_cmpeq_pd(zero, zero)));
   }
+  bad = _mm_movemask_pd(outside) != 0;
 #endif
   for (; r < n; ++r) {
     cosine[r] = x[r] / std::sqrt(y[r] * y[r] + x[r] * x[r]);
     const double d = x[r] / (std::fabs(x[r]) + std::fabs(y[r]));
-    key[r] = y[r] < 0.0 ? 3.0 + d : 1.0 - d;
+    const bool centre = x[r] == 0.0 && y[r] == 0.0;
+    key[r] = centre ? MARK : y[r] < 0.0 ? 3.0 + d : 1.0 - d;
+    bad |= !centre && !(cosine[r] >= -1.0 && cosine[r] <= 1.0);
   }
+  return !bad;
 }
 
 // The angle is arccos(c) of the direction cosine c above the centroid (dy >= 0), falling
@@ -155,23 +169,16 @@ void cosinesAndKeys(const double* x, const double* y, double* cosine, double* ke
 // when they are not (or a cosine is not in [-1, 1]) this returns false, having moved no
 // row, and the angles must be taken and sorted. The rows are sorted on a pseudo-angle
 // from 0 to 4 that rises with the angle and spreads evenly over its range (the cosine
-// itself crowds towards -1 and 1), and the order is then checked on the cosines. Column 3
-// receives the pseudo-angles, column 4 serves as scratch (the arcs write it afresh).
+// itself crowds towards -1 and 1), and the order is then checked on the cosines. Columns 3
+// and 4 serve as scratch: nothing after the order reads column 3, and the arcs write
+// column 4 afresh.
 bool angularOrder(MatView WORK, int nuniq, int ncand) {
   if (nuniq < kKeySortMin || nuniq > kKeySortCap) return false;
   double* x = WORK.col(1);
   double* y = WORK.col(2);
   double* key = WORK.col(3);
   double* cosine = WORK.col(4);
-  cosinesAndKeys(x, y, cosine, key, nuniq);
-  bool bad = false;
-  for (int r = 0; r < nuniq; ++r) {
-    // The centroid row's key goes above every other: it sorts last, as by its angle.
-    const bool centre = x[r] == 0.0 && y[r] == 0.0;
-    bad |= !centre && !(cosine[r] >= -1.0 && cosine[r] <= 1.0);
-    key[r] = centre ? MARK : key[r];
-  }
-  if (bad) return false;
+  if (!cosinesAndKeys(x, y, cosine, key, nuniq)) return false;
   std::array<KeyRow, kKeySortCap> order;
   if (!sortKeysIn(key, nuniq, order.data(), 0.0, 4.0)) return false;
   // The rows in sorted order, side by side, so that the checks and the rotation below
@@ -184,22 +191,28 @@ bool angularOrder(MatView WORK, int nuniq, int ncand) {
     sc[static_cast<std::size_t>(i)] = cosine[r];
   }
   const int last = order[static_cast<std::size_t>(nuniq - 1)].key == MARK ? nuniq - 1 : nuniq;
-  for (int i = 1; i < last; ++i) {
-    const auto a = static_cast<std::size_t>(i - 1), b = static_cast<std::size_t>(i);
-    const bool belowA = sy[a] < 0.0, belowB = sy[b] < 0.0;
-    if (belowA == belowB) {
-      const double step = belowA ? sc[b] - sc[a] : sc[a] - sc[b];
-      if (!(step > kApart)) return false;
-    } else if (!(sc[a] > -1.0 + kApart || sc[b] > -1.0 + kApart)) {
-      return false;  // both next to the angle pi, one from above, one from below
-    }
+  // Every neighbouring pair is looked at, without a branch: a failure is rare.
+  bool apart = true;
+  for (std::size_t i = 1; i < static_cast<std::size_t>(last); ++i) {
+    const bool belowA = sy[i - 1] < 0.0, belowB = sy[i] < 0.0;
+    const double step = sc[i - 1] - sc[i];  // exactly minus sc[i] - sc[i - 1]
+    const bool stepApart = (belowA ? -step : step) > kApart;
+    // One from above, one from below: not both next to the angle pi.
+    const bool halvesApart = sc[i - 1] > -1.0 + kApart || sc[i] > -1.0 + kApart;
+    apart &= belowA == belowB ? stepApart : halvesApart;
   }
+  if (!apart) return false;
   // The rows go straight into their places after the rotation that brings the
   // lowest-numbered row of largest x first and repeats it in row ncand + 1 (the
   // centroid's row, when there is one, is not a candidate and is overwritten there).
   std::size_t first = 0;
-  for (std::size_t i = 1; i < static_cast<std::size_t>(ncand); ++i)
-    if (sx[i] > sx[first]) first = i;
+  double xmax = sx[0];
+  for (std::size_t i = 1; i < static_cast<std::size_t>(ncand); ++i) {
+    if (sx[i] > xmax) {
+      xmax = sx[i];
+      first = i;
+    }
+  }
   const std::size_t n = static_cast<std::size_t>(ncand), tail = n - first;
   auto place = [&](const auto& sorted, double* col) {
     std::copy_n(sorted.begin() + static_cast<std::ptrdiff_t>(first), tail, col);
@@ -208,8 +221,6 @@ bool angularOrder(MatView WORK, int nuniq, int ncand) {
   };
   place(sx, x);
   place(sy, y);
-  for (std::size_t i = 0; i < n; ++i) key[i] = order[i + first < n ? i + first : i + first - n].key;
-  key[n] = order[first].key;
   return true;
 }
 

@@ -18,8 +18,10 @@ inline constexpr double kApart = 1e-13;
 
 // For each of n rows the direction cosine dx / sqrt(dy^2 + dx^2), computed exactly as for
 // the angle, and the pseudo-angle 1 - d above the centroid, 3 + d below it, of
-// d = dx / (|dx| + |dy|). The row on the centroid gets meaningless values.
-void cosinesAndKeys(const double* x, const double* y, double* cosine, double* key, int n);
+// d = dx / (|dx| + |dy|); the row on the centroid gets the key MARK, above every other, so
+// that it sorts last as by its angle (its cosine means nothing). False when the cosine of
+// another row is not in [-1, 1].
+bool cosinesAndKeys(const double* x, const double* y, double* cosine, double* key, int n);
 
 // Column 3: the polar angle of each of rows 1..nuniq about the centroid; the marker for
 // the row on the centroid.
