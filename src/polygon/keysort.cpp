@@ -68,8 +68,16 @@ bool bucketSort(const double* key, int n, KeyRow* out, double lo, double hi) {
   // are not all different.
   const long long maxMoves = 8LL * n;
   long long moves = 0;
+  // The largest key so far, kept at hand: a key that follows it stays where it is, and
+  // the test needs nothing back from memory that was written just before.
+  double largest = out[0].key;
   for (int p = 1; p < n; ++p) {
     const KeyRow t = out[p];
+    if (!(t.key < largest)) {
+      if (!(largest < t.key)) return false;
+      largest = t.key;
+      continue;
+    }
     int q = p;
     for (; q > 0 && t.key < out[q - 1].key; --q) out[q] = out[q - 1];
     out[q] = t;
