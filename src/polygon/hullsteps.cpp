@@ -39,17 +39,25 @@ inline double cosinePair(const double* x, const double* y, int k, int k2, int e,
 // downward to A; the others the reverse. The cosine tests face one way on arcs 1 and 4
 // and the other way on arcs 2 and 3. Every comparison is exact on purpose: a point on a
 // hull edge gives T == S and is kept as a vertex, which leaves the area unchanged.
-template <bool Upper, bool Fwd>
-void arc(const double* x, const double* y, double* h, int A, int LAST) {
+//
+// The rows between the anchor and the end that are not marked are the arc built so far.
+// Chained, they are also kept in order on chain (anchor first, the end last), so that a
+// retreat goes straight from one to the next instead of walking the rows and passing
+// over the marked ones: the same rows in the same order, with the same tests.
+template <bool Upper, bool Fwd, bool Chained>
+void arc(const double* x, const double* y, double* h, int A, int LAST, int* chain) {
   constexpr bool plus = (Upper == Fwd);
   constexpr int d = Fwd ? 1 : -1;
   const int a = A - 1;
   const int last = LAST - 1;
   auto wrongSide = [](double dy) { return Upper ? dy < 0.0 : dy > 0.0; };
   auto usable = [](double dy) { return Upper ? dy >= 0.0 : dy <= 0.0; };
+  auto within = [a](int l) { return Fwd ? l >= a : l <= a; };
   int e = a;
   double s = 0.0;
   h[a] = 0.0;
+  int len = 0;  // rows on chain
+  if constexpr (Chained) chain[len++] = a;
   // The cosine of the next candidate from the same end is made beside this one's: it
   // holds if the end stays, as it does for every candidate set aside by the first test.
   bool ahead = false;  // tAhead is candidate k's cosine from e
@@ -74,34 +82,59 @@ void arc(const double* x, const double* y, double* h, int A, int LAST) {
       continue;
     }
     if ((plus ? t > s : t < s) || wrongSide(dy)) {
-      h[e] = MARK;
-      for (int l = e - d; Fwd ? l >= a : l <= a; l -= d) {
-        if (h[l] == MARK) continue;
+      // The retreat: the end is marked, then the rows not marked, from the end's
+      // neighbour to the anchor, until one holds.
+      auto drop = [&](int row) {
+        h[row] = MARK;
+        if constexpr (Chained) --len;
+      };
+      drop(e);
+      for (int l = e;;) {
+        if constexpr (Chained) {
+          if (len == 0) break;
+          l = chain[len - 1];
+        } else {
+          do l -= d;
+          while (within(l) && h[l] == MARK);
+          if (!within(l)) break;
+        }
         s = h[l];
         dy = y[k] - y[l];
         if (!usable(dy)) {
-          h[l] = MARK;
+          drop(l);
           continue;
         }
         dx = x[k] - x[l];
         t = dx / std::sqrt(dy * dy + dx * dx);
         if (plus ? t <= s : t >= s) break;
-        h[l] = MARK;
+        drop(l);
       }
     }
     h[k] = t;
     s = t;
     e = k;
+    if constexpr (Chained) chain[len++] = k;
   }
+}
+
+template <bool Chained>
+void fourArcs(const double* x, const double* y, double* h, int ncand, Extremes e, int* chain) {
+  arc<true, true, Chained>(x, y, h, 1, e.top, chain);
+  arc<true, false, Chained>(x, y, h, e.left, e.top, chain);
+  arc<false, true, Chained>(x, y, h, e.left, e.bottom, chain);
+  arc<false, false, Chained>(x, y, h, ncand + 1, e.bottom, chain);
 }
 
 }  // namespace
 
 void hullArcs(const double* x, const double* y, double* h, int ncand, Extremes e) {
-  arc<true, true>(x, y, h, 1, e.top);
-  arc<true, false>(x, y, h, e.left, e.top);
-  arc<false, true>(x, y, h, e.left, e.bottom);
-  arc<false, false>(x, y, h, ncand + 1, e.bottom);
+  // An arc holds at most ncand + 1 rows. Sets larger than this system's come only from
+  // callers with a larger capacity; their arcs walk the rows.
+  std::array<int, MAXPTS + 1> chain;
+  if (ncand + 1 <= static_cast<int>(chain.size()))
+    fourArcs<true>(x, y, h, ncand, e, chain.data());
+  else
+    fourArcs<false>(x, y, h, ncand, e, nullptr);
 }
 
 void angles(MatView WORK, int nuniq) {

@@ -93,6 +93,9 @@ double plainShoelace(const double* x, const double* y, const double* h, int ncan
 
 // The work array as the polygon routine has it before the arcs: the distinct points about
 // their centroid in angular order, rotated. False when there are too few candidates.
+// Room for sets larger than this system's (a caller of a larger capacity).
+constexpr int kRows = 700, kLd = kRows + 1;
+
 bool prepared(std::vector<Pt> p, std::vector<double>& work, int& ncand) {
   std::sort(p.begin(), p.end());
   p.erase(std::unique(p.begin(), p.end()), p.end());
@@ -101,8 +104,8 @@ bool prepared(std::vector<Pt> p, std::vector<double>& work, int& ncand) {
   double sx = 0.0, sy = 0.0;
   for (const Pt& q : p) sx += q.first, sy += q.second;
   const double xbar = sx / nuniq, ybar = sy / nuniq;
-  work.assign(rb::LDWORK * rb::NCWORK, 0.0);
-  const MatView W{work.data(), rb::LDWORK};
+  work.assign(kLd * rb::NCWORK, 0.0);
+  const MatView W{work.data(), kLd};
   ncand = nuniq;
   for (int r = 0; r < nuniq; ++r) {
     W.col(1)[r] = p[static_cast<std::size_t>(r)].first - xbar;
@@ -127,6 +130,7 @@ const std::vector<Pt> kGrid12 = {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 4}, {1, 5},
 std::vector<Pt> pointSet(int kind, std::mt19937_64& g) {
   int n = 3 + static_cast<int>(g() % 120);
   if (g() % 4 == 0) n = 3 + static_cast<int>(g() % 498);
+  if (g() % 16 == 0) n = rb::MAXPTS + static_cast<int>(g() % (kRows - rb::MAXPTS + 1));
   std::vector<Pt> p(static_cast<std::size_t>(n));
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   for (Pt& a : p) {
@@ -162,6 +166,7 @@ std::vector<Pt> pointSet(int kind, std::mt19937_64& g) {
 TEST(HullArcs, EqualThePlainProcedureBitForBit) {
   std::mt19937_64 g(0xA4C5);
   int sets = 0;
+  int large = 0;  // more candidates than this system's arcs keep in order
   for (int kind = 0; kind < 6; ++kind) {
     for (int i = 0; i < 500; ++i) {
       const std::vector<Pt> p = kind == 0 && i == 0 ? kGrid12 : pointSet(kind, g);
@@ -169,7 +174,7 @@ TEST(HullArcs, EqualThePlainProcedureBitForBit) {
       int ncand = 0;
       if (!prepared(p, work, ncand)) continue;
       std::vector<double> plain = work;
-      const MatView W{work.data(), rb::LDWORK}, P{plain.data(), rb::LDWORK};
+      const MatView W{work.data(), kLd}, P{plain.data(), kLd};
       const rb::hull::Extremes e = rb::hull::extremes(W.col(1), W.col(2), ncand);
       rb::hull::hullArcs(W.col(1), W.col(2), W.col(4), ncand, e);
       plainArcs(P.col(1), P.col(2), P.col(4), ncand, e);
@@ -185,24 +190,26 @@ TEST(HullArcs, EqualThePlainProcedureBitForBit) {
       // The whole routine, on the points in their sorted order: every row reaches the arcs.
       std::vector<Pt> sorted = p;
       std::sort(sorted.begin(), sorted.end());
-      std::vector<double> pts(2 * rb::MAXPTS, 0.0), w2(rb::LDWORK * rb::NCWORK, 0.0);
+      std::vector<double> pts(2 * kRows, 0.0), w2(kLd * rb::NCWORK, 0.0);
       for (std::size_t k = 0; k < sorted.size(); ++k)
-        pts[k] = sorted[k].first, pts[rb::MAXPTS + k] = sorted[k].second;
+        pts[k] = sorted[k].first, pts[kRows + k] = sorted[k].second;
       std::istringstream in;
       std::ostringstream out;
       rb::Console con(in, out, false);
       double area = -1.0;
       int ierr = -1;
       rb::PolyMsg msg;
-      rb::POLY(con, static_cast<int>(p.size()), MatView{pts.data(), rb::MAXPTS},
-               MatView{w2.data(), rb::LDWORK}, area, ierr, msg);
+      rb::POLY(con, static_cast<int>(p.size()), MatView{pts.data(), kRows}, MatView{w2.data(), kLd},
+               area, ierr, msg);
       ASSERT_EQ(ierr, 0);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(area), std::bit_cast<std::uint64_t>(plainArea))
           << "kind " << kind << " set " << i;
       ++sets;
+      large += ncand > rb::MAXPTS;
     }
   }
   EXPECT_GT(sets, 2500);
+  EXPECT_GT(large, 50);
 }
 
 // What the grid set above shows: the arcs' result on all twelve rows is not their result
@@ -211,7 +218,7 @@ TEST(HullArcs, InteriorPointsReachTheLastBit) {
   std::vector<double> work;
   int ncand = 0;
   ASSERT_TRUE(prepared(kGrid12, work, ncand));
-  const MatView W{work.data(), rb::LDWORK};
+  const MatView W{work.data(), kLd};
   rb::hull::hullArcs(W.col(1), W.col(2), W.col(4), ncand,
                      rb::hull::extremes(W.col(1), W.col(2), ncand));
   const double all = rb::hull::shoelace(W.col(1), W.col(2), W.col(4), ncand);
