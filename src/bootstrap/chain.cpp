@@ -247,28 +247,41 @@ void ChainCursor::refill() {
 namespace {
 
 // The picks marked in words w[0..W-1] held by the caller: at middle sizes a candidate is
-// a duplicate about as often as not, so the loop has no branch on it. The cursor is
-// worked on in a copy, which the compiler can keep in registers.
+// a duplicate about as often as not, so the loop has no branch on it. The candidates are
+// taken a block's stretch at a time, the cursor brought up to date after each stretch.
 template <class Words>
 bool pick(ChainCursor& cursor, long long limit, int picks, Words& w) {
   ChainCursor c = cursor;
   long long rejected = 0;
-  bool ok = true;
-  for (int k = 0; k < picks;) {
-    const unsigned r = c.next();
-    const std::uint64_t bit = std::uint64_t{1} << (r % 64);
-    const std::uint64_t had = w[r / 64] & bit;
-    w[r / 64] |= bit;
-    const long long fresh = had == 0 ? 1 : 0;
-    k += static_cast<int>(fresh);
-    rejected = (rejected + 1) & (fresh - 1);  // back to 0 at a pick
-    if (rejected > limit) [[unlikely]] {
-      ok = false;
-      break;
+  int k = 0;
+  while (k < picks) {
+    if (c.at == c.end) c.refill();
+    const std::uint16_t* p = c.at;
+    const std::uint16_t* const stop = c.end;
+    bool runaway = false;
+    for (; p != stop && k < picks; ++p) {
+      const unsigned r = *p;
+      const std::uint64_t bit = std::uint64_t{1} << (r % 64);
+      const std::uint64_t had = w[r / 64] & bit;
+      w[r / 64] |= bit;
+      const long long fresh = had == 0 ? 1 : 0;
+      k += static_cast<int>(fresh);
+      rejected = (rejected + 1) & (fresh - 1);  // back to 0 at a pick
+      if (rejected > limit) [[unlikely]] {
+        runaway = true;
+        ++p;  // the cursor stands after the deviate that went over the limit
+        break;
+      }
+    }
+    c.pos += p - c.at;
+    c.at = p;
+    if (runaway) {
+      cursor = c;
+      return false;
     }
   }
   cursor = c;
-  return ok;
+  return true;
 }
 
 // One word in a register: up to 64 locations every candidate lands in it, and a word in
