@@ -224,29 +224,22 @@ TEST(SortShortcuts, PolygonAreasBitForBit) {
       // In drawn order, and sorted as the bootstrap gathers a subsample.
       for (int sorted = 0; sorted < 2; ++sorted) {
         if (sorted) std::sort(p.begin(), p.end());
-        const PolyOut a = runPoly(&rb::POLY, p);
         const PolyOut b = runPoly(&rb::polyExact, p);
-        ASSERT_EQ(a.ierr, b.ierr) << static_cast<int>(kind) << " set " << set;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(a.area), std::bit_cast<std::uint64_t>(b.area))
-            << static_cast<int>(kind) << " set " << set << ": " << a.area << " " << b.area;
-        ASSERT_EQ(a.msg, b.msg);
-        ASSERT_EQ(bitsOf(a.pts), bitsOf(b.pts));
+        const auto same = [&](decltype(&rb::POLY) entry) {
+          const PolyOut a = runPoly(entry, p);
+          ASSERT_EQ(a.ierr, b.ierr) << static_cast<int>(kind) << " set " << set;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(a.area), std::bit_cast<std::uint64_t>(b.area))
+              << static_cast<int>(kind) << " set " << set << ": " << a.area << " " << b.area;
+          ASSERT_EQ(a.msg, b.msg);
+          ASSERT_EQ(bitsOf(a.pts), bitsOf(b.pts));
+        };
+        ASSERT_NO_FATAL_FAILURE(same(&rb::POLY));
         if (!sorted || !inSortsOrder(p)) continue;  // -0 beside +0 breaks the entry's rule
-        const PolyOut c = runPoly(&rb::polyPresorted, p);
+        ASSERT_NO_FATAL_FAILURE(same(&rb::polyPresorted));
         ++presorted;
-        ASSERT_EQ(c.ierr, b.ierr) << static_cast<int>(kind) << " set " << set;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(c.area), std::bit_cast<std::uint64_t>(b.area))
-            << static_cast<int>(kind) << " set " << set;
-        ASSERT_EQ(c.msg, b.msg);
-        ASSERT_EQ(bitsOf(c.pts), bitsOf(b.pts));
         if (!allDifferent(p)) continue;
-        const PolyOut d = runPoly(&rb::polyDistinct, p);
+        ASSERT_NO_FATAL_FAILURE(same(&rb::polyDistinct));
         ++distinct;
-        ASSERT_EQ(d.ierr, b.ierr) << static_cast<int>(kind) << " set " << set;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(d.area), std::bit_cast<std::uint64_t>(b.area))
-            << static_cast<int>(kind) << " set " << set;
-        ASSERT_EQ(d.msg, b.msg);
-        ASSERT_EQ(bitsOf(d.pts), bitsOf(b.pts));
       }
       ties += kind == Kind::Grid || kind == Kind::Symmetric;
     }
