@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch.hpp"
 #include "common/text.hpp"
 
 namespace rbtest {
@@ -31,32 +32,19 @@ struct RunResult {
   std::string console;
 };
 
-class Scratch {
+class Scratch : public ScratchDir {
  public:
-  explicit Scratch(const std::string& tag) {
-    dir_ = fs::temp_directory_path() / ("rb_e2e_" + tag + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() {
-    if (std::getenv("RB_KEEP") == nullptr) fs::remove_all(dir_);
-  }
-  const fs::path& dir() const { return dir_; }
-  fs::path operator/(const std::string& n) const { return dir_ / n; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
+  explicit Scratch(const std::string& tag) : ScratchDir("rb_e2e", tag) {}
   void copyExample(const std::string& name) const {
-    fs::copy_file(fs::path(RB_SOURCE_DIR) / "examples" / name, dir_ / name,
+    fs::copy_file(fs::path(RB_SOURCE_DIR) / "examples" / name, dir() / name,
                   fs::copy_options::overwrite_existing);
   }
-  std::string read(const std::string& name) const { return slurp(dir_ / name); }
 
   // Runs rangeboot in the folder with `answers` on standard input.
   RunResult run(const std::string& answers, const std::string& env = "") const {
     write("answers.in", answers);
     // A run that hangs is ended after a minute and fails its test.
-    std::string cmd = "cd '" + dir_.string() + "' && " + env +
+    std::string cmd = "cd '" + dir().string() + "' && " + env +
                       " timeout 60 '" RB_EXE "' < answers.in > console.out 2>&1";
     int st = std::system(cmd.c_str());
     RunResult r;
@@ -64,9 +52,6 @@ class Scratch {
     r.console = read("console.out");
     return r;
   }
-
- private:
-  fs::path dir_;
 };
 
 }  // namespace rbtest

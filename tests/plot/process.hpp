@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch.hpp"
 #include "common/text.hpp"
 
 namespace plottest {
@@ -31,41 +32,11 @@ inline fs::path plotExe() {
                    << "; build the target rangeplot first";                        \
   } while (0)
 
-class Scratch {
+// The plot tests name their files as text.
+class Scratch : public rbtest::ScratchDir {
  public:
-  explicit Scratch(const std::string& tag) {
-    static std::atomic<int> serial{0};
-    dir_ = fs::temp_directory_path() /
-           ("rb_plot_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (std::getenv("RB_KEEP") == nullptr) fs::remove_all(dir_, ec);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path& dir() const { return dir_; }
-  std::string operator/(const std::string& n) const { return (dir_ / n).string(); }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  void write(const std::string& name, const std::vector<std::string>& lines) const {
-    std::ofstream o(dir_ / name, std::ios::binary);
-    for (const std::string& l : lines) o << l << "\n";
-  }
-  std::string read(const std::string& name) const { return rbtest::slurp(dir_ / name); }
-  // The names in the folder, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(dir_)) v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-  }
-
- private:
-  fs::path dir_;
+  explicit Scratch(const std::string& tag) : ScratchDir("rb_plot", tag) {}
+  std::string operator/(const std::string& n) const { return (dir() / n).string(); }
 };
 
 struct PlotRun {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch.hpp"
 #include "common/text.hpp"
 #include "input/fmttxt.hpp"
 #include "prep/prep.hpp"
@@ -33,27 +34,9 @@ inline std::vector<std::string> fileLines(const fs::path& p) {
   return out;
 }
 
-class Scratch {
+class Scratch : public rbtest::ScratchDir {
  public:
-  explicit Scratch(const std::string& tag) {
-    static std::atomic<int> serial{0};
-    dir_ = fs::temp_directory_path() /
-           ("rb_prep_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    if (std::getenv("RB_KEEP") == nullptr) fs::remove_all(dir_, ec);
-  }
-  fs::path operator/(const std::string& n) const { return dir_ / n; }
-  const fs::path& dir() const { return dir_; }
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-
- private:
-  fs::path dir_;
+  explicit Scratch(const std::string& tag) : ScratchDir("rb_prep", tag) {}
 };
 
 struct PrepRun {
