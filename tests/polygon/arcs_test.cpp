@@ -1,6 +1,6 @@
 // The hull arcs against the arc procedure written out plainly, one candidate at a time,
-// as the design gives it: the same marks and cosines in column 4, bit for bit, and POLY's
-// area equal to the shoelace sum over all the rows, none left out.
+// with its walk over the marked rows: the same marks and cosines in column 4, bit for bit, and
+// POLY's area equal to the shoelace sum over all the rows, none left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ using rb::MatView;
 using rb::hull::MARK;
 using Pt = std::pair<double, double>;
 
-// One arc, rows 1-based as in the design. The candidates run from first to last in steps
+// One arc, rows numbered from 1. The candidates run from first to last in steps
 // of d; the retreat walks the other way, down to or up to the anchor.
 struct ArcRule {
   bool upper;  // the wrong side is below (upper arcs) or above (lower arcs)
