@@ -22,7 +22,7 @@
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
-#include "bootstrap/threads.hpp"
+#include "parallel/threads.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
 

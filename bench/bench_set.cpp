@@ -31,10 +31,10 @@
 
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
-#include "bootstrap/draw.hpp"
-#include "bootstrap/drawfast.hpp"
-#include "bootstrap/threads.hpp"
 #include "driver/face.hpp"
+#include "parallel/threads.hpp"
+#include "random/draw.hpp"
+#include "random/drawfast.hpp"
 #include "run/console.hpp"
 #include "run/session.hpp"
 #include "run/types.hpp"

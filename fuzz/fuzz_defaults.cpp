@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/files.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
 #include "settings/values.hpp"

@@ -11,12 +11,12 @@
 #include <thread>
 #include <utility>
 
-#include "bootstrap/chain.hpp"
-#include "bootstrap/drawfast.hpp"
 #include "bootstrap/engine.hpp"
-#include "bootstrap/pool.hpp"
 #include "bootstrap/start.hpp"
-#include "bootstrap/threads.hpp"
+#include "parallel/chain.hpp"
+#include "parallel/pool.hpp"
+#include "parallel/threads.hpp"
+#include "random/drawfast.hpp"
 #include "run/records.hpp"
 #include "run/sink.hpp"
 #include "run/term.hpp"

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "bootstrap/draw.hpp"
 #include "bootstrap/engine.hpp"
 #include "polygon/poly.hpp"
+#include "random/draw.hpp"
 #include "regression/nlreg.hpp"
 #include "run/types.hpp"
 

@@ -13,16 +13,16 @@
 #include <sstream>
 #include <streambuf>
 
-#include "bootstrap/random.hpp"
-#include "bootstrap/threads.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
 #include "driver/summary.hpp"
 #include "driver/tables.hpp"
+#include "files/linefile.hpp"
+#include "files/names.hpp"
+#include "parallel/threads.hpp"
+#include "random/random.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
-#include "run/linefile.hpp"
-#include "run/names.hpp"
 #include "run/records.hpp"
 #include "run/session.hpp"
 #include "run/term.hpp"

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "bootstrap/threads.hpp"
+#include "parallel/threads.hpp"
 
 namespace rb {
 

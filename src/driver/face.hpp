@@ -10,7 +10,7 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
-#include "run/files.hpp"
+#include "files/files.hpp"
 #include "run/session.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "run/names.hpp"
+#include "files/names.hpp"
 #include "run/records.hpp"
 
 namespace rb {

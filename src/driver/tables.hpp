@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/face.hpp"
-#include "run/files.hpp"
+#include "files/files.hpp"
 
 namespace rb {
 

@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "files/files.hpp"
+#include "files/linefile.hpp"
 #include "input/fmttxt.hpp"
 #include "input/where.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
-#include "run/linefile.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "files/files.hpp"
+#include "files/names.hpp"
+#include "files/outfile.hpp"
 #include "plot/plot.hpp"
-#include "run/files.hpp"
-#include "run/names.hpp"
-#include "run/outfile.hpp"
 
 namespace rb {
 

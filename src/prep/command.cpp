@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/outfile.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
-#include "run/outfile.hpp"
 #include "run/sink.hpp"
 #include "settings/defaults.hpp"
 

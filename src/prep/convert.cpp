@@ -2,11 +2,11 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "files/csv.hpp"
+#include "files/names.hpp"
 #include "prep/fields.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
-#include "run/csv.hpp"
-#include "run/names.hpp"
 
 namespace rb::prep {
 

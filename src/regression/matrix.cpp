@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "files/files.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
 

@@ -1,6 +1,6 @@
 #include "report/report.hpp"
 
-#include "run/files.hpp"
+#include "files/files.hpp"
 #include "run/records.hpp"
 
 namespace rb {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "files/files.hpp"
 #include "run/console.hpp"
 #include "run/dattim.hpp"
-#include "run/files.hpp"
 
 namespace rb {
 

@@ -61,7 +61,7 @@ struct LOCSET {
   bool ENDFLG = false;
 };
 
-class BootPool;  // bootstrap/pool.hpp
+class BootPool;  // parallel/pool.hpp
 
 // Every array the bootstrap and the regression use, allocated once by the driver.
 struct Workspace {

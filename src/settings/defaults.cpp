@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "files/files.hpp"
 #include "input/fmttxt.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
 #include "run/records.hpp"
 #include "run/types.hpp"
 #include "settings/values.hpp"

@@ -1,7 +1,7 @@
 #include "settings/dialogs.hpp"
 
+#include "files/files.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
 

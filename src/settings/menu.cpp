@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "files/files.hpp"
 #include "input/fmttxt.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
 #include "run/types.hpp"

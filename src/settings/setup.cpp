@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "bootstrap/random.hpp"
+#include "random/random.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/records.hpp"

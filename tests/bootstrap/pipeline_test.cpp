@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bootstrap/bootst.hpp"
-#include "bootstrap/draw.hpp"
 #include "bootstrap/fixture.hpp"
+#include "random/draw.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/files.hpp"
 #include "run/term.hpp"
 #include "run/types.hpp"
 #include "support.hpp"

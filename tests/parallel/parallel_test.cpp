@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bootstrap/bootst.hpp"
-#include "bootstrap/draw.hpp"
 #include "bootstrap/fixture.hpp"
 #include "polygon/poly.hpp"
+#include "random/draw.hpp"
 #include "run/term.hpp"
 
 namespace {

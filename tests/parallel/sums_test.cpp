@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bootstrap/bootst.hpp"
-#include "bootstrap/draw.hpp"
 #include "bootstrap/engine.hpp"
 #include "polygon/poly.hpp"
+#include "random/draw.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
 

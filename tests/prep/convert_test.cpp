@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "files/files.hpp"
 #include "input/fmttxt.hpp"
 #include "input/rdlocs.hpp"
 #include "prep/locfile.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
 #include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"

@@ -1,5 +1,5 @@
 // Reading CSV rows: RFC 4180 quoting and the line ends exports use.
-#include "run/csv.hpp"
+#include "files/csv.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bootstrap/draw.hpp"
+#include "random/draw.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bootstrap/random.hpp"
+#include "random/random.hpp"
 #include "run/console.hpp"
 #include "run/term.hpp"
 #include "run/types.hpp"

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "files/files.hpp"
 #include "run/console.hpp"
-#include "run/files.hpp"
 
 namespace rbtest {
 

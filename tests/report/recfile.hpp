@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/files.hpp"
+#include "files/files.hpp"
 
 namespace rbtest {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/files.hpp"
 #include "run/records.hpp"
 #include "run/types.hpp"
 #include "settings/menu.hpp"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "run/files.hpp"
+#include "files/files.hpp"
 #include "support.hpp"
 
 namespace rb {

@@ -12,8 +12,8 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
-#include "bootstrap/random.hpp"
 #include "input/rdlocs.hpp"
+#include "random/random.hpp"
 #include "run/dattim.hpp"
 #include "run/sink.hpp"
 #include "run/term.hpp"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "bootstrap/chain.hpp"
+#include "parallel/chain.hpp"
 #include "polygon/poly.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"

@@ -1,10 +1,10 @@
-#include "bootstrap/draw.hpp"
+#include "random/draw.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <span>
 
-#include "bootstrap/random.hpp"
+#include "random/random.hpp"
 #include "run/console.hpp"
 #include "run/term.hpp"
 

@@ -1,6 +1,6 @@
 // Sleeping on a word: a parked thread comes back when the word is changed and woken, and
 // at once when the word no longer holds what it was parked on.
-#include "bootstrap/park.hpp"
+#include "parallel/park.hpp"
 
 #include <gtest/gtest.h>
 

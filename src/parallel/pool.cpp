@@ -1,10 +1,10 @@
-#include "bootstrap/pool.hpp"
+#include "parallel/pool.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 
-#include "bootstrap/park.hpp"
+#include "parallel/park.hpp"
 #include "run/term.hpp"
 
 namespace rb {

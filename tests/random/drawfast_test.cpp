@@ -1,6 +1,6 @@
 // The bootstrap's drawing loop against DRAWIN and DRAWEX: the same flags and the same
 // seeds after every draw, and the same end for a runaway draw.
-#include "bootstrap/drawfast.hpp"
+#include "random/drawfast.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "bootstrap/draw.hpp"
-#include "bootstrap/random.hpp"
+#include "random/draw.hpp"
+#include "random/random.hpp"
 #include "run/console.hpp"
 #include "run/term.hpp"
 

@@ -1,7 +1,7 @@
 // The stream of candidates made ahead against the draw routines: the seeds after any
 // number of deviates, and sample for sample the same flags, seeds and runaway ends as the
 // bootstrap's drawing loop (itself checked against DRAWIN and DRAWEX).
-#include "bootstrap/chain.hpp"
+#include "parallel/chain.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <random>
 #include <sstream>
 
-#include "bootstrap/drawfast.hpp"
-#include "bootstrap/random.hpp"
+#include "random/drawfast.hpp"
+#include "random/random.hpp"
 #include "run/console.hpp"
 #include "run/term.hpp"
 

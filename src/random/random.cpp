@@ -1,4 +1,4 @@
-#include "bootstrap/random.hpp"
+#include "random/random.hpp"
 
 #include <bit>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The names map: written as rangeprep writes it, read as the commands that show names read
 // it.
-#include "run/names.hpp"
+#include "files/names.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "run/names.hpp"
+#include "files/names.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "run/csv.hpp"
+#include "files/csv.hpp"
 
 namespace rb {
 

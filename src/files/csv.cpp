@@ -1,4 +1,4 @@
-#include "run/csv.hpp"
+#include "files/csv.hpp"
 
 namespace rb {
 

@@ -1,4 +1,4 @@
-#include "run/files.hpp"
+#include "files/files.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

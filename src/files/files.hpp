@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/linefile.hpp"
+#include "files/linefile.hpp"
 #include "run/sink.hpp"
 
 namespace rb {

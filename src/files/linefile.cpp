@@ -1,4 +1,4 @@
-#include "run/linefile.hpp"
+#include "files/linefile.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

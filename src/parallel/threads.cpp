@@ -1,4 +1,4 @@
-#include "bootstrap/threads.hpp"
+#include "parallel/threads.hpp"
 
 #include <sched.h>
 

@@ -1,6 +1,6 @@
 // Files written whole: what a target is before, during and after a write, for every kind of
 // target a user can name.
-#include "run/outfile.hpp"
+#include "files/outfile.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "bootstrap/park.hpp"
+#include "parallel/park.hpp"
 
 #include <climits>
 

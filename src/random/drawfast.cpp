@@ -1,4 +1,4 @@
-#include "bootstrap/drawfast.hpp"
+#include "random/drawfast.hpp"
 
 #include <algorithm>
 

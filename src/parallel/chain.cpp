@@ -1,11 +1,11 @@
-#include "bootstrap/chain.hpp"
+#include "parallel/chain.hpp"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
 
-#include "bootstrap/drawfast.hpp"
+#include "random/drawfast.hpp"
 
 namespace rb {
 

@@ -1,4 +1,4 @@
-#include "run/outfile.hpp"
+#include "files/outfile.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>
