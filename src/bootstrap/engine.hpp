@@ -78,4 +78,25 @@ inline constexpr std::string_view NOTE_NOT_LEVELLED =
     "0THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF AS "
     "FITTED";
 
+// The two verdicts on tracking time a fitted curve gives. They answer different questions
+// and may disagree: the first says the curve needs more fixes than were taken to reach 95%
+// of its index; the second that the polygon of all fixes is already larger than the index's
+// interval allows, so the fitted curve understates what was seen. Neither is given for a
+// curve without an asymptote (no sample size at 95%).
+struct TrackingVerdicts {
+  bool n95AboveFixes = false;      // "95% SAMPLE SIZE ABOVE THE FIXES"
+  bool areaAllAboveIndex = false;  // "AREA OF ALL FIXES ABOVE THE INDEX'S INTERVAL"
+};
+inline TrackingVerdicts trackingVerdicts(const FitResult& f, int fixes,
+                                         const std::optional<double>& areaAll) {
+  TrackingVerdicts v;
+  if (!f.n95) return v;
+  v.n95AboveFixes = *f.n95 > fixes;
+  v.areaAllAboveIndex = areaAll && *areaAll > f.A + f.HW1;
+  return v;
+}
+inline constexpr std::string_view VERDICT_N95_ABOVE_FIXES = "95% SAMPLE SIZE ABOVE THE FIXES";
+inline constexpr std::string_view VERDICT_AREA_ABOVE_INDEX =
+    "AREA OF ALL FIXES ABOVE THE INDEX'S INTERVAL";
+
 }  // namespace rb

@@ -64,7 +64,7 @@ void ReportFace::fit(const LOCSET& set, const FitResult& f) {
   // A curve whose asymptote and its interval stay below the polygon of all locations has
   // not levelled off where the fixes end: the index then understates the range.
   // (Without an asymptote the note above says more.)
-  cur_.notLevelled = f.n95 && cur_.areaAll && *cur_.areaAll > f.A + f.HW1;
+  cur_.notLevelled = trackingVerdicts(f, set.NPTS, cur_.areaAll).areaAllAboveIndex;
   if (cur_.notLevelled) rptNote(prt_, NOTE_NOT_LEVELLED);
   rptIntervalNotes(prt_);
   if (f.IER != 0) rptWarnBox(prt_, f.MAXIT);

@@ -44,6 +44,9 @@ struct RUNSET {
   int MAXIT = 100;
   bool USERST = false;
   std::array<double, 2> START{};
+  // The unit of the areas the coordinates give ("ha", "km2", "m2"), when a file says
+  // it (rangeprep's saved defaults do); empty when it is not known.
+  std::string UNIT;
 };
 
 // One location set and the reader state that carries over between sets.
