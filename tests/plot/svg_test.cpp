@@ -115,7 +115,7 @@ TEST(Svg, PointsFollowTheValuesInsideThePlot) {
       EXPECT_LE(x, f.px + f.pw);
       EXPECT_GE(y, f.py);
       EXPECT_LE(y, f.py + f.ph);
-      EXPECT_NEAR(x, svg.xaxes[k - 1].map(panel.rows[i].SAMSIZ), 0.006);
+      EXPECT_NEAR(x, svg.xaxes[k - 1].map(*panel.rows[i].SAMSIZ), 0.006);
       EXPECT_NEAR(y, svg.yaxes[k - 1].map(*panel.rows[i].est), 0.006);
       if (i > 0) {
         // Larger samples to the right; larger areas higher up (smaller y).
