@@ -300,7 +300,9 @@ std::vector<std::string> verdictLines(const Panel& p) {
   const std::string area = std::string(VERDICT_AREA_ABOVE_INDEX);
   if (d.areaAllAboveIndex.value_or(false)) {
     std::string t = area;
-    if (p.areaAll && p.indexHi) t += ": " + fmt(*p.areaAll, 2) + " AGAINST " + fmt(*p.indexHi, 2);
+    // The numbers where they show it; equal as printed, the run's note alone tells.
+    if (p.areaAll && p.indexHi && *p.areaAll > *p.indexHi)
+      t += ": " + fmt(*p.areaAll, 2) + " AGAINST " + fmt(*p.indexHi, 2);
     v.push_back(t);
   } else if (!d.areaAllAboveIndex) {
     v.push_back(area + ": NOT KNOWN, AN AREA IS NOT PRINTED IN FULL");

@@ -59,7 +59,8 @@ TEST(PlotProcess, HelpAndVersion) {
   for (const char* want : {
            "  OUTPUT-FILE  the output file the run wrote (one row per sample size and set)",
            "  REPORT-FILE  the report the run wrote (the printed output saved to a file)",
-           "  SVG-FILE     the picture to write; an existing picture is replaced once the new one",
+           "  SVG-FILE     the picture to write; an existing file is refused unless --replace is",
+           "  --replace     replace an existing SVG-FILE once the new picture is complete",
            "options (before or after the files):",
            "  --names FILE  panel titles show each animal's name from FILE, the CSV map",
            "  --unit TEXT   the unit of the areas for the axis labels, e.g. --unit ha; without it",
@@ -118,8 +119,8 @@ TEST(PlotProcess, NamesAndUnitReachThePicture) {
   s.write("names.csv", "number,name,fixes\n7,\"Elk, 17 & Ola\",12\n8,Mouflon <B>,10\n");
   const std::vector<std::vector<std::string>> orders = {
       {"--names", "names.csv", "--unit", "ha", "out.txt", "rep.txt", "pic.svg"},
-      {"out.txt", "rep.txt", "pic.svg", "--unit=ha", "--names=names.csv"},
-      {"out.txt", "--unit", "ha", "rep.txt", "--names", "names.csv", "pic.svg"},
+      {"out.txt", "rep.txt", "pic.svg", "--unit=ha", "--replace", "--names=names.csv"},
+      {"out.txt", "--unit", "ha", "rep.txt", "--names", "names.csv", "pic.svg", "--replace"},
   };
   std::string first;
   for (const auto& args : orders) {
@@ -130,7 +131,7 @@ TEST(PlotProcess, NamesAndUnitReachThePicture) {
     if (first.empty()) first = svg;
     EXPECT_EQ(svg, first);  // the same picture whatever the order
   }
-  EXPECT_EQ(xmlFault(first), "");
+  EXPECT_EQ(svgFault(first), "");
   EXPECT_NE(panelOf(first, 1).find(">Elk, 17 &amp; Ola (ANIMAL 7)  3/5/89 - 4/12/89</text>"),
             std::string::npos);
   EXPECT_NE(panelOf(first, 2).find(">Mouflon &lt;B&gt; (ANIMAL 8)  3/5/89 - 4/12/89</text>"),
@@ -152,31 +153,126 @@ TEST(PlotProcess, NamesAndUnitReachThePicture) {
   EXPECT_FALSE(fs::exists(s / "bad.svg"));
 }
 
-// The mark comes from the numbers: the area of all locations against A + HW as printed,
-// whether or not the report carries its note.
-TEST(PlotProcess, CurveThatHasNotLevelledOffIsMarked) {
+// One fitted set of npts fixes on the curve A (1 - exp(-B n)), whose area of all fixes is
+// `all`; the index's interval is A +- 2. notes: records after the coefficients; n95: the
+// text of the 95% sample size's field, when not the one B gives.
+void writeSet(const Scratch& s, double A, double B, int npts, double all, const Lines& notes = {},
+              const std::string& n95 = "") {
+  Lines out, rpt;
+  auto steps = curveSteps(A, B, 3, npts);
+  steps.back() = {npts, all, 0.0, all, all, all, all};
+  for (const Step& st : steps) out.push_back(outRow(7, PER, npts, st));
+  reportSet(rpt, 7, PER, npts, steps, true);
+  reportFit(rpt, A, 2.0, 2.0, B);
+  if (!n95.empty()) rpt[rpt.size() - 2].replace(42, 8, n95);
+  rpt.insert(rpt.end(), notes.begin(), notes.end());
+  reportNotes(rpt);
+  rpt.push_back(kNormalEnd);
+  s.write("out.txt", out);
+  s.write("rep.txt", rpt);
+}
+
+// Both verdicts on tracking time, each alone, together and neither, from the printed
+// numbers and from the report's note; each in its own words, and the report's note of the
+// second not repeated beside it.
+TEST(PlotProcess, BothTrackingVerdictsStandInThePanel) {
   RB_NEED_RANGEPLOT();
+  const std::string kN95 = ">95% SAMPLE SIZE ABOVE THE FIXES";
+  const std::string kArea = ">AREA OF ALL FIXES ABOVE THE INDEX&apos;S INTERVAL";
+  const std::string kNoAsymptote =
+      "0B IS NOT POSITIVE: THE FITTED CURVE HAS NO ASYMPTOTE AND NO SAMPLE SIZE AT 95%";
   struct Case {
-    bool note;
-    double all8;
-    bool marked;
+    std::string what;
+    double A, B;
+    int npts;
+    double all;
+    Lines notes;
+    std::string n95;
+    std::string n95Line, areaLine;  // the verdict lines' texts, "" when not shown
+    bool ring;
   };
   const Case cases[] = {
-      {true, 58.0, true}, {false, 58.0, true}, {true, 52.0, false}, {false, 52.01, true}};
+      {"neither", 50, 0.5, 10, 50.0, {}, "", "", "", false},
+      {"95% sample size alone",
+       100,
+       0.1,
+       12,
+       69.0,
+       {},
+       "",
+       kN95 + ": 30.0 AGAINST 12 FIXES<",
+       "",
+       false},
+      {"area alone",
+       50,
+       0.5,
+       10,
+       58.0,
+       {kNotLevelledNote},
+       "",
+       "",
+       kArea + ": 58.00 AGAINST 52.00<",
+       true},
+      {"area alone, the note left out",
+       50,
+       0.5,
+       10,
+       58.0,
+       {},
+       "",
+       "",
+       kArea + ": 58.00 AGAINST 52.00<",
+       true},
+      {"both",
+       50,
+       0.05,
+       10,
+       58.0,
+       {kNotLevelledNote},
+       "",
+       kN95 + ": 59.9 AGAINST 10 FIXES<",
+       kArea + ": 58.00 AGAINST 52.00<",
+       true},
+      // Above in full precision, equal as printed: the report's note tells.
+      {"area equal as printed, with the note",
+       50,
+       0.5,
+       10,
+       52.0,
+       {kNotLevelledNote},
+       "",
+       "",
+       kArea + "<",
+       true},
+      {"area equal as printed", 50, 0.5, 10, 52.0, {}, "", "", "", false},
+      {"95% sample size equal to the fixes", 50, 0.29957, 10, 50.0, {}, "", "", "", false},
+      {"95% sample size too large for its field",
+       50,
+       0.000002,
+       10,
+       50.0,
+       {},
+       "********",
+       kN95 + ": 1000000 OR MORE AGAINST 10 FIXES<",
+       "",
+       false},
+      {"no asymptote", 50, -0.1, 10, 58.0, {kNoAsymptote}, "********", "", "", false},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.note) + " " + std::to_string(c.all8));
-    Scratch s("level");
-    writeRun(s, c.note, c.all8);
+    SCOPED_TRACE(c.what);
+    Scratch s("verdicts");
+    writeSet(s, c.A, c.B, c.npts, c.all, c.notes, c.n95);
     const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = s.read("pic.svg");
-    EXPECT_EQ(count(panelOf(svg, 1), "class=\"levelmark\""), 0);
-    EXPECT_EQ(count(panelOf(svg, 2), "class=\"levelmark\""), c.marked ? 1 : 0);
-    const std::string noteText =
-        ">THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX&apos;S INTERVAL: THE CURVE HAS NOT</text>";
-    // The note once, whether it came from the report, the numbers or both.
-    EXPECT_EQ(count(panelOf(svg, 2), noteText), c.marked || c.note ? 1 : 0);
-    EXPECT_EQ(count(svg, "class=\"keylevel\""), c.marked ? 1 : 0);
+    EXPECT_EQ(svgFault(svg), "");
+    const std::string p = panelOf(svg, 1);
+    EXPECT_EQ(count(p, "class=\"verdict\""), int{!c.n95Line.empty()} + int{!c.areaLine.empty()});
+    if (!c.n95Line.empty()) EXPECT_EQ(count(p, c.n95Line), 1) << p;
+    if (!c.areaLine.empty()) EXPECT_EQ(count(p, c.areaLine), 1) << p;
+    EXPECT_EQ(count(p, "class=\"levelmark\""), c.ring ? 1 : 0);
+    EXPECT_EQ(count(svg, "class=\"keylevel\""), c.ring ? 1 : 0);
+    EXPECT_EQ(p.find("LEVELLED OFF"), std::string::npos);
   }
 }
 
@@ -222,12 +318,16 @@ TEST(PlotProcess, FilesItDidNotCreateStayAsTheyAre) {
     EXPECT_EQ(s.read("res").rfind("<?xml", 0), 0u);
     EXPECT_EQ(s.names(), (std::vector<std::string>{"out.txt", "rep.txt", "res", "res.tmp"}));
   }
-  {  // An existing pic.svg.tmp is not the command's: it stays; an old picture is replaced.
+  {  // An existing pic.svg.tmp is not the command's: it stays; an old picture is replaced
+     // only when the command is told to.
     Scratch s("oldtmp");
     writeRun(s);
     s.write("pic.svg.tmp", "someone's file\n");
     s.write("pic.svg", "old picture\n");
-    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    const PlotRun kept = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    EXPECT_EQ(kept.status, 2);
+    EXPECT_EQ(s.read("pic.svg"), "old picture\n");
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--replace"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.read("pic.svg.tmp"), "someone's file\n");
     EXPECT_EQ(s.read("pic.svg").rfind("<?xml", 0), 0u);
@@ -402,10 +502,10 @@ TEST(PlotProcess, ReportsOfUnfinishedRunsStillPlot) {
     Lines r = rep;
     r.insert(r.end(), c.tail.begin(), c.tail.end());
     s.write("cut.txt", r);
-    const PlotRun p = runPlot(s, {"out.txt", "cut.txt", "pic.svg"});
+    const PlotRun p = runPlot(s, {"out.txt", "cut.txt", "pic.svg", "--replace"});
     ASSERT_EQ(p.status, 0) << p.err;
     const std::string svg = s.read("pic.svg");
-    EXPECT_EQ(xmlFault(svg), "");
+    EXPECT_EQ(svgFault(svg), "");
     EXPECT_EQ(count(svg, "class=\"panel\""), 2);
     EXPECT_NE(svg.find(c.remark), std::string::npos);
     // The reason is the run's, not a note of the last set.

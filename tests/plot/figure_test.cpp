@@ -144,7 +144,7 @@ TEST(Figure, SetsWithoutFitShowPointsAndTheirNote) {
 TEST(Figure, WarningBoxAndHiddenRowsBecomeNotes) {
   RunFiles r = fittedRun(100.0, 0.1, 12);
   warnBox(r.rpt, 40);
-  r.out[0].replace(30, 10, "**********");
+  starField(r.out, r.rpt, 0, 0);
   const rb::Figure f = figureOf(r);
   const std::vector<std::string> want = {
       "FAILURE TO CONVERGE AFTER 40 ITERATIONS: THE FITTED CURVE IS SUSPECT",

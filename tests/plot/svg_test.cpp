@@ -32,8 +32,8 @@ rb::Figure threePanels() {
   reportNotes(rpt);
   auto c = curveSteps(1200.0, 0.2, 5, 25);
   for (const Step& s : c) out.push_back(outRow(3, PER2, 25, s));
-  out[out.size() - 3].replace(70, 10, "**********");  // one percentile limit that did not fit
   reportSet(rpt, 3, PER2, 25, c, true);
+  starField(out, rpt, out.size() - 3, 4);  // one percentile limit that did not fit
   reportFit(rpt, 1200.0, 30.0, 2.0, 0.2);
   reportNotes(rpt);
   return rb::buildFigure(rb::parseOutput(out, "o.txt"), rb::parseReport(rpt, "r.txt"), "o.txt",
@@ -60,7 +60,7 @@ std::vector<std::string> elements(const std::string& s, const std::string& cls) 
 
 TEST(Svg, WellFormedSelfContainedAndScalable) {
   const rb::Svg svg = rb::renderSvg(threePanels());
-  EXPECT_EQ(xmlFault(svg.text), "");
+  EXPECT_EQ(svgFault(svg.text), "");
   EXPECT_NE(svg.text.find("viewBox=\"0 0 680.00 " + std::to_string(static_cast<int>(svg.height))),
             std::string::npos);
   for (const char* banned : {"<script", "href", "@import", "@font-face", "http://www.w3.org/1999"})
@@ -155,7 +155,30 @@ TEST(Svg, TickLabelsAreRoundNumbers) {
 TEST(Svg, TextIsEscaped) {
   EXPECT_EQ(rb::xmlEscape("A<B & \"C\" 'D'>"), "A&lt;B &amp; &quot;C&quot; &apos;D&apos;&gt;");
   // UTF-8 passes; a byte that is not UTF-8 and control characters do not.
-  EXPECT_EQ(rb::xmlEscape("donn\xC3\xA9\x65s\xFF\x01\xC3"), "donn\xC3\xA9\x65s? ?");
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  EXPECT_EQ(rb::xmlEscape("donn\xC3\xA9\x65s\xFF\x01\xC3"), "donn\xC3\xA9\x65s" + R + " " + R);
+  struct Case {
+    const char* in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"\xE2\x82\xAC \xF0\x9F\x90\xBA \xF4\x8F\xBF\xBD",
+       "\xE2\x82\xAC \xF0\x9F\x90\xBA \xF4\x8F\xBF\xBD"},
+      {"\xC0\x80", R + R},                                  // overlong NUL
+      {"\xE0\x80\xAF", R + R + R},                          // overlong '/'
+      {"\xED\xA0\x80", R + R + R},                          // a surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},                  // above U+10FFFF
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", R + R + R + R + R + R},  // U+FFFE, U+FFFF: not XML
+      {"a\x80"
+       "b",
+       "a" + R + "b"},                // a lone continuation byte
+      {"\xE2\x82", R + R},            // cut short
+      {"Bj\xF6rn", "Bj" + R + "rn"},  // Latin-1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rb::xmlEscape(c.in), c.out) << c.in;
+    EXPECT_EQ(xmllintFault("<a>" + rb::xmlEscape(c.in) + "</a>"), "") << c.in;
+  }
   rb::Figure fig;
   fig.caption = "HOME RANGE AREA BY SAMPLE SIZE: a&b<c>.txt";
   rb::Panel p;
@@ -165,7 +188,7 @@ TEST(Svg, TextIsEscaped) {
   p.notes.push_back("A NOTE WITH < & >");
   fig.panels.push_back(p);
   const rb::Svg svg = rb::renderSvg(fig);
-  EXPECT_EQ(xmlFault(svg.text), "");
+  EXPECT_EQ(svgFault(svg.text), "");
   EXPECT_NE(svg.text.find(">ANIMAL **  &lt;&amp;&quot;&apos;&gt;</text>"), std::string::npos);
   EXPECT_NE(svg.text.find("a&amp;b&lt;c&gt;.txt"), std::string::npos);
 }
@@ -173,9 +196,11 @@ TEST(Svg, TextIsEscaped) {
 TEST(Svg, CheckerFindsFaults) {
   // The well-formedness checker itself must refuse broken documents.
   for (const char* bad : {"<a><b></a></b>", "<a x=1/>", "<a>&nbsp;</a>", "<a/><b/>", "<a>",
-                          "<a x=\"1\" x=\"2\"/>", "<a>x < y</a>"})
+                          "<a x=\"1\" x=\"2\"/>", "<a>x < y</a>"}) {
     EXPECT_NE(xmlFault(bad), "") << bad;
-  EXPECT_EQ(xmlFault("<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n"), "");
+    EXPECT_NE(xmllintFault(bad), "") << bad;
+  }
+  EXPECT_EQ(svgFault("<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n"), "");
 }
 
 // Renders the picture with rsvg-convert and looks at the pixels of every panel's plot.
