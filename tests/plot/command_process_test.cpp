@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "plot/check.hpp"
@@ -511,6 +512,257 @@ TEST(PlotProcess, ReportsOfUnfinishedRunsStillPlot) {
     // The reason is the run's, not a note of the last set.
     EXPECT_EQ(panelOf(svg, 2).find("RUN INTERRUPTED"), std::string::npos);
   }
+}
+
+// An existing file is never written over unasked; with --replace it is, once the new picture
+// is whole, except for the run's own location file and the map beside it, which the report
+// names, looked for as the run knew them and from the report's folder.
+TEST(PlotProcess, AnExistingFileIsReplacedOnlyWhenToldAndTheRunsInputsNever) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("replace");
+  writeRun(s);
+  s.write("LOCS.DAT", " 7  3  5 89 4512351 511940\n");
+  s.write("LOCS-names.csv", "number,name,fixes\n7,Elk,12\n");
+  fs::create_directory(s / "sub");
+  fs::copy_file(s / "out.txt", s / "sub/out.txt");
+  fs::copy_file(s / "rep.txt", s / "sub/rep.txt");
+  s.write("sub/LOCS.DAT", " 7  3  5 89 4512351 511940\n");
+  s.write("old.svg", "old picture\n");
+  fs::create_symlink("old.svg", s / "link.svg");
+  const std::string refused = ": exists already (--replace replaces it); nothing is written\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"out.txt", "rep.txt", "old.svg"}, 2, "rangeplot: old.svg" + refused},
+      {{"out.txt", "rep.txt", "link.svg"}, 2, "rangeplot: link.svg" + refused},
+      {{"out.txt", "rep.txt", "LOCS.DAT"}, 2, "rangeplot: LOCS.DAT" + refused},
+      {{"--replace", "out.txt", "rep.txt", "LOCS.DAT"},
+       2,
+       "rangeplot: LOCS.DAT: is the file LOCS.DAT of the run the report tells of; the picture "
+       "needs a name of its own\n"},
+      {{"--replace", "out.txt", "rep.txt", "LOCS-names.csv"},
+       2,
+       "rangeplot: LOCS-names.csv: is the file LOCS-names.csv of the run the report tells of; the "
+       "picture needs a name of its own\n"},
+      {{"--replace", "sub/out.txt", "sub/rep.txt", "sub/LOCS.DAT"},
+       2,
+       "rangeplot: sub/LOCS.DAT: is the file sub/LOCS.DAT of the run the report tells of; the "
+       "picture needs a name of its own\n"},
+  };
+  const std::vector<std::string> before = s.names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const PlotRun r = runPlot(s, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(s.names(), before);
+  EXPECT_EQ(s.read("old.svg"), "old picture\n");
+  EXPECT_EQ(s.read("LOCS.DAT"), " 7  3  5 89 4512351 511940\n");
+  EXPECT_EQ(s.read("sub/LOCS.DAT"), " 7  3  5 89 4512351 511940\n");
+  EXPECT_EQ(s.read("LOCS-names.csv"), "number,name,fixes\n7,Elk,12\n");
+
+  // Told to: the old picture, and the file behind the link, which stays a link.
+  for (const char* name : {"old.svg", "link.svg"}) {
+    SCOPED_TRACE(name);
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", name, "--replace"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(svgFault(s.read(name)), "");
+  }
+  EXPECT_TRUE(fs::is_symlink(s / "link.svg"));
+  EXPECT_EQ(s.names(), before);
+}
+
+// The output file and the report of two runs on the same data with other seeds: refused,
+// naming both files and the first row that differs; each run's own pair is drawn.
+TEST(PlotProcess, FilesOfTwoRunsAreRefused) {
+  RB_NEED_RANGEPLOT();
+  const fs::path boot = fs::path(RB_BINARY_DIR) / "rangeboot";
+  if (!fs::exists(boot)) GTEST_SKIP() << "rangeboot is not built at " << boot.string();
+  Scratch s("tworuns");
+  const fs::path ex = fs::path(RB_SOURCE_DIR) / "examples";
+  fs::copy_file(ex / "locations.dat", s / "locations.dat");
+  fs::copy_file(ex / "defaults.def", s / "defaults.def");
+  for (const char* run : {"1", "2"}) {
+    const std::string cmd = "cd " + quoted(s.dir().string()) + " && " + quoted(boot.string()) +
+                            " --settings defaults.def --seeds " +
+                            (run[0] == '1' ? "11 22" : "13 27") + " --output out" + run +
+                            ".txt --report rep" + run + ".txt --quiet --threads 1 locations.dat";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  for (const char* run : {"1", "2"}) {
+    const std::string r = run;
+    const PlotRun p = runPlot(s, {"out" + r + ".txt", "rep" + r + ".txt", "own" + r + ".svg"});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(svgFault(s.read("own" + r + ".svg")), "");
+  }
+  const std::vector<std::string> before = s.names();
+  const PlotRun mixed = runPlot(s, {"out2.txt", "rep1.txt", "mixed.svg"});
+  EXPECT_EQ(mixed.status, 1);
+  const std::string rep1 = s.read("rep1.txt");
+  // The first entry of the report: the first animal's first sample size.
+  const std::vector<std::string> lines = rbtest::lines(rep1);
+  int entry = 0;
+  for (std::size_t i = 0; i < lines.size() && entry == 0; ++i)
+    if (lines[i].size() >= 70 && lines[i][0] == ' ' && lines[i].compare(61, 9, " <= X <= ") == 0)
+      entry = static_cast<int>(i) + 1;
+  const std::string out2 = s.read("out2.txt"), est2 = out2.substr(30, 10);
+  const std::string est1 = lines[static_cast<std::size_t>(entry - 1)].substr(31, 10);
+  ASSERT_NE(est1, est2);  // other seeds: other mean areas from the first sample size on
+  auto trim = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+  };
+  EXPECT_EQ(mixed.err,
+            "rangeplot: out2.txt, line 1: the row of animal 1, sample size 3, has the "
+            "estimate " +
+                trim(est2) + " where the results-table entry at rep1.txt, line " +
+                std::to_string(entry) + " has " + trim(est1) +
+                ": the output file and the report are of different runs\n");
+  EXPECT_EQ(s.names(), before);
+}
+
+// Files as other tools rewrite them give the same picture: CR-LF or CR line ends, a byte
+// order mark, blank lines at the end.
+TEST(PlotProcess, FilesAsOtherToolsRewriteThemPlotAlike) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("rewritten");
+  writeRun(s);
+  ASSERT_EQ(runPlot(s, {"out.txt", "rep.txt", "plain.svg"}).status, 0);
+  const std::string plain = s.read("plain.svg");
+  const std::string out = s.read("out.txt"), rep = s.read("rep.txt");
+  auto ends = [](const std::string& t, const std::string& end) {
+    std::string r;
+    for (char c : t) r += c == '\n' ? end : std::string(1, c);
+    return r;
+  };
+  struct Form {
+    const char* what;
+    std::function<std::string(const std::string&)> make;
+  };
+  const Form forms[] = {
+      {"CR-LF", [&](const std::string& t) { return ends(t, "\r\n"); }},
+      {"CR", [&](const std::string& t) { return ends(t, "\r"); }},
+      {"byte order mark", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {"blank lines at the end", [](const std::string& t) { return t + "\n   \n"; }},
+      {"no line end at the end", [](const std::string& t) { return t.substr(0, t.size() - 1); }},
+      {"CR-LF and a byte order mark",
+       [&](const std::string& t) { return "\xEF\xBB\xBF" + ends(t, "\r\n") + "\r\n"; }},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.what);
+    s.write("out.txt", f.make(out));
+    s.write("rep.txt", f.make(rep));
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--replace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read("pic.svg"), plain);
+  }
+}
+
+// Names that are not UTF-8 (a Latin-1 map) or hold characters XML does not allow reach the
+// picture as U+FFFD, and the picture parses.
+TEST(PlotProcess, NamesThatAreNotUtf8LeaveThePictureReadable) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("latin1");
+  writeRun(s);
+  s.write("names.csv",
+          "number,name,fixes\n7,Bj\xF6rn \xEF\xBF\xBE,12\n8,\xED\xA0\x80 \xC0\xAF,10\n");
+  const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--names", "names.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("pic.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  const std::string R = "\xEF\xBF\xBD";
+  EXPECT_NE(panelOf(svg, 1).find(">Bj" + R + "rn " + R + R + R + " (ANIMAL 7)"), std::string::npos);
+  EXPECT_NE(panelOf(svg, 2).find(">" + R + R + R + " " + R + R + " (ANIMAL 8)"), std::string::npos);
+}
+
+// The unit of the axes: --unit, else the unit column of the map given with --names, else of
+// the map rangeprep wrote beside the location file the report names (from here or from the
+// report's folder), else not known.
+TEST(PlotProcess, TheUnitComesFromTheOptionOrTheNamesMap) {
+  RB_NEED_RANGEPLOT();
+  const std::string mapHa = "number,name,fixes,unit\n7,Elk,12,ha\n8,Roe,10,ha\n";
+  const std::string mapKm = "number,name,fixes,unit\n7,Elk,12,km2\n8,Roe,10,km2\n";
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files;  // beside the run's files
+    std::vector<std::string> options;
+    std::string rptFolder;  // where the report is, "" for here
+    std::string label;
+    std::string remark;  // "" when none
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, "", "SQUARE COORDINATE UNITS", ""},
+      {"--unit", {{"LOCS-names.csv", mapKm}}, {"--unit", "ha"}, "", "ha", ""},
+      {"--names",
+       {{"m.csv", mapKm}, {"LOCS-names.csv", mapHa}},
+       {"--names", "m.csv"},
+       "",
+       "km2",
+       ""},
+      {"beside the location file", {{"LOCS-names.csv", mapKm}}, {}, "", "km2", ""},
+      {"beside it in the report's folder", {{"sub/LOCS-names.csv", mapKm}}, {}, "sub", "km2", ""},
+      {"a map of before, without the column",
+       {{"LOCS-names.csv", "number,name,fixes\n7,Elk,12\n"}},
+       {},
+       "",
+       "SQUARE COORDINATE UNITS",
+       ""},
+      {"two units",
+       {{"LOCS-names.csv", "number,name,fixes,unit\n7,Elk,12,ha\n8,Roe,10,km2\n"}},
+       {},
+       "",
+       "SQUARE COORDINATE UNITS",
+       ">THE UNIT OF THE AREAS IS NOT KNOWN: LOCS-names.csv, line 3: the unit "
+       "&quot;km2&quot;</text>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s("unit");
+    fs::create_directory(s / "sub");
+    writeRun(s);
+    const std::string dir = c.rptFolder.empty() ? "" : c.rptFolder + "/";
+    if (!dir.empty()) {
+      fs::rename(s / "out.txt", s / (dir + "out.txt"));
+      fs::rename(s / "rep.txt", s / (dir + "rep.txt"));
+    }
+    for (const auto& [name, text] : c.files) s.write(name, text);
+    std::vector<std::string> args = {dir + "out.txt", dir + "rep.txt", "pic.svg"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const PlotRun r = runPlot(s, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("pic.svg");
+    EXPECT_EQ(svgFault(svg), "");
+    EXPECT_EQ(count(svg, ">AREA (" + c.label + ")</text>"), 2);
+    if (c.remark.empty())
+      EXPECT_EQ(count(svg, "class=\"remark\""), 0);
+    else
+      EXPECT_EQ(count(svg, c.remark), 1) << svg.substr(0, 3000);
+  }
+}
+
+// rangeprep's names map stands where rangeplot looks for it: beside the location file,
+// named after it.
+TEST(PlotProcess, RangeprepsMapIsWhereThePictureLooksForIt) {
+  RB_NEED_RANGEPLOT();
+  const fs::path prep = fs::path(RB_BINARY_DIR) / "rangeprep";
+  if (!fs::exists(prep)) GTEST_SKIP() << "rangeprep is not built at " << prep.string();
+  Scratch s("prepmap");
+  fs::create_directory(s / "data");
+  Lines csv = {"animal,timestamp,east,north"};
+  for (int i = 0; i < 12; ++i)
+    csv.push_back("Elk," + std::string("2008-05-") + (i < 9 ? "0" : "") + std::to_string(i + 1) +
+                  "T12:00:00Z," + std::to_string(511000 + 137 * i * i % 900) + "," +
+                  std::to_string(4512000 + 211 * i % 700));
+  s.write("fixes.csv", csv);
+  const std::string cmd = "cd " + quoted(s.dir().string()) + " && " + quoted(prep.string()) +
+                          " --id animal --time timestamp --east east --north north fixes.csv "
+                          "data/elk.dat data/elk.def > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  EXPECT_TRUE(fs::is_regular_file(s / "data/elk-names.csv"));
 }
 
 }  // namespace
