@@ -269,8 +269,12 @@ TEST(PlotProcess, BothTrackingVerdictsStandInThePanel) {
     EXPECT_EQ(svgFault(svg), "");
     const std::string p = panelOf(svg, 1);
     EXPECT_EQ(count(p, "class=\"verdict\""), int{!c.n95Line.empty()} + int{!c.areaLine.empty()});
-    if (!c.n95Line.empty()) EXPECT_EQ(count(p, c.n95Line), 1) << p;
-    if (!c.areaLine.empty()) EXPECT_EQ(count(p, c.areaLine), 1) << p;
+    if (!c.n95Line.empty()) {
+      EXPECT_EQ(count(p, c.n95Line), 1) << p;
+    }
+    if (!c.areaLine.empty()) {
+      EXPECT_EQ(count(p, c.areaLine), 1) << p;
+    }
     EXPECT_EQ(count(p, "class=\"levelmark\""), c.ring ? 1 : 0);
     EXPECT_EQ(count(svg, "class=\"keylevel\""), c.ring ? 1 : 0);
     EXPECT_EQ(p.find("LEVELLED OFF"), std::string::npos);
@@ -737,10 +741,11 @@ TEST(PlotProcess, TheUnitComesFromTheOptionOrTheNamesMap) {
     const std::string svg = s.read("pic.svg");
     EXPECT_EQ(svgFault(svg), "");
     EXPECT_EQ(count(svg, ">AREA (" + c.label + ")</text>"), 2);
-    if (c.remark.empty())
+    if (c.remark.empty()) {
       EXPECT_EQ(count(svg, "class=\"remark\""), 0);
-    else
+    } else {
       EXPECT_EQ(count(svg, c.remark), 1) << svg.substr(0, 3000);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -322,6 +323,114 @@ TEST(Svg, AxisStopsAtZeroWhenOnlyIntervalXGoesBelow) {
   const rb::Svg below = rb::renderSvg(f);
   EXPECT_LT(below.yaxes[0].lo, 0.0);
   EXPECT_EQ(count(below.text, "class=\"keyclip\""), 0);
+}
+
+// The date range of a title: the blanks of the fixed fields dropped, years of one digit
+// with their zero.
+TEST(Svg, TitlesShowDatesReadably) {
+  struct Case {
+    std::string PERTXT, title;
+  };
+  const Case cases[] = {
+      {" 5/31/ 8 -  6/ 2/ 8", "ANIMAL 7  5/31/08 - 6/2/08"},
+      {"12/ 1/ 0 -  1/ 9/ 1", "ANIMAL 7  12/1/00 - 1/9/01"},
+      {" 3/ 5/89 - 11/12/26", "ANIMAL 7  3/5/89 - 11/12/26"},
+      {"                   ", "ANIMAL 7"},
+      {"SPRING  -  SUMMER  ", "ANIMAL 7  SPRING - SUMMER"},  // not dates: as it stands
+  };
+  for (const Case& c : cases) {
+    rb::Panel p;
+    p.ID = " 7";
+    p.PERTXT = c.PERTXT;
+    EXPECT_EQ(rb::panelTitle(p), c.title) << c.PERTXT;
+  }
+}
+
+TEST(Svg, OrdinalsOfTheBarNote) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "1ST"},     {2, "2ND"},     {3, "3RD"},     {4, "4TH"},     {11, "11TH"},
+      {12, "12TH"},   {13, "13TH"},   {21, "21ST"},   {22, "22ND"},   {23, "23RD"},
+      {101, "101ST"}, {111, "111TH"}, {112, "112TH"}, {113, "113TH"}, {1000, "1000TH"}};
+  for (const auto& [n, want] : cases) EXPECT_EQ(rb::ordinal(n), want) << n;
+}
+
+// The index of six digits and more, with a long name, stays clear of the title: it has a
+// line of its own, inside the panel and above the plot.
+TEST(Svg, TheIndexHasALineOfItsOwn) {
+  rb::Figure fig = oneSet(30, 0.3);
+  rb::Panel& p = fig.panels[0];
+  p.name = "A NAME AS LONG AS A TITLE LINE CAN HOLD";
+  p.index = 9876543.21;
+  p.indexLo = 9000000.00;
+  p.indexHi = 9999999.99;
+  fig.unit = "km2";
+  const rb::Svg svg = rb::renderSvg(fig);
+  EXPECT_EQ(svgFault(svg.text), "");
+  const std::string panel = panelOf(svg.text, 1);
+  const std::regex title("<text x=\"([0-9.]+)\" y=\"([0-9.]+)\"[^>]*font-size=\"14\"[^>]*>");
+  const std::regex label(
+      "<text x=\"([0-9.]+)\" y=\"([0-9.]+)\"[^>]*class=\"ilabel\"[^>]*>([^<]*)<");
+  std::smatch t, l;
+  ASSERT_TRUE(std::regex_search(panel, t, title));
+  ASSERT_TRUE(std::regex_search(panel, l, label));
+  EXPECT_EQ(l[3].str(), "INDEX A = 9876543.21  (9000000.00 TO 9999999.99) km2");
+  const rb::Frame& f = svg.frames[0];
+  // The label's baseline at least a line (14 px) below the title's, and above the plot.
+  EXPECT_GE(std::stod(l[2]) - std::stod(t[2]), 14.0);
+  EXPECT_LT(std::stod(l[2]), f.py);
+  EXPECT_EQ(std::stod(l[1]), std::stod(t[1]));  // both from the left edge
+}
+
+// The marker at 95% of the index: the axis reaches out to it up to three times the largest
+// sample size; beyond, the marker is left out and a note says where it lies.
+TEST(Svg, TheMarkerAt95PercentUpToThreeTimesTheLargestSize) {
+  struct Case {
+    double n95;
+    bool marked;
+  };
+  const Case cases[] = {{20.0, true},  {30.0, true},    {30.1, true},     {90.0, true},
+                        {90.1, false}, {5000.0, false}, {999999.9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n95);
+    rb::Figure fig = oneSet(30, 0.3);  // sample sizes 3..30
+    rb::Panel& p = fig.panels[0];
+    p.n95 = c.n95;
+    p.notes.clear();
+    // Rebuilt as the figure does: its note of a marker far out.
+    if (c.n95 > 90.0) {
+      Lines out, rpt;
+      std::vector<Step> steps;
+      for (int n = 3; n <= 30; ++n)
+        steps.push_back({n, 10.0 * n, 1, 9.0 * n, 11.0 * n, 9.0 * n, 11.0 * n});
+      for (const Step& s : steps) out.push_back(outRow(5, PER1, 30, s));
+      reportSet(rpt, 5, PER1, 30, steps, true);
+      reportFit(rpt, 500.0, 10.0, 2.0, std::log(20.0) / c.n95);
+      rpt[rpt.size() - 2] = "0      AT 95% OF INDEX, SAMPLE SIZE     = " + F(8, 1, c.n95);
+      reportNotes(rpt);
+      fig = rb::buildFigure(rb::parseOutput(out, "o.txt"), rb::parseReport(rpt, "r.txt"), "o.txt",
+                            "r.txt");
+      char want[128];
+      std::snprintf(want, sizeof want,
+                    "95%% OF INDEX AT SAMPLE SIZE %.1f: FAR BEYOND THE LARGEST SAMPLE SIZE, NOT "
+                    "MARKED",
+                    c.n95);
+      EXPECT_NE(std::find(fig.panels[0].notes.begin(), fig.panels[0].notes.end(), want),
+                fig.panels[0].notes.end());
+    }
+    const rb::Svg svg = rb::renderSvg(fig);
+    EXPECT_EQ(svgFault(svg.text), "");
+    const std::string panel = panelOf(svg.text, 1);
+    EXPECT_EQ(count(panel, "class=\"n95\""), c.marked ? 1 : 0);
+    const rb::Axis& xa = svg.xaxes[0];
+    if (c.marked) {
+      EXPECT_GE(xa.hi, c.n95);
+      const double x = attr(elements(panel, "n95")[0], "x1");
+      EXPECT_NEAR(x, xa.map(c.n95), 0.006);
+      EXPECT_LE(x, svg.frames[0].px + svg.frames[0].pw);
+    } else {
+      EXPECT_LE(xa.hi, 40.0);  // the axis stays with the data
+    }
+  }
 }
 
 }  // namespace
