@@ -770,4 +770,49 @@ TEST(PlotProcess, RangeprepsMapIsWhereThePictureLooksForIt) {
   EXPECT_TRUE(fs::is_regular_file(s / "data/elk-names.csv"));
 }
 
+// A set of 1000 fixes and more: its count and its largest sample sizes print as asterisks.
+// The rows with a readable sample size are drawn, the others named; the first verdict is
+// given where the printed numbers settle it, and said to be unknown where they do not.
+TEST(PlotProcess, SetsOfAThousandFixesAndMoreDrawWhatTheFilesTell) {
+  RB_NEED_RANGEPLOT();
+  struct Case {
+    double B;
+    std::string n95Line;
+  };
+  const Case cases[] = {
+      {0.003, ""},  // 95% at 998.6: below the fixes, which are 1000 or more
+      {0.002, ">95% SAMPLE SIZE ABOVE THE FIXES: NOT KNOWN, THE NUMBER OF FIXES IS NOT PRINTED<"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.B);
+    Scratch s("thousands");
+    Lines out, rpt;
+    std::vector<Step> steps;
+    for (int n : {100, 400, 700, 999, 1100, 1200}) {
+      const double y = 5000.0 * (1.0 - std::exp(-c.B * n));
+      steps.push_back({n, y, 0.1 * y, 0.8 * y, 1.2 * y, 0.85 * y, 1.15 * y});
+    }
+    for (const Step& st : steps) out.push_back(outRow(7, PER, 1200, st));
+    reportSet(rpt, 7, PER, 1200, steps, true);
+    reportFit(rpt, 5000.0, 2.0, 2.0, c.B);
+    reportNotes(rpt);
+    rpt.push_back(kNormalEnd);
+    ASSERT_EQ(out[5].substr(23, 7), "*** ***");
+    s.write("out.txt", out);
+    s.write("rep.txt", rpt);
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("pic.svg");
+    EXPECT_EQ(svgFault(svg), "");
+    const std::string p = panelOf(svg, 1);
+    EXPECT_EQ(count(p, "class=\"pt\""), 4);
+    EXPECT_EQ(count(p, ">2 ROWS HAVE A SAMPLE SIZE OF 1000 OR MORE, PRINTED AS ***: NOT DRAWN"), 1)
+        << p;
+    EXPECT_EQ(count(p, "SAMPLE SIZE ABOVE THE FIXES"), c.n95Line.empty() ? 0 : 1);
+    if (!c.n95Line.empty()) {
+      EXPECT_EQ(count(p, c.n95Line), 1) << p;
+    }
+  }
+}
+
 }  // namespace
