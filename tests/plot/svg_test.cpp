@@ -195,13 +195,20 @@ TEST(Svg, TextIsEscaped) {
 }
 
 TEST(Svg, CheckerFindsFaults) {
-  // The well-formedness checker itself must refuse broken documents.
-  for (const char* bad : {"<a><b></a></b>", "<a x=1/>", "<a>&nbsp;</a>", "<a/><b/>", "<a>",
-                          "<a x=\"1\" x=\"2\"/>", "<a>x < y</a>"}) {
-    EXPECT_NE(xmlFault(bad), "") << bad;
-    EXPECT_NE(xmllintFault(bad), "") << bad;
-  }
-  EXPECT_EQ(svgFault("<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n"), "");
+  // The checkers themselves must refuse broken documents.
+  const char* const bad[] = {"<a><b></a></b>", "<a x=1/>", "<a>&nbsp;</a>",
+                             "<a/><b/>",       "<a>",      "<a x=\"1\" x=\"2\"/>",
+                             "<a>x < y</a>"};
+  const std::string good = "<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n";
+  for (const char* b : bad) EXPECT_NE(xmlFault(b), "") << b;
+  EXPECT_EQ(xmlFault(good), "");
+  if (!haveXmllint())
+    GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils): the pictures of "
+                    "the tests are checked by the test's own checker alone";
+  for (const char* b : bad) EXPECT_NE(xmllintFault(b), "") << b;
+  // What the own checker lets pass and a parser does not: a byte that is not UTF-8.
+  EXPECT_NE(xmllintFault("<a>Bj\xF6rn</a>"), "");
+  EXPECT_EQ(xmllintFault(good), "");
 }
 
 // Renders the picture with rsvg-convert and looks at the pixels of every panel's plot.
