@@ -402,21 +402,30 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
         << "\" stroke-opacity=\"0.7\" fill=\"none\"/>\n";
     }
 
-  auto drawCurve = [&] {
-    if (!p.curve) return;
-    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
-    o << "<polyline class=\"curve\" fill=\"none\" stroke=\"" << kCurveColour
-      << "\" stroke-width=\"2\" points=\"";
+  // The curve over n0..n1 as one polyline.
+  auto curveLine = [&](const char* cls, double n0, double n1, std::string_view extra) {
+    o << "<polyline class=\"" << cls << "\" fill=\"none\" stroke=\"" << kCurveColour
+      << "\" stroke-width=\"2\"" << extra << " points=\"";
     constexpr int kSteps = 120;
     for (int i = 0; i <= kSteps; ++i) {
-      const double n = static_cast<double>(maxN) * i / kSteps;
+      const double n = n0 + (n1 - n0) * i / kSteps;
       double y = p.curve->A * (1.0 - std::exp(-p.curve->B * n));
       // Far outside the plot the clip hides it; keep the numbers printable.
       const double span = ya.hi - ya.lo;
       y = std::clamp(std::isfinite(y) ? y : ya.hi + span, ya.lo - span, ya.hi + span);
       o << xa.map(n) << "," << ya.map(y) << " ";
     }
-    o << "\"/>\n</g>\n";
+    o << "\"/>\n";
+  };
+  auto drawCurve = [&] {
+    if (!p.curve) return;
+    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
+    curveLine("curve", 0.0, maxN, "");
+    // Where the axis reaches past the largest sample size (out to the marker at 95%), the
+    // curve goes on dashed: what the fit says of fixes that were not taken.
+    if (xa.hi > maxN && maxN > 0)
+      curveLine("curvex", maxN, xa.hi, " stroke-dasharray=\"5 4\" stroke-opacity=\"0.8\"");
+    o << "</g>\n";
   };
   // Where the points are too close to tell apart they run together into a line of their
   // own, which would hide the curve under it: the curve is then drawn over them.

@@ -429,6 +429,8 @@ TEST(Svg, TheMarkerAt95PercentUpToThreeTimesTheLargestSize) {
     const std::string panel = panelOf(svg.text, 1);
     EXPECT_EQ(count(panel, "class=\"n95\""), c.marked ? 1 : 0);
     const rb::Axis& xa = svg.xaxes[0];
+    // Past the largest sample size the curve goes on dashed, out to the axis' end.
+    EXPECT_EQ(count(panel, "class=\"curvex\""), xa.hi > 30.0 ? 1 : 0);
     if (c.marked) {
       EXPECT_GE(xa.hi, c.n95);
       const double x = attr(elements(panel, "n95")[0], "x1");
