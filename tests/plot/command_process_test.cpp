@@ -1,8 +1,11 @@
 // rangeplot as a user runs it: the built command, real files in a scratch folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -374,15 +377,27 @@ TEST(PlotProcess, SymlinkToAFifoIsWrittenThrough) {
   writeRun(s);
   ASSERT_EQ(::mkfifo((s / "pipe").c_str(), 0600), 0);
   fs::create_symlink("pipe", s / "pic.svg");
+  // The FIFO has its reader before the command starts (a FIFO without one is refused rather
+  // than waited on), and a writer of the test's own until the command has ended, so that the
+  // reader meets the end of the data only after the command's last byte: no timing involved.
+  const int rd = ::open((s / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(rd, 0);
+  const int hold = ::open((s / "pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(hold, 0);
+  ASSERT_EQ(::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK), 0);
   std::string got;
   std::thread reader([&] {
-    std::ifstream in(s / "pipe", std::ios::binary);
-    got.assign(std::istreambuf_iterator<char>(in), {});
+    char buf[4096];
+    for (ssize_t n; (n = ::read(rd, buf, sizeof buf)) != 0;)
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (errno != EINTR)
+        break;
   });
-  // The reader opens the FIFO first: a FIFO without one is refused rather than waited on.
-  for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+  ::close(hold);
   reader.join();
+  ::close(rd);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(got.rfind("<?xml", 0), 0u);
   EXPECT_NE(got.find("</svg>\n"), std::string::npos);
