@@ -49,9 +49,15 @@ int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostrea
       if (!readNames(a.names, names, why)) throw PlotError(why);
     }
     // The run's own location file, and the map beside it, are never the picture either.
-    std::vector<std::string> runFiles = runPaths(info.INFILE, a.rpt);
+    // Only regular files count: a run reads no other kind, and a name in a report must not
+    // turn a device given as the picture into an input.
+    std::vector<std::string> runFiles;
+    std::vector<std::string> named = runPaths(info.INFILE, a.rpt);
     if (!info.INFILE.empty())
-      for (const std::string& m : runPaths(mapBeside(info.INFILE), a.rpt)) runFiles.push_back(m);
+      for (const std::string& m : runPaths(mapBeside(info.INFILE), a.rpt)) named.push_back(m);
+    for (const std::string& n : named)
+      if (struct stat st{}; ::stat(n.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        runFiles.push_back(n);
     for (const std::string& in : runFiles)
       if (fileExists(a.svg) && sameFile(a.svg, in)) {
         err << "rangeplot: " << a.svg << ": is the file " << in
