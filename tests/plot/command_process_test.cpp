@@ -765,7 +765,7 @@ TEST(PlotProcess, TheUnitComesFromTheOptionOrTheNamesMap) {
 }
 
 // rangeprep's names map stands where rangeplot looks for it: beside the location file,
-// named after it.
+// named after it; the unit it gives reaches the axes of a run on rangeprep's files.
 TEST(PlotProcess, RangeprepsMapIsWhereThePictureLooksForIt) {
   RB_NEED_RANGEPLOT();
   const fs::path prep = fs::path(RB_BINARY_DIR) / "rangeprep";
@@ -782,7 +782,26 @@ TEST(PlotProcess, RangeprepsMapIsWhereThePictureLooksForIt) {
                           " --id animal --time timestamp --east east --north north fixes.csv "
                           "data/elk.dat data/elk.def > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  EXPECT_TRUE(fs::is_regular_file(s / "data/elk-names.csv"));
+  ASSERT_TRUE(fs::is_regular_file(s / "data/elk-names.csv"));
+
+  // The whole way: rangeboot on what rangeprep wrote, then the picture without --unit.
+  const fs::path boot = fs::path(RB_BINARY_DIR) / "rangeboot";
+  if (!fs::exists(boot)) GTEST_SKIP() << "rangeboot is not built at " << boot.string();
+  const std::string run = "cd " + quoted(s.dir().string()) + " && " + quoted(boot.string()) +
+                          " --settings data/elk.def --seeds 5 7 --output out.txt --report rep.txt "
+                          "--quiet --threads 1 data/elk.dat";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("pic.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  const std::string map = s.read("data/elk-names.csv");
+  const std::string header = map.substr(0, map.find('\n'));
+  if (header.find("unit") == std::string::npos)
+    GTEST_SKIP() << "this rangeprep writes no unit column in its names map (" << header << ")";
+  EXPECT_EQ(count(svg, ">AREA (SQUARE COORDINATE UNITS)</text>"), 0);
+  EXPECT_TRUE(count(svg, ">AREA (ha)</text>") == 1 || count(svg, ">AREA (km2)</text>") == 1)
+      << svg.substr(0, 2000);
 }
 
 // A set of 1000 fixes and more: its count and its largest sample sizes print as asterisks.
