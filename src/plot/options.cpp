@@ -28,14 +28,17 @@ const char* const kPlotHelp =
     "\n"
     "  OUTPUT-FILE  the output file the run wrote (one row per sample size and set)\n"
     "  REPORT-FILE  the report the run wrote (the printed output saved to a file)\n"
-    "  SVG-FILE     the picture to write; an existing picture is replaced once the new one\n"
-    "               is complete, and a name of one of the files read is refused\n"
+    "  SVG-FILE     the picture to write; an existing file is refused unless --replace is\n"
+    "               given, and a name of one of the files read is refused always\n"
     "\n"
     "options (before or after the files):\n"
     "  --names FILE  panel titles show each animal's name from FILE, the CSV map\n"
     "                number,name,fixes that rangeprep writes beside the location file\n"
     "  --unit TEXT   the unit of the areas for the axis labels, e.g. --unit ha; without it\n"
+    "                the unit column of the names map (--names, else the map rangeprep\n"
+    "                wrote beside the location file the report names); without either\n"
     "                the label says SQUARE COORDINATE UNITS\n"
+    "  --replace     replace an existing SVG-FILE once the new picture is complete\n"
     "  --help        this text\n"
     "  --version     the version\n"
     "\n"
@@ -56,6 +59,8 @@ int parsePlotArgs(int argc, const char* const argv[], PlotArgs& a, std::ostream&
       a.help = true;
     } else if (s == "--version") {
       a.version = true;
+    } else if (s == "--replace") {
+      a.replace = true;
     } else {
       std::string_view opt = s, value;
       bool haveValue = false;

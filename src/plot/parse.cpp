@@ -36,6 +36,25 @@ int intField(std::string_view name, int line, std::string_view text, int from, i
                              cols(text, from, to) + "\""));
 }
 
+// A count field (I3): asterisks stand for a value of 1000 or more, which the field cannot
+// hold; anything else must be a whole number.
+Count countField(std::string_view name, int line, std::string_view text, int from, int to,
+                 std::string_view what) {
+  int v = 0;
+  switch (readInt(cols(text, from, to), v)) {
+    case FieldState::Number:
+      return v;
+    case FieldState::Stars:
+      return std::nullopt;
+    case FieldState::Bad:
+      break;
+  }
+  throw PlotError(atLine(name, line,
+                         std::string(what) + " in columns " + std::to_string(from) + "-" +
+                             std::to_string(to) + " is not a whole number: \"" +
+                             cols(text, from, to) + "\""));
+}
+
 bool blankLine(std::string_view s) {
   return s.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -73,8 +92,8 @@ std::vector<OutRow> parseOutput(const std::vector<std::string>& lines, std::stri
     r.line = ln;
     r.ID = s.substr(0, 2);
     r.PERTXT = s.substr(3, 19);
-    r.NPTS = intField(name, ln, s, 24, 26, "the number of locations");
-    r.SAMSIZ = intField(name, ln, s, 28, 30, "the sample size");
+    r.NPTS = countField(name, ln, s, 24, 26, "the number of locations");
+    r.SAMSIZ = countField(name, ln, s, 28, 30, "the sample size");
     r.est = realField(name, ln, s, 31, 40, "the estimate");
     r.se = realField(name, ln, s, 41, 50, "the standard error");
     r.nlo = realField(name, ln, s, 51, 60, "the normal lower limit");
@@ -123,6 +142,8 @@ bool setRecord(std::string_view s) {
 
 ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view name) {
   static constexpr std::string_view kAnimal = "   ANIMAL ID: ";
+  static constexpr std::string_view kInfile = "0INPUT FILE:  ";
+  static constexpr std::string_view kSetInfile = "0  INPUT FILE:  ";
   static constexpr std::string_view kMaxit =
       "   8) MAXIMUM NUMBER OF REGRESSION ITERATIONS FOR CONVERGENCE: ";
   static constexpr std::string_view kUserst = "   9) START REGRESSION WITH USER SPECIFIED VALUES? ";
@@ -170,6 +191,12 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
       cur->ID = cols(s, 15, 16);
       continue;
     }
+    if (info.INFILE.empty() && (startsWith(s, kInfile) || startsWith(s, kSetInfile))) {
+      std::string f = s.substr(startsWith(s, kInfile) ? kInfile.size() : kSetInfile.size());
+      while (!f.empty() && f.back() == ' ') f.pop_back();
+      info.INFILE = f;
+      continue;
+    }
     if (cur == nullptr) {
       if (startsWith(s, kMaxit)) {
         const int at = static_cast<int>(kMaxit.size());
@@ -208,8 +235,12 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
       e.line = ln;
       e.ID = cols(s, 2, 3);
       e.PERTXT = cols(s, 5, 23);
-      e.NPTS = intField(name, ln, s, 25, 27, "the number of locations");
-      e.SAMSIZ = intField(name, ln, s, 29, 31, "the sample size");
+      e.NPTS = countField(name, ln, s, 25, 27, "the number of locations");
+      e.SAMSIZ = countField(name, ln, s, 29, 31, "the sample size");
+      e.est = realField(name, ln, s, 32, 41, "the estimate");
+      e.se = realField(name, ln, s, 42, 51, "the standard error");
+      e.nlo = realField(name, ln, s, 52, 61, "the normal lower limit");
+      e.nhi = realField(name, ln, s, 71, 80, "the normal upper limit");
       if (e.ID != cur->ID)
         throw PlotError(atLine(
             name, ln,
@@ -223,7 +254,13 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
       }
       cur->entries.push_back(std::move(e));
     } else if (isPercentile(s)) {
-      // the percentile line of an entry or nothing new
+      // The second record of the entry just read.
+      if (!cur->entries.empty() && cur->entries.back().line + 1 == ln) {
+        ReportEntry& e = cur->entries.back();
+        e.havePercentile = true;
+        e.plo = realField(name, ln, s, 52, 61, "the percentile lower limit");
+        e.phi = realField(name, ln, s, 71, 80, "the percentile upper limit");
+      }
     } else if (startsWith(s, kIndex)) {
       cur->fitted = true;
       cur->indexA = realField(name, ln, s, 32, 41, "the index");
@@ -237,6 +274,7 @@ ReportInfo parseReport(const std::vector<std::string>& lines, std::string_view n
     } else if (startsWith(s, kN95)) {
       const int at = static_cast<int>(kN95.size());
       cur->n95 = realField(name, ln, s, at + 1, at + 8, "the sample size at 95% of the index");
+      cur->n95Line = true;
     } else if (startsWith(s, kArea95)) {
       const int at = static_cast<int>(kArea95.size());
       cur->area95 = realField(name, ln, s, at + 1, at + 8, "the area at 95% of the index");

@@ -21,24 +21,29 @@ struct PlotError : std::runtime_error {
 
 // A fixed-column number; empty when the field holds asterisks (the value did not fit).
 using Field = std::optional<double>;
+// A count (I3): empty when it holds asterisks, a set or sample size of 1000 or more.
+using Count = std::optional<int>;
 
 // One row of the output file.
 struct OutRow {
   int line = 0;        // line number in the output file
   std::string ID;      // the two columns as written ("**" for an ID that did not fit)
   std::string PERTXT;  // 19 columns
-  int NPTS = 0;
-  int SAMSIZ = 0;
+  Count NPTS;
+  Count SAMSIZ;
   Field est, se, nlo, nhi, plo, phi;
 };
 
-// The identifying columns of a results-table entry of the report.
+// A results-table entry of the report: the same columns as a row of the output file.
 struct ReportEntry {
   int line = 0;
   std::string ID;
   std::string PERTXT;
-  int NPTS = 0;
-  int SAMSIZ = 0;
+  Count NPTS;
+  Count SAMSIZ;
+  Field est, se, nlo, nhi;
+  bool havePercentile = false;  // the entry's second record was read
+  Field plo, phi;
 };
 
 // One location set of the report: its animal line and what follows it up to the next page.
@@ -50,6 +55,7 @@ struct ReportSet {
   Field indexA, indexSE, indexLo, indexHi;
   Field A, B;  // the regression coefficients (4 decimals)
   Field n95, area95;
+  bool n95Line = false;  // the line of the sample size at 95% was read (its field may be stars)
   bool converged = true;
   int warnMaxit = 0;               // from the warning box
   std::vector<std::string> notes;  // note records, without carriage control
@@ -57,6 +63,8 @@ struct ReportSet {
 };
 
 struct ReportInfo {
+  // The location file the run read, as its header names it (trailing blanks removed).
+  std::string INFILE;
   // From the settings page; the defaults stand when the page is not there.
   int MAXIT = 100;
   bool haveMaxit = false;
@@ -82,20 +90,34 @@ struct Curve {
   bool refitted = false;  // from the rows, not from the printed coefficients
 };
 
+// The two verdicts on tracking time, as far as the printed numbers tell them; empty where
+// they cannot (a field of asterisks, no sample size at 95%).
+struct Verdicts {
+  bool given = false;  // a fitted curve with an asymptote: the verdicts apply
+  // "95% SAMPLE SIZE ABOVE THE FIXES": the curve needs more fixes than were taken.
+  std::optional<bool> n95AboveFixes;
+  // "AREA OF ALL FIXES ABOVE THE INDEX'S INTERVAL": the fitted curve understates what was
+  // seen.
+  std::optional<bool> areaAllAboveIndex;
+};
+
 // What one panel shows.
 struct Panel {
   std::string ID;
   std::string PERTXT;
-  std::vector<OutRow> rows;
+  Count fixes;               // the set's number of fixes
+  std::vector<OutRow> rows;  // the rows that can be drawn: those with a known sample size
+  Field areaAll;             // the area of all fixes (the set's last entry), when fitted
   std::optional<Curve> curve;
   Field index, indexLo, indexHi;
   Field n95;
+  Verdicts verdicts;
   std::vector<std::string> notes;
   std::string name;  // the animal's name from a names map, or empty
-  // The area of all locations (the set's last row) lies above the index's interval: the
-  // curve had not levelled off at the largest sample size.
-  bool notLevelled = false;
 };
+
+// The verdict lines of a panel, each beginning with the verdict's own words.
+std::vector<std::string> verdictLines(const Panel& p);
 
 struct Figure {
   std::string caption;
@@ -113,7 +135,8 @@ struct Figure {
 Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::string_view outName,
                    std::string_view rptName, const std::map<int, std::string>* names = nullptr);
 
-// The mark of a panel whose curve has not levelled off, and the report's note of it.
+// The report's note of the second verdict (without its carriage control): the panel says it
+// in the verdict's own words instead.
 inline constexpr std::string_view kNotLevelled =
     "THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF AS "
     "FITTED";
@@ -155,15 +178,21 @@ struct Svg {
 };
 
 Svg renderSvg(const Figure& fig);
+// Text for XML: markup characters as entities; bytes that are not well-formed UTF-8, and
+// characters XML does not allow, as U+FFFD; control characters as blanks.
 std::string xmlEscape(std::string_view s);
-// "ANIMAL <ID>  <date range>", the date range without the blanks of its fixed fields.
+// "ANIMAL <ID>  <date range>", the dates as M/D/YY without the blanks of their fixed fields
+// (" 5/31/ 8" is 5/31/08).
 std::string panelTitle(const Panel& p);
+// "1ST", "2ND", "11TH", "23RD", "111TH".
+std::string ordinal(int n);
 
 // The command line: options anywhere among the three file names; "--" ends the options.
 struct PlotArgs {
   std::string out, rpt, svg;
-  std::string names;  // --names FILE
-  std::string unit;   // --unit TEXT
+  std::string names;     // --names FILE
+  std::string unit;      // --unit TEXT
+  bool replace = false;  // --replace: an existing picture may be replaced
   bool help = false, version = false;
 };
 extern const char* const kPlotUsage;  // the usage line
@@ -171,6 +200,22 @@ extern const char* const kPlotHelp;   // what --help adds to it
 // 0, or 2 after a message to err (an unknown option, a missing value, not three files).
 int parsePlotArgs(int argc, const char* const argv[], PlotArgs& a, std::ostream& err);
 const char* plotVersion();
+
+// The unit of a names map: its `unit` column, one text for every row that gives one. Empty
+// when the map has no such column or no row fills it; false with the reason when the map
+// cannot be read or gives more than one unit.
+bool mapUnit(const std::string& path, std::string& unit, std::string& why);
+// The names map rangeprep writes beside a location file: the location file's name without
+// its extension, then "-names.csv" ("elk.dat": "elk-names.csv").
+std::string mapBeside(const std::string& locations);
+// Where a file the report names as the run knew it (the location file, the map beside it)
+// is looked for: as named (from the current folder, where the run was most often started),
+// and for a relative name also from the report's folder.
+std::vector<std::string> runPaths(const std::string& name, const std::string& rptPath);
+// The unit for the axes: --unit, else the map of --names, else the map beside the location
+// file the report names (looked for from the current folder, then from the report's
+// folder), else unknown (empty). Where a map's unit cannot be used, a remark says why.
+std::string areaUnit(const PlotArgs& a, const ReportInfo& rpt, std::vector<std::string>& remarks);
 
 // The whole command: reads both files, writes the picture. Returns the exit status;
 // --help and --version write to out, messages go to err.

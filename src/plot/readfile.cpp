@@ -59,10 +59,36 @@ std::vector<std::string> readLines(const std::string& path, std::string_view wha
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
+  // Files as other tools rewrite them: LF, CR-LF or CR line ends, and a UTF-8 byte order
+  // mark at the start, which an editor may add and which is no part of the first line.
   std::vector<std::string> lines;
   std::string line;
-  bool pending = false;  // a line has begun
+  bool pending = false;    // a line has begun
+  bool afterCr = false;    // the last byte ended a line with CR: an LF right after it is its pair
+  std::size_t offset = 0;  // bytes read so far
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  std::string head;  // the first bytes, held until they are known not to be the mark
   char buf[65536];
+  auto take = [&](char c) {
+    const int ln = static_cast<int>(lines.size()) + 1;
+    if (c == '\n' || c == '\r') {
+      const bool pair = c == '\n' && afterCr;
+      afterCr = c == '\r';
+      if (pair) return;
+      lines.push_back(std::move(line));
+      line.clear();
+      pending = false;
+      return;
+    }
+    afterCr = false;
+    if (c == '\0') throw PlotError(atLine(path, ln, "a NUL byte: not a text file of the run"));
+    if (line.size() >= kMaxLine)
+      throw PlotError(atLine(
+          path, ln,
+          "longer than " + std::to_string(kMaxLine) + " bytes: not a line of the run's files"));
+    line += c;
+    pending = true;
+  };
   for (;;) {
     const ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0) {
@@ -71,29 +97,23 @@ std::vector<std::string> readLines(const std::string& path, std::string_view wha
                              std::string("read error (") + std::strerror(errno) + ")"));
     }
     if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      const char c = buf[i];
-      if (c == '\n') {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        line.clear();
-        pending = false;
+    for (ssize_t i = 0; i < n; ++i, ++offset) {
+      if (offset < kBom.size()) {
+        head += buf[i];
+        if (kBom.substr(0, head.size()) == head) {
+          if (head.size() == kBom.size()) head.clear();  // the whole mark: dropped
+          continue;
+        }
+        for (char c : head) take(c);
+        head.clear();
+        offset = kBom.size() - 1;  // past the mark's bytes: the rest is read as it comes
         continue;
       }
-      const int ln = static_cast<int>(lines.size()) + 1;
-      if (c == '\0') throw PlotError(atLine(path, ln, "a NUL byte: not a text file of the run"));
-      if (line.size() >= kMaxLine)
-        throw PlotError(atLine(
-            path, ln,
-            "longer than " + std::to_string(kMaxLine) + " bytes: not a line of the run's files"));
-      line += c;
-      pending = true;
+      take(buf[i]);
     }
   }
-  if (pending) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
+  for (char c : head) take(c);  // a file shorter than the mark that begins like it
+  if (pending) lines.push_back(std::move(line));
   return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bootstrap/engine.hpp"
 #include "plot/plot.hpp"
 
 namespace rb {
@@ -13,11 +14,11 @@ namespace {
 constexpr double kWidth = 680;
 constexpr double kMargin = 20;
 constexpr double kPanelW = kWidth - 2 * kMargin;
-constexpr double kPanelBaseH = 376;
+constexpr double kPanelBaseH = 390;
 constexpr double kNoteH = 16;
 constexpr double kGap = 16;
 constexpr double kPlotLeft = 84;  // room for tick labels of eight digits and the axis label
-constexpr double kPlotTop = 40;
+constexpr double kPlotTop = 54;   // under the title line and the index's line
 constexpr double kPlotRight = 24;
 constexpr double kPlotH = 278;
 
@@ -127,7 +128,7 @@ void valueRange(const Panel& p, double maxN, double& lo, double& hi, bool& clipp
 
 int largestSize(const Panel& p) {
   int maxN = 0;
-  for (const OutRow& r : p.rows) maxN = std::max(maxN, r.SAMSIZ);
+  for (const OutRow& r : p.rows) maxN = std::max(maxN, *r.SAMSIZ);
   return maxN;
 }
 
@@ -150,7 +151,7 @@ bool clipsAtZero(const Panel& p) {
 double barGap(const Panel& p, const Axis& xa) {
   double gap = xa.p1 - xa.p0;
   for (std::size_t i = 1; i < p.rows.size(); ++i) {
-    const double d = std::fabs(xa.map(p.rows[i].SAMSIZ) - xa.map(p.rows[i - 1].SAMSIZ));
+    const double d = std::fabs(xa.map(*p.rows[i].SAMSIZ) - xa.map(*p.rows[i - 1].SAMSIZ));
     if (d > 0) gap = std::min(gap, d);
   }
   return gap;
@@ -165,6 +166,8 @@ int barEvery(const Panel& p, const Axis& xa) {
 
 constexpr double kPlotW = kPanelW - kPlotLeft - kPlotRight;
 
+}  // namespace
+
 std::string ordinal(int n) {
   const int t = n % 100;
   const char* suffix = "TH";
@@ -175,6 +178,8 @@ std::string ordinal(int n) {
   }
   return std::to_string(n) + suffix;
 }
+
+namespace {
 
 // The notes of a panel as drawn: the figure's, and how dense bars are shown.
 std::vector<std::string> drawnNotes(const Panel& p) {
@@ -190,8 +195,17 @@ std::vector<std::string> drawnNotes(const Panel& p) {
 
 std::size_t noteLines(const Panel& p) {
   std::size_t n = 0;
+  for (const std::string& s : verdictLines(p)) n += wrap(s).size();
   for (const std::string& s : drawnNotes(p)) n += wrap(s).size();
   return n;
+}
+
+// The all-fixes point of a panel whose area of all fixes is above the index's interval,
+// when it is drawn: the set's last row, at the number of fixes.
+const OutRow* areaAboveMark(const Panel& p) {
+  if (!p.verdicts.areaAllAboveIndex.value_or(false) || p.rows.empty()) return nullptr;
+  const OutRow& all = p.rows.back();
+  return all.est && all.SAMSIZ == p.fixes ? &all : nullptr;
 }
 
 void legend(Out& o, double y) {
@@ -244,15 +258,15 @@ void legend(Out& o, double y) {
 
 // The keys that only some pictures need, one row each below the fixed ones.
 struct ExtraKeys {
-  bool clipped = false, notLevelled = false;
-  int rows() const { return int{clipped} + int{notLevelled}; }
+  bool clipped = false, areaAbove = false;
+  int rows() const { return int{clipped} + int{areaAbove}; }
 };
 
 ExtraKeys extraKeys(const Figure& fig) {
   ExtraKeys e;
   for (const Panel& p : fig.panels) {
     e.clipped = e.clipped || clipsAtZero(p);
-    e.notLevelled = e.notLevelled || p.notLevelled;
+    e.areaAbove = e.areaAbove || areaAboveMark(p) != nullptr;
   }
   return e;
 }
@@ -268,11 +282,11 @@ void extraLegend(Out& o, double y, const ExtraKeys& e) {
          "class=\"keyclip\" font-size=\"11\" fill=\"#222\"");
     y += kLegendRow;
   }
-  if (e.notLevelled) {
+  if (e.areaAbove) {
     o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << y << "\" r=\"5\" fill=\"none\" "
       << "stroke=\"" << kLevelColour << "\" stroke-width=\"2\"/>\n";
     text(o, x + 26, y + 4,
-         "AREA OF ALL LOCATIONS ABOVE THE INDEX'S INTERVAL: THE CURVE HAS NOT LEVELLED OFF",
+         std::string(VERDICT_AREA_ABOVE_INDEX) + ": THE FITTED CURVE UNDERSTATES WHAT WAS SEEN",
          "class=\"keylevel\" font-size=\"11\" fill=\"#222\"");
   }
 }
@@ -340,11 +354,11 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   int inBand = 0;
   for (const OutRow& r : p.rows)
     if (r.plo && r.phi) {
-      band += num(xa.map(r.SAMSIZ)) + "," + num(ya.map(*r.phi)) + " ";
+      band += num(xa.map(*r.SAMSIZ)) + "," + num(ya.map(*r.phi)) + " ";
       ++inBand;
     }
   for (auto r = p.rows.rbegin(); r != p.rows.rend(); ++r)
-    if (r->plo && r->phi) band += num(xa.map(r->SAMSIZ)) + "," + num(ya.map(*r->plo)) + " ";
+    if (r->plo && r->phi) band += num(xa.map(*r->SAMSIZ)) + "," + num(ya.map(*r->plo)) + " ";
   if (inBand > 0)
     o << "<polygon class=\"pband\" points=\"" << band << "\" fill=\"" << kBandColour
       << "\" fill-opacity=\"0.55\" stroke=\"" << kBandColour << "\" stroke-width=\"1\"/>\n";
@@ -364,7 +378,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
     std::string upper, lower;
     for (const OutRow& r : p.rows)
       if (r.nlo && r.nhi) {
-        const std::string x = num(xa.map(r.SAMSIZ));
+        const std::string x = num(xa.map(*r.SAMSIZ));
         upper += x + "," + num(ya.map(*r.nhi)) + " ";
         lower += x + "," + num(ya.map(*r.nlo)) + " ";
       }
@@ -378,7 +392,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   int nth = 0;
   for (const OutRow& r : p.rows)
     if (r.nlo && r.nhi && nth++ % every == 0) {
-      const double x = xa.map(r.SAMSIZ);
+      const double x = xa.map(*r.SAMSIZ);
       // A limit below zero ends at the axis, without its cap.
       const bool cut = clipped && *r.nlo < 0.0;
       const double y1 = ya.map(cut ? 0.0 : *r.nlo), y2 = ya.map(*r.nhi);
@@ -388,36 +402,45 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
         << "\" stroke-opacity=\"0.7\" fill=\"none\"/>\n";
     }
 
-  auto drawCurve = [&] {
-    if (!p.curve) return;
-    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
-    o << "<polyline class=\"curve\" fill=\"none\" stroke=\"" << kCurveColour
-      << "\" stroke-width=\"2\" points=\"";
+  // The curve over n0..n1 as one polyline.
+  auto curveLine = [&](const char* cls, double n0, double n1, std::string_view extra) {
+    o << "<polyline class=\"" << cls << "\" fill=\"none\" stroke=\"" << kCurveColour
+      << "\" stroke-width=\"2\"" << extra << " points=\"";
     constexpr int kSteps = 120;
     for (int i = 0; i <= kSteps; ++i) {
-      const double n = static_cast<double>(maxN) * i / kSteps;
+      const double n = n0 + (n1 - n0) * i / kSteps;
       double y = p.curve->A * (1.0 - std::exp(-p.curve->B * n));
       // Far outside the plot the clip hides it; keep the numbers printable.
       const double span = ya.hi - ya.lo;
       y = std::clamp(std::isfinite(y) ? y : ya.hi + span, ya.lo - span, ya.hi + span);
       o << xa.map(n) << "," << ya.map(y) << " ";
     }
-    o << "\"/>\n</g>\n";
+    o << "\"/>\n";
+  };
+  auto drawCurve = [&] {
+    if (!p.curve) return;
+    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
+    curveLine("curve", 0.0, maxN, "");
+    // Where the axis reaches past the largest sample size (out to the marker at 95%), the
+    // curve goes on dashed: what the fit says of fixes that were not taken.
+    if (xa.hi > maxN && maxN > 0)
+      curveLine("curvex", maxN, xa.hi, " stroke-dasharray=\"5 4\" stroke-opacity=\"0.8\"");
+    o << "</g>\n";
   };
   // Where the points are too close to tell apart they run together into a line of their
   // own, which would hide the curve under it: the curve is then drawn over them.
   if (every == 1) drawCurve();
   for (const OutRow& r : p.rows)
     if (r.est)
-      o << "<circle class=\"pt\" cx=\"" << xa.map(r.SAMSIZ) << "\" cy=\"" << ya.map(*r.est)
+      o << "<circle class=\"pt\" cx=\"" << xa.map(*r.SAMSIZ) << "\" cy=\"" << ya.map(*r.est)
         << "\" r=\"" << radius << "\" fill=\"" << kPointColour << "\"/>\n";
 
   if (every > 1) drawCurve();
 
-  if (p.notLevelled) {
-    const OutRow& all = p.rows.back();
-    o << "<circle class=\"levelmark\" cx=\"" << xa.map(all.SAMSIZ) << "\" cy=\"" << ya.map(*all.est)
-      << "\" r=\"7\" fill=\"none\" stroke=\"" << kLevelColour << "\" stroke-width=\"2.5\"/>\n";
+  if (const OutRow* all = areaAboveMark(p)) {
+    o << "<circle class=\"levelmark\" cx=\"" << xa.map(*all->SAMSIZ) << "\" cy=\""
+      << ya.map(*all->est) << "\" r=\"7\" fill=\"none\" stroke=\"" << kLevelColour
+      << "\" stroke-width=\"2.5\"/>\n";
   }
 
   const bool marked = p.n95 && p.curve && *p.n95 >= 0.0 && *p.n95 <= xa.hi;
@@ -435,9 +458,10 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
     std::string t = "INDEX A = " + fix(*p.index, 2);
     if (p.indexLo && p.indexHi) t += "  (" + fix(*p.indexLo, 2) + " TO " + fix(*p.indexHi, 2) + ")";
     if (!fig.unit.empty()) t += " " + fig.unit;
-    text(o, f.x + f.w - 14, f.y + 24, t,
+    // A line of its own under the title: a long name and an index of many digits both fit.
+    text(o, f.x + 14, f.y + 42, t,
          std::string("class=\"ilabel\" font-size=\"12\" fill=\"") + kIndexColour +
-             "\" text-anchor=\"end\" xml:space=\"preserve\"");
+             "\" xml:space=\"preserve\"");
   }
   if (marked) {
     const double x = xa.map(*p.n95);
@@ -459,6 +483,13 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
     << " " << ly << ")\">" << xmlEscape("AREA (" + unit + ")") << "</text>\n";
 
   double ny = f.y + kPanelBaseH + 4;
+  for (const std::string& n : verdictLines(p))
+    for (const std::string& line : wrap(n)) {
+      text(o, f.x + 14, ny, line,
+           std::string("class=\"verdict\" font-size=\"12\" font-weight=\"bold\" fill=\"") +
+               kLevelColour + "\"");
+      ny += kNoteH;
+    }
   for (const std::string& n : drawnNotes(p))
     for (const std::string& line : wrap(n)) {
       text(o, f.x + 14, ny, line, "class=\"note\" font-size=\"12\" fill=\"#8a1c1c\"");
@@ -471,15 +502,32 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
 
 namespace {
 
-// Length of the well-formed UTF-8 sequence at s[i], or 0.
+// Length of the well-formed UTF-8 sequence at s[i] of a character XML allows, or 0: no
+// overlong forms, no surrogates, nothing above U+10FFFF, and not U+FFFE or U+FFFF.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
-  const std::size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (n == 0 || b >= 0xF5 || i + n > s.size()) return 0;
+  const std::size_t n = b >= 0xF0 && b <= 0xF4   ? 4
+                        : b >= 0xE0 && b <= 0xEF ? 3
+                        : b >= 0xC2 && b < 0xE0  ? 2
+                                                 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
   for (std::size_t k = 1; k < n; ++k)
     if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  const auto b1 = static_cast<unsigned char>(s[i + 1]);
+  if (n == 3) {
+    if (b == 0xE0 && b1 < 0xA0) return 0;   // overlong
+    if (b == 0xED && b1 >= 0xA0) return 0;  // a surrogate
+    const auto b2 = static_cast<unsigned char>(s[i + 2]);
+    if (b == 0xEF && b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF)) return 0;  // U+FFFE, U+FFFF
+  }
+  if (n == 4) {
+    if (b == 0xF0 && b1 < 0x90) return 0;   // overlong
+    if (b == 0xF4 && b1 >= 0x90) return 0;  // above U+10FFFF
+  }
   return n;
 }
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
@@ -489,11 +537,11 @@ std::string xmlEscape(std::string_view s) {
     const char c = s[i];
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x80) {
-      // A file name may be UTF-8, which the picture declares; any other byte would make
-      // the document unreadable and is shown as '?'.
+      // A name may be UTF-8, which the picture declares; a byte of anything else (a Latin-1
+      // names map, say) would make the whole document unreadable, and is shown as U+FFFD.
       const std::size_t n = utf8Length(s, i);
       if (n == 0) {
-        r += '?';
+        r += kReplacement;
       } else {
         r.append(s.substr(i, n));
         i += n - 1;
@@ -543,15 +591,44 @@ std::string shortName(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// A date of the range as M/D/YY: the blanks of its fixed fields dropped, a year of one digit
+// given its zero (" 5/31/ 8" is 5/31/08, not 5/31/8).
+std::string dateText(std::string_view d) {
+  auto part = [](std::string_view f, bool year) {
+    std::string t;
+    for (char c : f)
+      if (c != ' ') t += c;
+    if (year && t.size() == 1) t.insert(t.begin(), '0');
+    return t;
+  };
+  return part(d.substr(0, 2), false) + "/" + part(d.substr(3, 2), false) + "/" +
+         part(d.substr(6, 2), true);
+}
+
+bool dateShaped(std::string_view d) {
+  return d.size() == 8 && d[2] == '/' && d[5] == '/';
+}
+
+}  // namespace
+
 std::string panelTitle(const Panel& p) {
   std::string id = p.ID;
   id.erase(0, id.find_first_not_of(' '));
   std::string range;
-  for (char c : p.PERTXT) {
-    if (c == ' ' && (range.empty() || range.back() == ' ' || range.back() == '/')) continue;
-    range += c;
+  const std::string_view per = p.PERTXT;
+  if (per.size() == 19 && per.substr(8, 3) == " - " && dateShaped(per.substr(0, 8)) &&
+      dateShaped(per.substr(11, 8))) {
+    range = dateText(per.substr(0, 8)) + " - " + dateText(per.substr(11, 8));
+  } else {
+    // Not the run's date range (a hand-edited file): shown as it stands, blanks squeezed.
+    for (char c : p.PERTXT) {
+      if (c == ' ' && (range.empty() || range.back() == ' ' || range.back() == '/')) continue;
+      range += c;
+    }
+    while (!range.empty() && range.back() == ' ') range.pop_back();
   }
-  while (!range.empty() && range.back() == ' ') range.pop_back();
   std::string t = "ANIMAL " + id;
   if (!p.name.empty()) t = shortName(p.name) + " (" + t + ")";
   if (!range.empty()) t += "  " + range;

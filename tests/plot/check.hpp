@@ -2,9 +2,11 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -106,6 +108,42 @@ inline std::string xmlFault(const std::string& s) {
   if (!open.empty()) return "unclosed element " + open.back();
   if (roots != 1) return "no root element";
   return "";
+}
+
+inline bool haveXmllint() {
+  static const bool have = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+  return have;
+}
+
+// What xmllint (Debian libxml2-utils), a full XML parser, says of the SVG text: "" when it
+// parses, else its messages. Every picture a test makes goes through it; without xmllint
+// only the checker above looks at them, and Svg.CheckerFindsFaults is skipped saying so.
+inline std::string xmllintFault(const std::string& svg) {
+  if (!haveXmllint()) return "";
+  char name[] = "/tmp/rb_plot_lint_XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return "cannot make a temporary file for xmllint";
+  ::close(fd);
+  {
+    std::ofstream o(name, std::ios::binary);
+    o << svg;
+  }
+  const std::string msgs = std::string(name) + ".msg";
+  const std::string cmd = "xmllint --noout '" + std::string(name) + "' > '" + msgs + "' 2>&1";
+  const int st = std::system(cmd.c_str());
+  std::ifstream in(msgs, std::ios::binary);
+  std::stringstream m;
+  m << in.rdbuf();
+  std::remove(name);
+  std::remove(msgs.c_str());
+  if (st == 0) return "";
+  return m.str().empty() ? "xmllint failed" : m.str();
+}
+
+// Both checkers: "" for a picture an XML reader takes.
+inline std::string svgFault(const std::string& svg) {
+  const std::string own = xmlFault(svg);
+  return own.empty() ? xmllintFault(svg) : own;
 }
 
 // A decoded 8-bit RGB or RGBA PNG.

@@ -1,9 +1,13 @@
 // rangeplot as a user runs it: the built command, real files in a scratch folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "plot/check.hpp"
@@ -59,7 +63,8 @@ TEST(PlotProcess, HelpAndVersion) {
   for (const char* want : {
            "  OUTPUT-FILE  the output file the run wrote (one row per sample size and set)",
            "  REPORT-FILE  the report the run wrote (the printed output saved to a file)",
-           "  SVG-FILE     the picture to write; an existing picture is replaced once the new one",
+           "  SVG-FILE     the picture to write; an existing file is refused unless --replace is",
+           "  --replace     replace an existing SVG-FILE once the new picture is complete",
            "options (before or after the files):",
            "  --names FILE  panel titles show each animal's name from FILE, the CSV map",
            "  --unit TEXT   the unit of the areas for the axis labels, e.g. --unit ha; without it",
@@ -118,8 +123,8 @@ TEST(PlotProcess, NamesAndUnitReachThePicture) {
   s.write("names.csv", "number,name,fixes\n7,\"Elk, 17 & Ola\",12\n8,Mouflon <B>,10\n");
   const std::vector<std::vector<std::string>> orders = {
       {"--names", "names.csv", "--unit", "ha", "out.txt", "rep.txt", "pic.svg"},
-      {"out.txt", "rep.txt", "pic.svg", "--unit=ha", "--names=names.csv"},
-      {"out.txt", "--unit", "ha", "rep.txt", "--names", "names.csv", "pic.svg"},
+      {"out.txt", "rep.txt", "pic.svg", "--unit=ha", "--replace", "--names=names.csv"},
+      {"out.txt", "--unit", "ha", "rep.txt", "--names", "names.csv", "pic.svg", "--replace"},
   };
   std::string first;
   for (const auto& args : orders) {
@@ -130,7 +135,7 @@ TEST(PlotProcess, NamesAndUnitReachThePicture) {
     if (first.empty()) first = svg;
     EXPECT_EQ(svg, first);  // the same picture whatever the order
   }
-  EXPECT_EQ(xmlFault(first), "");
+  EXPECT_EQ(svgFault(first), "");
   EXPECT_NE(panelOf(first, 1).find(">Elk, 17 &amp; Ola (ANIMAL 7)  3/5/89 - 4/12/89</text>"),
             std::string::npos);
   EXPECT_NE(panelOf(first, 2).find(">Mouflon &lt;B&gt; (ANIMAL 8)  3/5/89 - 4/12/89</text>"),
@@ -152,31 +157,130 @@ TEST(PlotProcess, NamesAndUnitReachThePicture) {
   EXPECT_FALSE(fs::exists(s / "bad.svg"));
 }
 
-// The mark comes from the numbers: the area of all locations against A + HW as printed,
-// whether or not the report carries its note.
-TEST(PlotProcess, CurveThatHasNotLevelledOffIsMarked) {
+// One fitted set of npts fixes on the curve A (1 - exp(-B n)), whose area of all fixes is
+// `all`; the index's interval is A +- 2. notes: records after the coefficients; n95: the
+// text of the 95% sample size's field, when not the one B gives.
+void writeSet(const Scratch& s, double A, double B, int npts, double all, const Lines& notes = {},
+              const std::string& n95 = "") {
+  Lines out, rpt;
+  auto steps = curveSteps(A, B, 3, npts);
+  steps.back() = {npts, all, 0.0, all, all, all, all};
+  for (const Step& st : steps) out.push_back(outRow(7, PER, npts, st));
+  reportSet(rpt, 7, PER, npts, steps, true);
+  reportFit(rpt, A, 2.0, 2.0, B);
+  if (!n95.empty()) rpt[rpt.size() - 2].replace(42, 8, n95);
+  rpt.insert(rpt.end(), notes.begin(), notes.end());
+  reportNotes(rpt);
+  rpt.push_back(kNormalEnd);
+  s.write("out.txt", out);
+  s.write("rep.txt", rpt);
+}
+
+// Both verdicts on tracking time, each alone, together and neither, from the printed
+// numbers and from the report's note; each in its own words, and the report's note of the
+// second not repeated beside it.
+TEST(PlotProcess, BothTrackingVerdictsStandInThePanel) {
   RB_NEED_RANGEPLOT();
+  const std::string kN95 = ">95% SAMPLE SIZE ABOVE THE FIXES";
+  const std::string kArea = ">AREA OF ALL FIXES ABOVE THE INDEX&apos;S INTERVAL";
+  const std::string kNoAsymptote =
+      "0B IS NOT POSITIVE: THE FITTED CURVE HAS NO ASYMPTOTE AND NO SAMPLE SIZE AT 95%";
   struct Case {
-    bool note;
-    double all8;
-    bool marked;
+    std::string what;
+    double A, B;
+    int npts;
+    double all;
+    Lines notes;
+    std::string n95;
+    std::string n95Line, areaLine;  // the verdict lines' texts, "" when not shown
+    bool ring;
   };
   const Case cases[] = {
-      {true, 58.0, true}, {false, 58.0, true}, {true, 52.0, false}, {false, 52.01, true}};
+      {"neither", 50, 0.5, 10, 50.0, {}, "", "", "", false},
+      {"95% sample size alone",
+       100,
+       0.1,
+       12,
+       69.0,
+       {},
+       "",
+       kN95 + ": 30.0 AGAINST 12 FIXES<",
+       "",
+       false},
+      {"area alone",
+       50,
+       0.5,
+       10,
+       58.0,
+       {kNotLevelledNote},
+       "",
+       "",
+       kArea + ": 58.00 AGAINST 52.00<",
+       true},
+      {"area alone, the note left out",
+       50,
+       0.5,
+       10,
+       58.0,
+       {},
+       "",
+       "",
+       kArea + ": 58.00 AGAINST 52.00<",
+       true},
+      {"both",
+       50,
+       0.05,
+       10,
+       58.0,
+       {kNotLevelledNote},
+       "",
+       kN95 + ": 59.9 AGAINST 10 FIXES<",
+       kArea + ": 58.00 AGAINST 52.00<",
+       true},
+      // Above in full precision, equal as printed: the report's note tells.
+      {"area equal as printed, with the note",
+       50,
+       0.5,
+       10,
+       52.0,
+       {kNotLevelledNote},
+       "",
+       "",
+       kArea + "<",
+       true},
+      {"area equal as printed", 50, 0.5, 10, 52.0, {}, "", "", "", false},
+      {"95% sample size equal to the fixes", 50, 0.29957, 10, 50.0, {}, "", "", "", false},
+      {"95% sample size too large for its field",
+       50,
+       0.000002,
+       10,
+       50.0,
+       {},
+       "********",
+       kN95 + ": 1000000 OR MORE AGAINST 10 FIXES<",
+       "",
+       false},
+      {"no asymptote", 50, -0.1, 10, 58.0, {kNoAsymptote}, "********", "", "", false},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.note) + " " + std::to_string(c.all8));
-    Scratch s("level");
-    writeRun(s, c.note, c.all8);
+    SCOPED_TRACE(c.what);
+    Scratch s("verdicts");
+    writeSet(s, c.A, c.B, c.npts, c.all, c.notes, c.n95);
     const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = s.read("pic.svg");
-    EXPECT_EQ(count(panelOf(svg, 1), "class=\"levelmark\""), 0);
-    EXPECT_EQ(count(panelOf(svg, 2), "class=\"levelmark\""), c.marked ? 1 : 0);
-    const std::string noteText =
-        ">THE AREA OF ALL LOCATIONS IS ABOVE THE INDEX&apos;S INTERVAL: THE CURVE HAS NOT</text>";
-    // The note once, whether it came from the report, the numbers or both.
-    EXPECT_EQ(count(panelOf(svg, 2), noteText), c.marked || c.note ? 1 : 0);
-    EXPECT_EQ(count(svg, "class=\"keylevel\""), c.marked ? 1 : 0);
+    EXPECT_EQ(svgFault(svg), "");
+    const std::string p = panelOf(svg, 1);
+    EXPECT_EQ(count(p, "class=\"verdict\""), int{!c.n95Line.empty()} + int{!c.areaLine.empty()});
+    if (!c.n95Line.empty()) {
+      EXPECT_EQ(count(p, c.n95Line), 1) << p;
+    }
+    if (!c.areaLine.empty()) {
+      EXPECT_EQ(count(p, c.areaLine), 1) << p;
+    }
+    EXPECT_EQ(count(p, "class=\"levelmark\""), c.ring ? 1 : 0);
+    EXPECT_EQ(count(svg, "class=\"keylevel\""), c.ring ? 1 : 0);
+    EXPECT_EQ(p.find("LEVELLED OFF"), std::string::npos);
   }
 }
 
@@ -222,12 +326,16 @@ TEST(PlotProcess, FilesItDidNotCreateStayAsTheyAre) {
     EXPECT_EQ(s.read("res").rfind("<?xml", 0), 0u);
     EXPECT_EQ(s.names(), (std::vector<std::string>{"out.txt", "rep.txt", "res", "res.tmp"}));
   }
-  {  // An existing pic.svg.tmp is not the command's: it stays; an old picture is replaced.
+  {  // An existing pic.svg.tmp is not the command's: it stays; an old picture is replaced
+     // only when the command is told to.
     Scratch s("oldtmp");
     writeRun(s);
     s.write("pic.svg.tmp", "someone's file\n");
     s.write("pic.svg", "old picture\n");
-    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    const PlotRun kept = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    EXPECT_EQ(kept.status, 2);
+    EXPECT_EQ(s.read("pic.svg"), "old picture\n");
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--replace"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.read("pic.svg.tmp"), "someone's file\n");
     EXPECT_EQ(s.read("pic.svg").rfind("<?xml", 0), 0u);
@@ -269,15 +377,27 @@ TEST(PlotProcess, SymlinkToAFifoIsWrittenThrough) {
   writeRun(s);
   ASSERT_EQ(::mkfifo((s / "pipe").c_str(), 0600), 0);
   fs::create_symlink("pipe", s / "pic.svg");
+  // The FIFO has its reader before the command starts (a FIFO without one is refused rather
+  // than waited on), and a writer of the test's own until the command has ended, so that the
+  // reader meets the end of the data only after the command's last byte: no timing involved.
+  const int rd = ::open((s / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(rd, 0);
+  const int hold = ::open((s / "pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(hold, 0);
+  ASSERT_EQ(::fcntl(rd, F_SETFL, ::fcntl(rd, F_GETFL) & ~O_NONBLOCK), 0);
   std::string got;
   std::thread reader([&] {
-    std::ifstream in(s / "pipe", std::ios::binary);
-    got.assign(std::istreambuf_iterator<char>(in), {});
+    char buf[4096];
+    for (ssize_t n; (n = ::read(rd, buf, sizeof buf)) != 0;)
+      if (n > 0)
+        got.append(buf, static_cast<std::size_t>(n));
+      else if (errno != EINTR)
+        break;
   });
-  // The reader opens the FIFO first: a FIFO without one is refused rather than waited on.
-  for (int i = 0; i < 200; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+  ::close(hold);
   reader.join();
+  ::close(rd);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(got.rfind("<?xml", 0), 0u);
   EXPECT_NE(got.find("</svg>\n"), std::string::npos);
@@ -402,14 +522,330 @@ TEST(PlotProcess, ReportsOfUnfinishedRunsStillPlot) {
     Lines r = rep;
     r.insert(r.end(), c.tail.begin(), c.tail.end());
     s.write("cut.txt", r);
-    const PlotRun p = runPlot(s, {"out.txt", "cut.txt", "pic.svg"});
+    const PlotRun p = runPlot(s, {"out.txt", "cut.txt", "pic.svg", "--replace"});
     ASSERT_EQ(p.status, 0) << p.err;
     const std::string svg = s.read("pic.svg");
-    EXPECT_EQ(xmlFault(svg), "");
+    EXPECT_EQ(svgFault(svg), "");
     EXPECT_EQ(count(svg, "class=\"panel\""), 2);
     EXPECT_NE(svg.find(c.remark), std::string::npos);
     // The reason is the run's, not a note of the last set.
     EXPECT_EQ(panelOf(svg, 2).find("RUN INTERRUPTED"), std::string::npos);
+  }
+}
+
+// An existing file is never written over unasked; with --replace it is, once the new picture
+// is whole, except for the run's own location file and the map beside it, which the report
+// names, looked for as the run knew them and from the report's folder.
+TEST(PlotProcess, AnExistingFileIsReplacedOnlyWhenToldAndTheRunsInputsNever) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("replace");
+  writeRun(s);
+  s.write("LOCS.DAT", " 7  3  5 89 4512351 511940\n");
+  s.write("LOCS-names.csv", "number,name,fixes\n7,Elk,12\n");
+  fs::create_directory(s / "sub");
+  fs::copy_file(s / "out.txt", s / "sub/out.txt");
+  fs::copy_file(s / "rep.txt", s / "sub/rep.txt");
+  s.write("sub/LOCS.DAT", " 7  3  5 89 4512351 511940\n");
+  s.write("old.svg", "old picture\n");
+  fs::create_symlink("old.svg", s / "link.svg");
+  const std::string refused = ": exists already (--replace replaces it); nothing is written\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"out.txt", "rep.txt", "old.svg"}, 2, "rangeplot: old.svg" + refused},
+      {{"out.txt", "rep.txt", "link.svg"}, 2, "rangeplot: link.svg" + refused},
+      {{"out.txt", "rep.txt", "LOCS.DAT"}, 2, "rangeplot: LOCS.DAT" + refused},
+      {{"--replace", "out.txt", "rep.txt", "LOCS.DAT"},
+       2,
+       "rangeplot: LOCS.DAT: is the file LOCS.DAT of the run the report tells of; the picture "
+       "needs a name of its own\n"},
+      {{"--replace", "out.txt", "rep.txt", "LOCS-names.csv"},
+       2,
+       "rangeplot: LOCS-names.csv: is the file LOCS-names.csv of the run the report tells of; the "
+       "picture needs a name of its own\n"},
+      {{"--replace", "sub/out.txt", "sub/rep.txt", "sub/LOCS.DAT"},
+       2,
+       "rangeplot: sub/LOCS.DAT: is the file sub/LOCS.DAT of the run the report tells of; the "
+       "picture needs a name of its own\n"},
+  };
+  const std::vector<std::string> before = s.names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const PlotRun r = runPlot(s, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_EQ(s.names(), before);
+  EXPECT_EQ(s.read("old.svg"), "old picture\n");
+  EXPECT_EQ(s.read("LOCS.DAT"), " 7  3  5 89 4512351 511940\n");
+  EXPECT_EQ(s.read("sub/LOCS.DAT"), " 7  3  5 89 4512351 511940\n");
+  EXPECT_EQ(s.read("LOCS-names.csv"), "number,name,fixes\n7,Elk,12\n");
+
+  // Told to: the old picture, and the file behind the link, which stays a link.
+  for (const char* name : {"old.svg", "link.svg"}) {
+    SCOPED_TRACE(name);
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", name, "--replace"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(svgFault(s.read(name)), "");
+  }
+  EXPECT_TRUE(fs::is_symlink(s / "link.svg"));
+  EXPECT_EQ(s.names(), before);
+}
+
+// The output file and the report of two runs on the same data with other seeds: refused,
+// naming both files and the first row that differs; each run's own pair is drawn.
+TEST(PlotProcess, FilesOfTwoRunsAreRefused) {
+  RB_NEED_RANGEPLOT();
+  const fs::path boot = fs::path(RB_BINARY_DIR) / "rangeboot";
+  if (!fs::exists(boot)) GTEST_SKIP() << "rangeboot is not built at " << boot.string();
+  Scratch s("tworuns");
+  const fs::path ex = fs::path(RB_SOURCE_DIR) / "examples";
+  fs::copy_file(ex / "locations.dat", s / "locations.dat");
+  fs::copy_file(ex / "defaults.def", s / "defaults.def");
+  for (const char* run : {"1", "2"}) {
+    const std::string cmd = "cd " + quoted(s.dir().string()) + " && " + quoted(boot.string()) +
+                            " --settings defaults.def --seeds " +
+                            (run[0] == '1' ? "11 22" : "13 27") + " --output out" + run +
+                            ".txt --report rep" + run + ".txt --quiet --threads 1 locations.dat";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  for (const char* run : {"1", "2"}) {
+    const std::string r = run;
+    const PlotRun p = runPlot(s, {"out" + r + ".txt", "rep" + r + ".txt", "own" + r + ".svg"});
+    EXPECT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(svgFault(s.read("own" + r + ".svg")), "");
+  }
+  const std::vector<std::string> before = s.names();
+  const PlotRun mixed = runPlot(s, {"out2.txt", "rep1.txt", "mixed.svg"});
+  EXPECT_EQ(mixed.status, 1);
+  const std::string rep1 = s.read("rep1.txt");
+  // The first entry of the report: the first animal's first sample size.
+  const std::vector<std::string> lines = rbtest::lines(rep1);
+  int entry = 0;
+  for (std::size_t i = 0; i < lines.size() && entry == 0; ++i)
+    if (lines[i].size() >= 70 && lines[i][0] == ' ' && lines[i].compare(61, 9, " <= X <= ") == 0)
+      entry = static_cast<int>(i) + 1;
+  const std::string out2 = s.read("out2.txt"), est2 = out2.substr(30, 10);
+  const std::string est1 = lines[static_cast<std::size_t>(entry - 1)].substr(31, 10);
+  ASSERT_NE(est1, est2);  // other seeds: other mean areas from the first sample size on
+  auto trim = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    return t;
+  };
+  EXPECT_EQ(mixed.err,
+            "rangeplot: out2.txt, line 1: the row of animal 1, sample size 3, has the "
+            "estimate " +
+                trim(est2) + " where the results-table entry at rep1.txt, line " +
+                std::to_string(entry) + " has " + trim(est1) +
+                ": the output file and the report are of different runs\n");
+  EXPECT_EQ(s.names(), before);
+}
+
+// Files as other tools rewrite them give the same picture: CR-LF or CR line ends, a byte
+// order mark, blank lines at the end.
+TEST(PlotProcess, FilesAsOtherToolsRewriteThemPlotAlike) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("rewritten");
+  writeRun(s);
+  ASSERT_EQ(runPlot(s, {"out.txt", "rep.txt", "plain.svg"}).status, 0);
+  const std::string plain = s.read("plain.svg");
+  const std::string out = s.read("out.txt"), rep = s.read("rep.txt");
+  auto ends = [](const std::string& t, const std::string& end) {
+    std::string r;
+    for (char c : t) r += c == '\n' ? end : std::string(1, c);
+    return r;
+  };
+  struct Form {
+    const char* what;
+    std::function<std::string(const std::string&)> make;
+  };
+  const Form forms[] = {
+      {"CR-LF", [&](const std::string& t) { return ends(t, "\r\n"); }},
+      {"CR", [&](const std::string& t) { return ends(t, "\r"); }},
+      {"byte order mark", [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {"blank lines at the end", [](const std::string& t) { return t + "\n   \n"; }},
+      {"no line end at the end", [](const std::string& t) { return t.substr(0, t.size() - 1); }},
+      {"CR-LF and a byte order mark",
+       [&](const std::string& t) { return "\xEF\xBB\xBF" + ends(t, "\r\n") + "\r\n"; }},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.what);
+    s.write("out.txt", f.make(out));
+    s.write("rep.txt", f.make(rep));
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--replace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read("pic.svg"), plain);
+  }
+}
+
+// Names that are not UTF-8 (a Latin-1 map) or hold characters XML does not allow reach the
+// picture as U+FFFD, and the picture parses.
+TEST(PlotProcess, NamesThatAreNotUtf8LeaveThePictureReadable) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("latin1");
+  writeRun(s);
+  s.write("names.csv",
+          "number,name,fixes\n7,Bj\xF6rn \xEF\xBF\xBE,12\n8,\xED\xA0\x80 \xC0\xAF,10\n");
+  const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg", "--names", "names.csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("pic.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  const std::string R = "\xEF\xBF\xBD";
+  EXPECT_NE(panelOf(svg, 1).find(">Bj" + R + "rn " + R + R + R + " (ANIMAL 7)"), std::string::npos);
+  EXPECT_NE(panelOf(svg, 2).find(">" + R + R + R + " " + R + R + " (ANIMAL 8)"), std::string::npos);
+}
+
+// The unit of the axes: --unit, else the unit column of the map given with --names, else of
+// the map rangeprep wrote beside the location file the report names (from here or from the
+// report's folder), else not known.
+TEST(PlotProcess, TheUnitComesFromTheOptionOrTheNamesMap) {
+  RB_NEED_RANGEPLOT();
+  const std::string mapHa = "number,name,fixes,unit\n7,Elk,12,ha\n8,Roe,10,ha\n";
+  const std::string mapKm = "number,name,fixes,unit\n7,Elk,12,km2\n8,Roe,10,km2\n";
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::string>> files;  // beside the run's files
+    std::vector<std::string> options;
+    std::string rptFolder;  // where the report is, "" for here
+    std::string label;
+    std::string remark;  // "" when none
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, "", "SQUARE COORDINATE UNITS", ""},
+      {"--unit", {{"LOCS-names.csv", mapKm}}, {"--unit", "ha"}, "", "ha", ""},
+      {"--names",
+       {{"m.csv", mapKm}, {"LOCS-names.csv", mapHa}},
+       {"--names", "m.csv"},
+       "",
+       "km2",
+       ""},
+      {"beside the location file", {{"LOCS-names.csv", mapKm}}, {}, "", "km2", ""},
+      {"beside it in the report's folder", {{"sub/LOCS-names.csv", mapKm}}, {}, "sub", "km2", ""},
+      {"a map of before, without the column",
+       {{"LOCS-names.csv", "number,name,fixes\n7,Elk,12\n"}},
+       {},
+       "",
+       "SQUARE COORDINATE UNITS",
+       ""},
+      {"two units",
+       {{"LOCS-names.csv", "number,name,fixes,unit\n7,Elk,12,ha\n8,Roe,10,km2\n"}},
+       {},
+       "",
+       "SQUARE COORDINATE UNITS",
+       ">THE UNIT OF THE AREAS IS NOT KNOWN: LOCS-names.csv, line 3: the unit "
+       "&quot;km2&quot;</text>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s("unit");
+    fs::create_directory(s / "sub");
+    writeRun(s);
+    const std::string dir = c.rptFolder.empty() ? "" : c.rptFolder + "/";
+    if (!dir.empty()) {
+      fs::rename(s / "out.txt", s / (dir + "out.txt"));
+      fs::rename(s / "rep.txt", s / (dir + "rep.txt"));
+    }
+    for (const auto& [name, text] : c.files) s.write(name, text);
+    std::vector<std::string> args = {dir + "out.txt", dir + "rep.txt", "pic.svg"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const PlotRun r = runPlot(s, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("pic.svg");
+    EXPECT_EQ(svgFault(svg), "");
+    EXPECT_EQ(count(svg, ">AREA (" + c.label + ")</text>"), 2);
+    if (c.remark.empty()) {
+      EXPECT_EQ(count(svg, "class=\"remark\""), 0);
+    } else {
+      EXPECT_EQ(count(svg, c.remark), 1) << svg.substr(0, 3000);
+    }
+  }
+}
+
+// rangeprep's names map stands where rangeplot looks for it: beside the location file,
+// named after it; the unit it gives reaches the axes of a run on rangeprep's files.
+TEST(PlotProcess, RangeprepsMapIsWhereThePictureLooksForIt) {
+  RB_NEED_RANGEPLOT();
+  const fs::path prep = fs::path(RB_BINARY_DIR) / "rangeprep";
+  if (!fs::exists(prep)) GTEST_SKIP() << "rangeprep is not built at " << prep.string();
+  Scratch s("prepmap");
+  fs::create_directory(s / "data");
+  Lines csv = {"animal,timestamp,east,north"};
+  for (int i = 0; i < 12; ++i)
+    csv.push_back("Elk," + std::string("2008-05-") + (i < 9 ? "0" : "") + std::to_string(i + 1) +
+                  "T12:00:00Z," + std::to_string(511000 + 137 * i * i % 900) + "," +
+                  std::to_string(4512000 + 211 * i % 700));
+  s.write("fixes.csv", csv);
+  const std::string cmd = "cd " + quoted(s.dir().string()) + " && " + quoted(prep.string()) +
+                          " --id animal --time timestamp --east east --north north fixes.csv "
+                          "data/elk.dat data/elk.def > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ASSERT_TRUE(fs::is_regular_file(s / "data/elk-names.csv"));
+
+  // The whole way: rangeboot on what rangeprep wrote, then the picture without --unit.
+  const fs::path boot = fs::path(RB_BINARY_DIR) / "rangeboot";
+  if (!fs::exists(boot)) GTEST_SKIP() << "rangeboot is not built at " << boot.string();
+  const std::string run = "cd " + quoted(s.dir().string()) + " && " + quoted(boot.string()) +
+                          " --settings data/elk.def --seeds 5 7 --output out.txt --report rep.txt "
+                          "--quiet --threads 1 data/elk.dat";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("pic.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  const std::string map = s.read("data/elk-names.csv");
+  const std::string header = map.substr(0, map.find('\n'));
+  if (header.find("unit") == std::string::npos)
+    GTEST_SKIP() << "this rangeprep writes no unit column in its names map (" << header << ")";
+  EXPECT_EQ(count(svg, ">AREA (SQUARE COORDINATE UNITS)</text>"), 0);
+  EXPECT_TRUE(count(svg, ">AREA (ha)</text>") == 1 || count(svg, ">AREA (km2)</text>") == 1)
+      << svg.substr(0, 2000);
+}
+
+// A set of 1000 fixes and more: its count and its largest sample sizes print as asterisks.
+// The rows with a readable sample size are drawn, the others named; the first verdict is
+// given where the printed numbers settle it, and said to be unknown where they do not.
+TEST(PlotProcess, SetsOfAThousandFixesAndMoreDrawWhatTheFilesTell) {
+  RB_NEED_RANGEPLOT();
+  struct Case {
+    double B;
+    std::string n95Line;
+  };
+  const Case cases[] = {
+      {0.003, ""},  // 95% at 998.6: below the fixes, which are 1000 or more
+      {0.002, ">95% SAMPLE SIZE ABOVE THE FIXES: NOT KNOWN, THE NUMBER OF FIXES IS NOT PRINTED<"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.B);
+    Scratch s("thousands");
+    Lines out, rpt;
+    std::vector<Step> steps;
+    for (int n : {100, 400, 700, 999, 1100, 1200}) {
+      const double y = 5000.0 * (1.0 - std::exp(-c.B * n));
+      steps.push_back({n, y, 0.1 * y, 0.8 * y, 1.2 * y, 0.85 * y, 1.15 * y});
+    }
+    for (const Step& st : steps) out.push_back(outRow(7, PER, 1200, st));
+    reportSet(rpt, 7, PER, 1200, steps, true);
+    reportFit(rpt, 5000.0, 2.0, 2.0, c.B);
+    reportNotes(rpt);
+    rpt.push_back(kNormalEnd);
+    ASSERT_EQ(out[5].substr(23, 7), "*** ***");
+    s.write("out.txt", out);
+    s.write("rep.txt", rpt);
+    const PlotRun r = runPlot(s, {"out.txt", "rep.txt", "pic.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = s.read("pic.svg");
+    EXPECT_EQ(svgFault(svg), "");
+    const std::string p = panelOf(svg, 1);
+    EXPECT_EQ(count(p, "class=\"pt\""), 4);
+    EXPECT_EQ(count(p, ">2 ROWS HAVE A SAMPLE SIZE OF 1000 OR MORE, PRINTED AS ***: NOT DRAWN"), 1)
+        << p;
+    EXPECT_EQ(count(p, "SAMPLE SIZE ABOVE THE FIXES"), c.n95Line.empty() ? 0 : 1);
+    if (!c.n95Line.empty()) {
+      EXPECT_EQ(count(p, c.n95Line), 1) << p;
+    }
   }
 }
 

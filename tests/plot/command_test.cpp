@@ -40,15 +40,20 @@ struct Files {
   }
 };
 
-TEST(Command, WritesThePictureAndReplacesAnOldOne) {
+TEST(Command, WritesThePictureAndReplacesAnOldOneOnlyWhenTold) {
   Files f;
   f.svg.write({"old picture"});
-  const Call c = run({f.out.path(), f.rpt.path(), f.svg.path()});
+  const Call refused = run({f.out.path(), f.rpt.path(), f.svg.path()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "rangeplot: " + f.svg.path() +
+                             ": exists already (--replace replaces it); nothing is written\n");
+  EXPECT_EQ(f.svg.read(), "old picture\n");
+  const Call c = run({f.out.path(), f.rpt.path(), f.svg.path(), "--replace"});
   EXPECT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(c.err, "");
   const std::string svg = f.svg.read();
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
-  EXPECT_EQ(xmlFault(svg), "");
+  EXPECT_EQ(svgFault(svg), "");
   EXPECT_NE(svg.find("class=\"curve\""), std::string::npos);
 }
 
@@ -71,18 +76,18 @@ TEST(Command, WrongUsageIsRefused) {
 }
 
 TEST(Command, MissingAndMalformedFilesAreNamed) {
-  Files f;
-  Call c = run({"/nonexistent/o.txt", f.rpt.path(), f.svg.path()});
+  Files f;  // its picture exists (empty): each run may replace it
+  Call c = run({"/nonexistent/o.txt", f.rpt.path(), f.svg.path(), "--replace"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(
       c.err,
       "rangeplot: output file /nonexistent/o.txt: cannot be opened (No such file or directory)\n");
-  c = run({f.out.path(), "/nonexistent/r.txt", f.svg.path()});
+  c = run({f.out.path(), "/nonexistent/r.txt", f.svg.path(), "--replace"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err,
             "rangeplot: report /nonexistent/r.txt: cannot be opened (No such file or directory)\n");
   // The files given the wrong way round.
-  c = run({f.rpt.path(), f.out.path(), f.svg.path()});
+  c = run({f.rpt.path(), f.out.path(), f.svg.path(), "--replace"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.err, "rangeplot: " + f.rpt.path() +
                        ", line 1: not a row of the output file (90 columns expected, the last "
@@ -94,7 +99,7 @@ TEST(Command, MissingAndMalformedFilesAreNamed) {
     std::ofstream o(f.out.path(), std::ios::binary);
     o << text;
   }
-  c = run({f.out.path(), f.rpt.path(), f.svg.path()});
+  c = run({f.out.path(), f.rpt.path(), f.svg.path(), "--replace"});
   EXPECT_EQ(c.status, 1);
   EXPECT_NE(c.err.find(f.out.path() + ", line 2: the standard error in columns 41-50"),
             std::string::npos)

@@ -144,7 +144,7 @@ TEST(Figure, SetsWithoutFitShowPointsAndTheirNote) {
 TEST(Figure, WarningBoxAndHiddenRowsBecomeNotes) {
   RunFiles r = fittedRun(100.0, 0.1, 12);
   warnBox(r.rpt, 40);
-  r.out[0].replace(30, 10, "**********");
+  starField(r.out, r.rpt, 0, 0);
   const rb::Figure f = figureOf(r);
   const std::vector<std::string> want = {
       "FAILURE TO CONVERGE AFTER 40 ITERATIONS: THE FITTED CURVE IS SUSPECT",
@@ -178,6 +178,39 @@ TEST(Figure, RowsAndEntriesMustAgree) {
       ADD_FAILURE() << "no error";
     } catch (const rb::PlotError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Each number of a row against its entry: another run's files differ in any of them, and
+// the first that differs is named with both files.
+TEST(Figure, RowsAndEntriesOfOneRunCarryTheSameNumbers) {
+  const char* const what[] = {
+      "estimate",           "standard error",         "normal lower limit",
+      "normal upper limit", "percentile lower limit", "percentile upper limit"};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(what[k]);
+    RunFiles r = fittedRun(100.0, 0.1, 12);
+    r.rpt.push_back(kNormalEnd);
+    // Row 5 (sample size 7) one unit of the last decimal off in field k.
+    std::string& row = r.out[4];
+    const std::size_t at = static_cast<std::size_t>(30 + 10 * k);
+    const double v = std::stod(row.substr(at, 10));
+    const std::string was = row.substr(at, 10);
+    row.replace(at, 10, F(10, 2, v + 0.01));
+    auto trim = [](std::string t) {
+      t.erase(0, t.find_first_not_of(' '));
+      return t;
+    };
+    try {
+      figureOf(r);
+      ADD_FAILURE() << "no error";
+    } catch (const rb::PlotError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "o.txt, line 5: the row of animal 7, sample size 7, has the " +
+                    std::string(what[k]) + " " + trim(F(10, 2, v + 0.01)) +
+                    " where the results-table entry at r.txt, line " + "21 has " + trim(was) +
+                    ": the output file and the report are of different runs");
     }
   }
 }

@@ -138,6 +138,7 @@ TEST(Report, SetsEntriesCoefficientsAndNotes) {
   EXPECT_TRUE(info.USERST);
   EXPECT_DOUBLE_EQ(info.START[0], 350.0);
   EXPECT_DOUBLE_EQ(info.START[1], 0.05);
+  EXPECT_EQ(info.INFILE, "LOCS.DAT");
   ASSERT_EQ(info.sets.size(), 4u);
 
   const rb::ReportSet& a = info.sets[0];
@@ -148,6 +149,16 @@ TEST(Report, SetsEntriesCoefficientsAndNotes) {
   EXPECT_EQ(a.entries[0].PERTXT, PER);
   EXPECT_EQ(a.entries[0].NPTS, 6);
   EXPECT_EQ(a.entries[3].SAMSIZ, 6);
+  // The entry's numbers, both records of it, as the output file's row has them.
+  const rb::ReportEntry& e = a.entries[0];
+  EXPECT_DOUBLE_EQ(*e.est, 22.37);
+  EXPECT_DOUBLE_EQ(*e.se, 23.08);
+  EXPECT_DOUBLE_EQ(*e.nlo, -23.79);
+  EXPECT_DOUBLE_EQ(*e.nhi, 68.52);
+  EXPECT_TRUE(e.havePercentile);
+  EXPECT_DOUBLE_EQ(*e.plo, .44);
+  EXPECT_DOUBLE_EQ(*e.phi, 85.35);
+  EXPECT_TRUE(a.n95Line);
   EXPECT_TRUE(a.fitted);
   EXPECT_DOUBLE_EQ(*a.indexA, 350.43);
   EXPECT_DOUBLE_EQ(*a.indexSE, 1.70);
@@ -178,6 +189,7 @@ TEST(Report, SetsEntriesCoefficientsAndNotes) {
   EXPECT_FALSE(d.A);
   EXPECT_DOUBLE_EQ(*d.B, -0.0012);
   EXPECT_FALSE(d.n95);
+  EXPECT_TRUE(d.n95Line);  // written, as asterisks
   EXPECT_FALSE(d.converged);
   EXPECT_EQ(d.warnMaxit, 25);
   const std::vector<std::string> notes = {

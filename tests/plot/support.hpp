@@ -101,6 +101,22 @@ inline void warnBox(Lines& r, int maxit) {
   r.push_back(" " + stars);
 }
 
+// Field k (0 estimate, 1 standard error, 2 and 3 interval X, 4 and 5 interval Y) of row
+// `row` written as asterisks, as a value too wide for it is, in both files alike: in the
+// output file's row and in the row-th results-table entry of the report.
+inline void starField(Lines& out, Lines& rpt, std::size_t row, int k) {
+  const std::string stars(10, '*');
+  out[row].replace(static_cast<std::size_t>(30 + 10 * k), 10, stars);
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < rpt.size(); ++i) {
+    if (rpt[i].size() < 70 || rpt[i][0] != ' ' || rpt[i].compare(61, 9, " <= X <= ") != 0) continue;
+    if (seen++ != row) continue;
+    static const std::size_t at[] = {31, 41, 51, 70, 51, 70};
+    rpt[k < 4 ? i : i + 1].replace(at[k], 10, stars);
+    return;
+  }
+}
+
 // Steps on the curve A (1 - exp(-B n)) for n = first..npts-1 and the all-locations step.
 inline std::vector<Step> curveSteps(double A, double B, int first, int npts) {
   std::vector<Step> v;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 
@@ -32,8 +33,8 @@ rb::Figure threePanels() {
   reportNotes(rpt);
   auto c = curveSteps(1200.0, 0.2, 5, 25);
   for (const Step& s : c) out.push_back(outRow(3, PER2, 25, s));
-  out[out.size() - 3].replace(70, 10, "**********");  // one percentile limit that did not fit
   reportSet(rpt, 3, PER2, 25, c, true);
+  starField(out, rpt, out.size() - 3, 4);  // one percentile limit that did not fit
   reportFit(rpt, 1200.0, 30.0, 2.0, 0.2);
   reportNotes(rpt);
   return rb::buildFigure(rb::parseOutput(out, "o.txt"), rb::parseReport(rpt, "r.txt"), "o.txt",
@@ -60,7 +61,7 @@ std::vector<std::string> elements(const std::string& s, const std::string& cls) 
 
 TEST(Svg, WellFormedSelfContainedAndScalable) {
   const rb::Svg svg = rb::renderSvg(threePanels());
-  EXPECT_EQ(xmlFault(svg.text), "");
+  EXPECT_EQ(svgFault(svg.text), "");
   EXPECT_NE(svg.text.find("viewBox=\"0 0 680.00 " + std::to_string(static_cast<int>(svg.height))),
             std::string::npos);
   for (const char* banned : {"<script", "href", "@import", "@font-face", "http://www.w3.org/1999"})
@@ -115,7 +116,7 @@ TEST(Svg, PointsFollowTheValuesInsideThePlot) {
       EXPECT_LE(x, f.px + f.pw);
       EXPECT_GE(y, f.py);
       EXPECT_LE(y, f.py + f.ph);
-      EXPECT_NEAR(x, svg.xaxes[k - 1].map(panel.rows[i].SAMSIZ), 0.006);
+      EXPECT_NEAR(x, svg.xaxes[k - 1].map(*panel.rows[i].SAMSIZ), 0.006);
       EXPECT_NEAR(y, svg.yaxes[k - 1].map(*panel.rows[i].est), 0.006);
       if (i > 0) {
         // Larger samples to the right; larger areas higher up (smaller y).
@@ -155,7 +156,30 @@ TEST(Svg, TickLabelsAreRoundNumbers) {
 TEST(Svg, TextIsEscaped) {
   EXPECT_EQ(rb::xmlEscape("A<B & \"C\" 'D'>"), "A&lt;B &amp; &quot;C&quot; &apos;D&apos;&gt;");
   // UTF-8 passes; a byte that is not UTF-8 and control characters do not.
-  EXPECT_EQ(rb::xmlEscape("donn\xC3\xA9\x65s\xFF\x01\xC3"), "donn\xC3\xA9\x65s? ?");
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  EXPECT_EQ(rb::xmlEscape("donn\xC3\xA9\x65s\xFF\x01\xC3"), "donn\xC3\xA9\x65s" + R + " " + R);
+  struct Case {
+    const char* in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"\xE2\x82\xAC \xF0\x9F\x90\xBA \xF4\x8F\xBF\xBD",
+       "\xE2\x82\xAC \xF0\x9F\x90\xBA \xF4\x8F\xBF\xBD"},
+      {"\xC0\x80", R + R},                                  // overlong NUL
+      {"\xE0\x80\xAF", R + R + R},                          // overlong '/'
+      {"\xED\xA0\x80", R + R + R},                          // a surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},                  // above U+10FFFF
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", R + R + R + R + R + R},  // U+FFFE, U+FFFF: not XML
+      {"a\x80"
+       "b",
+       "a" + R + "b"},                // a lone continuation byte
+      {"\xE2\x82", R + R},            // cut short
+      {"Bj\xF6rn", "Bj" + R + "rn"},  // Latin-1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rb::xmlEscape(c.in), c.out) << c.in;
+    EXPECT_EQ(xmllintFault("<a>" + rb::xmlEscape(c.in) + "</a>"), "") << c.in;
+  }
   rb::Figure fig;
   fig.caption = "HOME RANGE AREA BY SAMPLE SIZE: a&b<c>.txt";
   rb::Panel p;
@@ -165,17 +189,26 @@ TEST(Svg, TextIsEscaped) {
   p.notes.push_back("A NOTE WITH < & >");
   fig.panels.push_back(p);
   const rb::Svg svg = rb::renderSvg(fig);
-  EXPECT_EQ(xmlFault(svg.text), "");
+  EXPECT_EQ(svgFault(svg.text), "");
   EXPECT_NE(svg.text.find(">ANIMAL **  &lt;&amp;&quot;&apos;&gt;</text>"), std::string::npos);
   EXPECT_NE(svg.text.find("a&amp;b&lt;c&gt;.txt"), std::string::npos);
 }
 
 TEST(Svg, CheckerFindsFaults) {
-  // The well-formedness checker itself must refuse broken documents.
-  for (const char* bad : {"<a><b></a></b>", "<a x=1/>", "<a>&nbsp;</a>", "<a/><b/>", "<a>",
-                          "<a x=\"1\" x=\"2\"/>", "<a>x < y</a>"})
-    EXPECT_NE(xmlFault(bad), "") << bad;
-  EXPECT_EQ(xmlFault("<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n"), "");
+  // The checkers themselves must refuse broken documents.
+  const char* const bad[] = {"<a><b></a></b>", "<a x=1/>", "<a>&nbsp;</a>",
+                             "<a/><b/>",       "<a>",      "<a x=\"1\" x=\"2\"/>",
+                             "<a>x < y</a>"};
+  const std::string good = "<?xml version=\"1.0\"?>\n<a x='1'><b>&amp;&#38;</b><!-- c --></a>\n";
+  for (const char* b : bad) EXPECT_NE(xmlFault(b), "") << b;
+  EXPECT_EQ(xmlFault(good), "");
+  if (!haveXmllint())
+    GTEST_SKIP() << "xmllint is not installed (Debian package libxml2-utils): the pictures of "
+                    "the tests are checked by the test's own checker alone";
+  for (const char* b : bad) EXPECT_NE(xmllintFault(b), "") << b;
+  // What the own checker lets pass and a parser does not: a byte that is not UTF-8.
+  EXPECT_NE(xmllintFault("<a>Bj\xF6rn</a>"), "");
+  EXPECT_EQ(xmllintFault(good), "");
 }
 
 // Renders the picture with rsvg-convert and looks at the pixels of every panel's plot.
@@ -297,6 +330,116 @@ TEST(Svg, AxisStopsAtZeroWhenOnlyIntervalXGoesBelow) {
   const rb::Svg below = rb::renderSvg(f);
   EXPECT_LT(below.yaxes[0].lo, 0.0);
   EXPECT_EQ(count(below.text, "class=\"keyclip\""), 0);
+}
+
+// The date range of a title: the blanks of the fixed fields dropped, years of one digit
+// with their zero.
+TEST(Svg, TitlesShowDatesReadably) {
+  struct Case {
+    std::string PERTXT, title;
+  };
+  const Case cases[] = {
+      {" 5/31/ 8 -  6/ 2/ 8", "ANIMAL 7  5/31/08 - 6/2/08"},
+      {"12/ 1/ 0 -  1/ 9/ 1", "ANIMAL 7  12/1/00 - 1/9/01"},
+      {" 3/ 5/89 - 11/12/26", "ANIMAL 7  3/5/89 - 11/12/26"},
+      {"                   ", "ANIMAL 7"},
+      {"SPRING  -  SUMMER  ", "ANIMAL 7  SPRING - SUMMER"},  // not dates: as it stands
+  };
+  for (const Case& c : cases) {
+    rb::Panel p;
+    p.ID = " 7";
+    p.PERTXT = c.PERTXT;
+    EXPECT_EQ(rb::panelTitle(p), c.title) << c.PERTXT;
+  }
+}
+
+TEST(Svg, OrdinalsOfTheBarNote) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "1ST"},     {2, "2ND"},     {3, "3RD"},     {4, "4TH"},     {11, "11TH"},
+      {12, "12TH"},   {13, "13TH"},   {21, "21ST"},   {22, "22ND"},   {23, "23RD"},
+      {101, "101ST"}, {111, "111TH"}, {112, "112TH"}, {113, "113TH"}, {1000, "1000TH"}};
+  for (const auto& [n, want] : cases) EXPECT_EQ(rb::ordinal(n), want) << n;
+}
+
+// The index of six digits and more, with a long name, stays clear of the title: it has a
+// line of its own, inside the panel and above the plot.
+TEST(Svg, TheIndexHasALineOfItsOwn) {
+  rb::Figure fig = oneSet(30, 0.3);
+  rb::Panel& p = fig.panels[0];
+  p.name = "A NAME AS LONG AS A TITLE LINE CAN HOLD";
+  p.index = 9876543.21;
+  p.indexLo = 9000000.00;
+  p.indexHi = 9999999.99;
+  fig.unit = "km2";
+  const rb::Svg svg = rb::renderSvg(fig);
+  EXPECT_EQ(svgFault(svg.text), "");
+  const std::string panel = panelOf(svg.text, 1);
+  const std::regex title("<text x=\"([0-9.]+)\" y=\"([0-9.]+)\"[^>]*font-size=\"14\"[^>]*>");
+  const std::regex label(
+      "<text x=\"([0-9.]+)\" y=\"([0-9.]+)\"[^>]*class=\"ilabel\"[^>]*>([^<]*)<");
+  std::smatch t, l;
+  ASSERT_TRUE(std::regex_search(panel, t, title));
+  ASSERT_TRUE(std::regex_search(panel, l, label));
+  EXPECT_EQ(l[3].str(), "INDEX A = 9876543.21  (9000000.00 TO 9999999.99) km2");
+  const rb::Frame& f = svg.frames[0];
+  // The label's baseline at least a line (14 px) below the title's, and above the plot.
+  EXPECT_GE(std::stod(l[2]) - std::stod(t[2]), 14.0);
+  EXPECT_LT(std::stod(l[2]), f.py);
+  EXPECT_EQ(std::stod(l[1]), std::stod(t[1]));  // both from the left edge
+}
+
+// The marker at 95% of the index: the axis reaches out to it up to three times the largest
+// sample size; beyond, the marker is left out and a note says where it lies.
+TEST(Svg, TheMarkerAt95PercentUpToThreeTimesTheLargestSize) {
+  struct Case {
+    double n95;
+    bool marked;
+  };
+  const Case cases[] = {{20.0, true},  {30.0, true},    {30.1, true},     {90.0, true},
+                        {90.1, false}, {5000.0, false}, {999999.9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n95);
+    rb::Figure fig = oneSet(30, 0.3);  // sample sizes 3..30
+    rb::Panel& p = fig.panels[0];
+    p.n95 = c.n95;
+    p.notes.clear();
+    // Rebuilt as the figure does: its note of a marker far out.
+    if (c.n95 > 90.0) {
+      Lines out, rpt;
+      std::vector<Step> steps;
+      for (int n = 3; n <= 30; ++n)
+        steps.push_back({n, 10.0 * n, 1, 9.0 * n, 11.0 * n, 9.0 * n, 11.0 * n});
+      for (const Step& s : steps) out.push_back(outRow(5, PER1, 30, s));
+      reportSet(rpt, 5, PER1, 30, steps, true);
+      reportFit(rpt, 500.0, 10.0, 2.0, std::log(20.0) / c.n95);
+      rpt[rpt.size() - 2] = "0      AT 95% OF INDEX, SAMPLE SIZE     = " + F(8, 1, c.n95);
+      reportNotes(rpt);
+      fig = rb::buildFigure(rb::parseOutput(out, "o.txt"), rb::parseReport(rpt, "r.txt"), "o.txt",
+                            "r.txt");
+      char want[128];
+      std::snprintf(want, sizeof want,
+                    "95%% OF INDEX AT SAMPLE SIZE %.1f: FAR BEYOND THE LARGEST SAMPLE SIZE, NOT "
+                    "MARKED",
+                    c.n95);
+      EXPECT_NE(std::find(fig.panels[0].notes.begin(), fig.panels[0].notes.end(), want),
+                fig.panels[0].notes.end());
+    }
+    const rb::Svg svg = rb::renderSvg(fig);
+    EXPECT_EQ(svgFault(svg.text), "");
+    const std::string panel = panelOf(svg.text, 1);
+    EXPECT_EQ(count(panel, "class=\"n95\""), c.marked ? 1 : 0);
+    const rb::Axis& xa = svg.xaxes[0];
+    // Past the largest sample size the curve goes on dashed, out to the axis' end.
+    EXPECT_EQ(count(panel, "class=\"curvex\""), xa.hi > 30.0 ? 1 : 0);
+    if (c.marked) {
+      EXPECT_GE(xa.hi, c.n95);
+      const double x = attr(elements(panel, "n95")[0], "x1");
+      EXPECT_NEAR(x, xa.map(c.n95), 0.006);
+      EXPECT_LE(x, svg.frames[0].px + svg.frames[0].pw);
+    } else {
+      EXPECT_LE(xa.hi, 40.0);  // the axis stays with the data
+    }
+  }
 }
 
 }  // namespace
