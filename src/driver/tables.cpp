@@ -60,9 +60,9 @@ std::string TablesFace::setFields(const LOCSET& set) const {
   return r;
 }
 
-void TablesFace::fitsRow(const std::string& fields) {
+void TablesFace::fitsRow(const std::string& fields, const std::string& verdicts) {
   fitsRows_.clear();
-  fitsRows_.push_back(fields);
+  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT));
 }
 
 void TablesFace::beginSet(const LOCSET&) {
@@ -78,6 +78,7 @@ void TablesFace::sampleSize(const LOCSET& set, const StepResult& r) {
     row += ',';
     row += csvNumber(v);
   }
+  row += ',' + csvField(rs_.UNIT);
   csvRows_.push_back(std::move(row));
 }
 
@@ -92,7 +93,14 @@ void TablesFace::fit(const LOCSET& set, const FitResult& f) {
   row += ',' + csvNumber(f.n95) + ',' + csvNumber(f.area95);
   row += ',' + std::to_string(f.iterations);
   row += f.IER == 0 ? ",converged" : ",limit";
-  fitsRow(row);
+  // Both verdicts are empty where there is no sample size at 95% (no asymptote).
+  std::string verdicts = ",";
+  if (f.n95) {
+    const TrackingVerdicts v = trackingVerdicts(f, set.NPTS, areaAll_);
+    verdicts = std::string(v.n95AboveFixes ? "true" : "false") + ',' +
+               (v.areaAllAboveIndex ? "true" : "false");
+  }
+  fitsRow(row, verdicts);
 }
 
 void TablesFace::fitSkipped(const LOCSET& set, std::string_view note) {
