@@ -11,10 +11,13 @@ namespace rb {
 
 std::string csvNumber(double v) {
   if (!std::isfinite(v)) return {};
-  // Without a format, to_chars gives the shortest text that reads back to the same double,
-  // whatever the locale; 32 characters hold the longest of them.
+  // 17 significant digits (as %.17g, whatever the locale): every correctly rounded reader
+  // gets the same double back, and so does R's own reader, which is not correctly rounded
+  // and misreads about one shortest form in 10 000 by a unit in the last place (a 17-digit
+  // text lies at least a quarter of a unit from the halfway points where it errs). 32
+  // characters hold the longest of them.
   char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
   return std::string(buf, res.ptr);
 }
 

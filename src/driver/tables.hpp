@@ -14,8 +14,8 @@
 
 namespace rb {
 
-// A double in the shortest form that reads back to the same value; empty for a value that
-// is not finite (no value).
+// A double in 17 significant digits, which every reader (R's included) reads back to the
+// same value; empty for a value that is not finite (no value).
 std::string csvNumber(double v);
 std::string csvNumber(const std::optional<double>& v);
 // A date as month, day, year were read: YYYY-MM-DD, or YY-MM-DD for a year read with two
