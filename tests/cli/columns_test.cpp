@@ -150,7 +150,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSpec& sp
     // Interval X is the estimate -/+ the critical value times the standard error.
     EXPECT_NEAR(num(f[8]), num(f[6]) - spec.crit * num(f[7]), 1e-9 * (1 + std::fabs(num(f[6]))));
     EXPECT_NEAR(num(f[9]), num(f[6]) + spec.crit * num(f[7]), 1e-9 * (1 + std::fabs(num(f[6]))));
-    EXPECT_EQ(f[12], "") << where;  // the example's defaults state no unit
+    EXPECT_EQ(f[1] + f[12], "") << where;  // no names map, and the defaults state no unit
     if (f[4] == f[5]) areaAll[f[0] + f[2] + f[3]] = f[6];
   }
   std::vector<std::vector<std::string>> index, a, b, n95, area95;
@@ -177,7 +177,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSpec& sp
     EXPECT_EQ(f[0], words(line)[0]) << where;
     EXPECT_EQ(f[2] + "," + f[3], isoRange(line.substr(5, 19))) << where;
     EXPECT_EQ(f[4], words(line.substr(24, 6))[0]) << where;
-    EXPECT_EQ(f[18], "") << where;
+    EXPECT_EQ(f[1] + f[18], "") << where;  // no names map, no unit stated
     const std::string& status = f[15];
     if (status.starts_with("skipped: ONLY ")) {
       // Too few fixes: no entries, no area, no fit.
