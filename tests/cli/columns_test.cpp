@@ -267,11 +267,17 @@ TEST_F(Columns, DefaultsOnConvergedNotFittedAndTooSmallSets) {
   for (int id : {1, 2, 3}) locs += recordsOf(id, id, 999);
   locs += recordsOf(2, 4, 10, "00") + recordsOf(3, 5, 9);
   for (int i = 0; i < 12; ++i) locs += " 6  7  1 26 4512351 511940\n";
+  // A second data set: 100 fixes spread evenly over a disc, whose polygon of all fixes lies
+  // above the index's interval.
+  for (auto rec : lines(slurp(fs::path(RB_SOURCE_DIR) / "tests/ending/uniform-disk.dat")))
+    locs += rec.replace(0, 2, " 7") + "\n";
   const CmdResult r = run(settingsWith([](rb::RUNSET& rs) { rs.NBOOT = 200; }), locs);
   ASSERT_EQ(r.status, 0) << r.err;
   checkTables(s, r.out, {});
   const auto fits = lines(s.read("fits.csv"));
-  ASSERT_EQ(fits.size(), 7u);
+  ASSERT_EQ(fits.size(), 8u);
+  EXPECT_EQ(fields(fits[7])[17], "true") << fits[7];
+  EXPECT_EQ(fields(fits[3])[16], "true") << fits[3];
   EXPECT_EQ(fields(fits[4])[2], "00-03-01");
   EXPECT_EQ(fields(fits[4])[4], "10");
   EXPECT_EQ(fields(fits[5])[15], "skipped: ONLY 9 LOCATIONS, FEWER THAN THE MINIMUM OF 10");

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -78,6 +79,8 @@ class SshServer {
       pid_ = fork();
       if (pid_ == 0) {
         setpgid(0, 0);
+        // Should the test itself die, the server goes with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int log = open((s / "sshd.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int null = open("/dev/null", O_RDONLY);
         dup2(null, 0);
