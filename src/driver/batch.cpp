@@ -272,14 +272,20 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     face.setNotices(opt.quiet ? static_cast<RecordSink&>(quiet) : notices);
     face.setProgress([&](const LOCSET& set, int size) { progress.show(setNo + 1, set, size); });
   };
+  // With a names map the console's lines name the animals too.
+  const std::size_t nameWidth = opt.names.empty() ? 0 : nameColumnWidth(names);
   ro.onSet = [&](const SetSummary& sum) {
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
-      out << plain(summaryHeading()[1]) << '\n';
+      out << plain(summaryHeading(nameWidth)[1]) << '\n';
     }
     if (opt.quiet) return;
     progress.clear();
-    out << plain(summaryRecord(sum)) << '\n' << std::flush;
+    const auto name = names.find(sum.ID);
+    out << plain(summaryRecord(sum, name == names.end() ? std::string_view() : name->second,
+                               nameWidth))
+        << '\n'
+        << std::flush;
   };
   bool told = false;
   ro.onAbnormal = [&](const std::vector<std::string>& reason) {

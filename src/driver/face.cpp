@@ -64,8 +64,8 @@ void ReportFace::fit(const LOCSET& set, const FitResult& f) {
   // A curve whose asymptote and its interval stay below the polygon of all locations has
   // not levelled off where the fixes end: the index then understates the range.
   // (Without an asymptote the note above says more.)
-  cur_.notLevelled = trackingVerdicts(f, set.NPTS, cur_.areaAll).areaAllAboveIndex;
-  if (cur_.notLevelled) rptNote(prt_, NOTE_NOT_LEVELLED);
+  cur_.verdicts = trackingVerdicts(f, set.NPTS, cur_.areaAll);
+  if (cur_.verdicts.areaAllAboveIndex) rptNote(prt_, NOTE_NOT_LEVELLED);
   rptIntervalNotes(prt_);
   if (f.IER != 0) rptWarnBox(prt_, f.MAXIT);
   cur_.fit = f;

@@ -26,8 +26,8 @@ struct SetSummary {
   bool failed = false;   // its polygons kept failing
   std::optional<double> areaAll;
   std::optional<FitResult> fit;
-  bool notLevelled = false;
-  std::string note;  // why the curve was not fitted
+  TrackingVerdicts verdicts;  // of a fitted curve
+  std::string note;           // why the curve was not fitted
 };
 
 // A further face fed the same calls as the report (the command line's tables, say). It

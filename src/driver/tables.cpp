@@ -11,10 +11,13 @@ namespace rb {
 
 std::string csvNumber(double v) {
   if (!std::isfinite(v)) return {};
-  // Without a format, to_chars gives the shortest text that reads back to the same double,
-  // whatever the locale; 32 characters hold the longest of them.
+  // 17 significant digits (as %.17g, whatever the locale): every correctly rounded reader
+  // gets the same double back, and so does R's own reader, which is not correctly rounded
+  // and misreads about one shortest form in 10 000 by a unit in the last place (a 17-digit
+  // text lies at least a quarter of a unit from the halfway points where it errs). 32
+  // characters hold the longest of them.
   char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
   return std::string(buf, res.ptr);
 }
 
@@ -60,9 +63,9 @@ std::string TablesFace::setFields(const LOCSET& set) const {
   return r;
 }
 
-void TablesFace::fitsRow(const std::string& fields) {
+void TablesFace::fitsRow(const std::string& fields, const std::string& verdicts) {
   fitsRows_.clear();
-  fitsRows_.push_back(fields);
+  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT));
 }
 
 void TablesFace::beginSet(const LOCSET&) {
@@ -78,6 +81,7 @@ void TablesFace::sampleSize(const LOCSET& set, const StepResult& r) {
     row += ',';
     row += csvNumber(v);
   }
+  row += ',' + csvField(rs_.UNIT);
   csvRows_.push_back(std::move(row));
 }
 
@@ -92,7 +96,14 @@ void TablesFace::fit(const LOCSET& set, const FitResult& f) {
   row += ',' + csvNumber(f.n95) + ',' + csvNumber(f.area95);
   row += ',' + std::to_string(f.iterations);
   row += f.IER == 0 ? ",converged" : ",limit";
-  fitsRow(row);
+  // Both verdicts are empty where there is no sample size at 95% (no asymptote).
+  std::string verdicts = ",";
+  if (f.n95) {
+    const TrackingVerdicts v = trackingVerdicts(f, set.NPTS, areaAll_);
+    verdicts = std::string(v.n95AboveFixes ? "true" : "false") + ',' +
+               (v.areaAllAboveIndex ? "true" : "false");
+  }
+  fitsRow(row, verdicts);
 }
 
 void TablesFace::fitSkipped(const LOCSET& set, std::string_view note) {

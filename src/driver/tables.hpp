@@ -14,20 +14,21 @@
 
 namespace rb {
 
-// A double in the shortest form that reads back to the same value; empty for a value that
-// is not finite (no value).
+// A double in 17 significant digits, which every reader (R's included) reads back to the
+// same value; empty for a value that is not finite (no value).
 std::string csvNumber(double v);
 std::string csvNumber(const std::optional<double>& v);
 // A date as month, day, year were read: YYYY-MM-DD, or YY-MM-DD for a year read with two
 // digits (below 100): the century is never guessed.
 std::string isoDate(int month, int day, int year);
 
-// The header rows.
+// The header rows. The unit of the areas (RUNSET::UNIT, empty when unknown) ends both.
 inline constexpr std::string_view CSV_HEADER =
-    "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,y_high";
+    "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,y_high,"
+    "unit";
 inline constexpr std::string_view FITS_HEADER =
     "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,n95,"
-    "area_at_n95,iterations,status";
+    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit";
 
 // The face that writes the tables. Either file may be absent (not open).
 class TablesFace : public ExtraFace {
@@ -51,7 +52,8 @@ class TablesFace : public ExtraFace {
 
  private:
   std::string setFields(const LOCSET& set) const;
-  void fitsRow(const std::string& fields);
+  // A fits row from its fields up to the status; the verdicts and the unit follow.
+  void fitsRow(const std::string& fields, const std::string& verdicts = ",");
 
   RecordFile& csv_;
   RecordFile& fits_;

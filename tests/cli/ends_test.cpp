@@ -39,7 +39,7 @@ TEST_F(Ends, ASetWithTooFewFixesIsARowOfTheFitsAndNoEntries) {
   ASSERT_EQ(fits.size(), 3u);
   EXPECT_EQ(fits[2],
             "2,,26-03-01,26-03-04,3,,,,,,,,,,,\"skipped: ONLY 3 LOCATIONS, FEWER THAN THE "
-            "MINIMUM OF 10\"");
+            "MINIMUM OF 10\",,,");
   EXPECT_EQ(lines(s.read("entries.csv")).size(), lines(s.read("output.txt")).size() + 1);
   const auto out = lines(r.out);
   ASSERT_EQ(out.size(), 3u);
@@ -77,9 +77,13 @@ TEST(TableFields, NumbersReadBackToTheSameDouble) {
     EXPECT_EQ(t.find_first_of("* ,"), std::string::npos) << t;
     EXPECT_EQ(std::strtod(t.c_str(), nullptr), v) << t;
   }
-  // The shortest form may be the exponent form; R and Python read both.
-  EXPECT_EQ(rb::csvNumber(10000000.0), "1e+07");
+  // 17 significant digits, the exponent form only for very large or small values, and no
+  // trailing zeros.
+  EXPECT_EQ(rb::csvNumber(10000000.0), "10000000");
+  EXPECT_EQ(rb::csvNumber(3.0), "3");
+  EXPECT_EQ(rb::csvNumber(0.1), "0.10000000000000001");
   EXPECT_EQ(rb::csvNumber(345.18714141845703), "345.18714141845703");
+  EXPECT_EQ(rb::csvNumber(-3.0e300), "-3.0000000000000002e+300");
   EXPECT_EQ(rb::csvNumber(std::numeric_limits<double>::quiet_NaN()), "");
   EXPECT_EQ(rb::csvNumber(std::optional<double>()), "");
 }

@@ -90,7 +90,8 @@ TEST_F(Run, ConsoleShowsALinePerSetAndNoDialogue) {
   const std::vector<std::string> want{
       "  1   1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   63.0",
       "  2   3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   43.4",
-      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1"};
+      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1  95% SAMPLE "
+      "SIZE ABOVE THE FIXES"};
   auto got = lines(r.out);
   ASSERT_FALSE(got.empty());
   EXPECT_TRUE(got[0].starts_with(" ID       FROM - TO      FIXES  AREA ALL     INDEX")) << got[0];
@@ -110,7 +111,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(csv.size(), out.size() + 1);
   EXPECT_EQ(csv[0],
             "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,"
-            "y_high");
+            "y_high,unit");
   // The report's entries: the X line holds the estimate, standard error and interval X,
   // the Y line below it interval Y.
   const auto rpt = lines(s.read("report.txt"));
@@ -124,7 +125,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(ys.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto f = fields(csv[i + 1]);
-    ASSERT_EQ(f.size(), 12u) << csv[i + 1];
+    ASSERT_EQ(f.size(), 13u) << csv[i + 1];
     const auto o = words(out[i]);
     const std::string where = "row " + std::to_string(i + 1);
     EXPECT_EQ(f[0], o[0]) << where;
@@ -148,7 +149,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(fits.size(), 4u);
   EXPECT_EQ(fits[0],
             "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,"
-            "n95,area_at_n95,iterations,status");
+            "n95,area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit");
   std::vector<std::vector<std::string>> index, a, b, n95, area95;
   for (const auto& l : rpt) {
     if (l.starts_with("0HOME RANGE SIZE INDEX")) index.push_back(words(l));
@@ -164,7 +165,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
                                        "26-05-01,26-08-27"};
   for (std::size_t i = 0; i < 3; ++i) {
     const auto f = fields(fits[i + 1]);
-    ASSERT_EQ(f.size(), 16u) << fits[i + 1];
+    ASSERT_EQ(f.size(), 19u) << fits[i + 1];
     const std::string where = "set " + std::to_string(i + 1);
     EXPECT_EQ(f[0], std::to_string(i + 1));
     EXPECT_EQ(f[2] + "," + f[3], dates[i]);
@@ -193,6 +194,21 @@ TEST_F(Run, NamesFillTheNameColumn) {
   EXPECT_TRUE(fits[1].starts_with("1,\"Ann, the fisher\",26-01-01,")) << fits[1];
   EXPECT_TRUE(fits[2].starts_with("2,,26-03-01,")) << fits[2];
   EXPECT_TRUE(fits[3].starts_with("3,Bo,26-05-01,")) << fits[3];
+  // The console names them too, in a column as wide as the longest name of the map (in
+  // characters: "é" takes one column), an animal without a name left blank.
+  s.write("names2.csv", "number,name\n1,Zoé\n3,Bartholomew\n");
+  const CmdResult n = runArgs(s, "--replace --names names2.csv " + kRun);
+  ASSERT_EQ(n.status, 0) << n.err;
+  const std::vector<std::string> want{
+      " ID  NAME              FROM - TO      FIXES  AREA ALL     INDEX     95% INTERVAL       N "
+      "95%",
+      "  1  Zoé           1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   "
+      "63.0",
+      "  2                3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   "
+      "43.4",
+      "  3  Bartholomew   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1"
+      "  95% SAMPLE SIZE ABOVE THE FIXES"};
+  EXPECT_EQ(lines(n.out), want);
 }
 
 TEST_F(Run, RAndPythonReadTheTables) {
@@ -212,8 +228,8 @@ TEST_F(Run, RAndPythonReadTheTables) {
     s.write(
         "read.R",
         "e <- read.csv('entries.csv'); f <- read.csv('fits.csv')\n"
-        "stopifnot(nrow(e) == 150, ncol(e) == 12, is.numeric(e$estimate), !anyNA(e$y_high),\n"
-        "          nrow(f) == 3, ncol(f) == 16, is.numeric(f$n95), all(f$status == 'converged'))\n"
+        "stopifnot(nrow(e) == 150, ncol(e) == 13, is.numeric(e$estimate), !anyNA(e$y_high),\n"
+        "          nrow(f) == 3, ncol(f) == 19, is.numeric(f$n95), all(f$status == 'converged'))\n"
         "writeLines(sprintf('%.17g', e$estimate), 'r.txt')\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && Rscript read.R").c_str()), 0);
     check("r.txt");
@@ -225,7 +241,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
             "import csv\n"
             "e = list(csv.DictReader(open('entries.csv', newline='', encoding='utf-8')))\n"
             "f = list(csv.DictReader(open('fits.csv', newline='', encoding='utf-8')))\n"
-            "assert len(e) == 150 and len(e[0]) == 12 and len(f) == 3 and len(f[0]) == 16\n"
+            "assert len(e) == 150 and len(e[0]) == 13 and len(f) == 3 and len(f[0]) == 19\n"
             "assert all(r['status'] == 'converged' for r in f)\n"
             "open('py.txt', 'w').write(''.join(repr(float(r['estimate'])) + '\\n' for r in e))\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && python3 read.py").c_str()), 0);

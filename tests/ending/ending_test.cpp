@@ -342,7 +342,7 @@ TEST_F(Ending, DialogueClosesWithASummaryOfTheSetsAndWhereTheFilesAre) {
       " ID       FROM - TO      FIXES  AREA ALL     INDEX     95% INTERVAL       N 95%",
       "  1   1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   63.0",
       "  2   3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   43.4",
-      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1",
+      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1  95% SAMPLE SIZE ABOVE THE FIXES",
       "",
       "REPORT:      report.txt",
       "OUTPUT FILE: output.txt",
@@ -374,7 +374,8 @@ TEST_F(Ending, CurveBelowTheAreaOfAllLocationsIsNotedAndMarked) {
   const auto sum = from(r.console, "SUMMARY OF THE LOCATION SETS", 4);
   ASSERT_EQ(sum.size(), 4u);
   EXPECT_EQ(sum[3].substr(0, 30), "  1   1/ 1/26 -  4/16/26   100");
-  EXPECT_EQ(sum[3].substr(79), "  NOT LEVELLED OFF");  // the console drops column 1
+  // The console drops column 1.
+  EXPECT_EQ(sum[3].substr(79), "  AREA OF ALL FIXES ABOVE THE INDEX'S INTERVAL");
 }
 
 }  // namespace
