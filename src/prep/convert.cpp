@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 #include <unordered_map>
 
 #include "files/csv.hpp"
@@ -69,11 +71,86 @@ bool findColumn(const std::vector<std::string>& header, const std::string& want,
   return false;
 }
 
+
+// A fix as the export gives it, before sorting and projection.
+struct Raw {
+  Stamp when;
+  double x = 0.0, y = 0.0;  // east and north, or longitude and latitude
+  int line = 0;
+};
+
+struct Named {
+  std::string name;
+  int rows = 0;
+  int firstLine = 0;
+  std::vector<Raw> raw;  // in file order
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The median longitude; an animal that crosses 180 degrees is taken on a circle cut
+// elsewhere: longitudes spread over more than half the globe are shifted by 360 where
+// negative, and the median brought back into -180..180.
+double medianLongitude(const std::vector<Raw>& fixes) {
+  std::vector<double> lon;
+  double lo = 180.0, hi = -180.0;
+  for (const Raw& r : fixes) {
+    lon.push_back(r.x);
+    lo = std::min(lo, r.x);
+    hi = std::max(hi, r.x);
+  }
+  if (hi - lo <= 180.0) return median(lon);
+  for (double& x : lon)
+    if (x < 0.0) x += 360.0;
+  const double m = median(lon);
+  return m > 180.0 ? m - 360.0 : m;
+}
+
+// Twice the signed area of the convex hull of the points, by Andrew's monotone chain; in
+// the points' units squared. Whole metres as doubles: every product is exact below 2^53.
+double hullArea(std::vector<std::pair<double, double>> p) {
+  std::sort(p.begin(), p.end());
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  if (p.size() < 3) return 0.0;
+  auto cross = [](const auto& o, const auto& a, const auto& b) {
+    return (a.first - o.first) * (b.second - o.second) -
+           (a.second - o.second) * (b.first - o.first);
+  };
+  std::vector<std::pair<double, double>> h(2 * p.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  double twice = 0.0;
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    const auto& a = h[i];
+    const auto& b = h[(i + 1) % h.size()];
+    twice += a.first * b.second - b.first * a.second;
+  }
+  return 0.5 * std::fabs(twice);
+}
+
 }  // namespace
 
 int Conversion::fixes() const {
   int n = 0;
   for (const auto& a : animals) n += static_cast<int>(a.fixes.size());
+  return n;
+}
+
+int Conversion::thinnedOut() const {
+  int n = 0;
+  for (const auto& a : animals) n += a.thinnedOut;
   return n;
 }
 
@@ -89,16 +166,33 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     why = "line 1 is empty; the first line must name the columns";
     return false;
   }
-  std::size_t ci = 0, ti = 0, xi = 0, yi = 0;
-  const char* xo = opt.lonLat ? "--lon" : "--east";
-  const char* yo = opt.lonLat ? "--lat" : "--north";
-  if (!findColumn(header, opt.idCol, "--id", ci, why) ||
-      !findColumn(header, opt.timeCol, "--time", ti, why) ||
-      !findColumn(header, opt.xCol, xo, xi, why) || !findColumn(header, opt.yCol, yo, yi, why))
-    return false;
+  std::array<std::size_t, 4> col{};
+  const std::array<const char*, 4> role{"--id", "--time", opt.lonLat ? "--lon" : "--east",
+                                        opt.lonLat ? "--lat" : "--north"};
+  const std::array<const std::string*, 4> want{&opt.idCol, &opt.timeCol, &opt.xCol, &opt.yCol};
+  for (int k = 0; k < 4; ++k)
+    if (!findColumn(header, *want[static_cast<std::size_t>(k)], role[static_cast<std::size_t>(k)],
+                    col[static_cast<std::size_t>(k)], why))
+      return false;
+  // One column for two roles would make, say, every fix lie on the line north = east.
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = i + 1; j < 4; ++j)
+      if (col[i] == col[j]) {
+        why = std::string("line 1: ") + role[i] + " and " + role[j] + " both name column " +
+              std::to_string(col[i] + 1) + " ('" + header[col[i]] +
+              "'); give each role a column of its own";
+        return false;
+      }
+  const std::size_t ci = col[0], ti = col[1], xi = col[2], yi = col[3];
 
-  std::unordered_map<std::string, int> number;  // animal name -> index in c.animals
-  Projector proj;
+  auto skip = [&c](Skip s, int line) {
+    const int k = static_cast<int>(s);
+    if (c.skipped[k]++ == 0 || line < c.firstLine[k]) c.firstLine[k] = line;
+  };
+  const bool utm = opt.lonLat && !opt.equalArea;
+
+  std::unordered_map<std::string, std::size_t> number;  // animal name -> index in named
+  std::vector<Named> named;
   std::vector<std::string> f;
   while (csv.next(f)) {
     const int line = csv.line();
@@ -115,88 +209,52 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
       return false;
     }
     auto field = [&f](std::size_t k) { return k < f.size() ? trim(f[k]) : std::string_view{}; };
-    auto skip = [&c, line](Skip s) {
-      const int k = static_cast<int>(s);
-      if (c.skipped[k]++ == 0) c.firstLine[k] = line;
-    };
 
     const std::string_view id = field(ci);
     if (id.empty()) {
-      skip(Skip::NoId);
+      skip(Skip::NoId, line);
       continue;
     }
-    std::array<int, 3> ymd{};
+    auto [it, added] = number.try_emplace(std::string(id), named.size());
+    if (added) named.push_back(Named{std::string(id), 0, line, {}});
+    Named& a = named[it->second];
+    ++a.rows;
+
+    Raw r;
+    r.line = line;
     const std::string_view t = field(ti);
     if (t.empty()) {
-      skip(Skip::NoTime);
+      skip(Skip::NoTime, line);
       continue;
     }
-    if (!parseTimestamp(t, ymd)) {
-      skip(Skip::BadTime);
+    if (!parseStamp(t, r.when)) {
+      skip(Skip::BadTime, line);
       continue;
     }
     const std::string_view xs = field(xi), ys = field(yi);
-    double x = 0.0, y = 0.0;
     if (xs.empty() || ys.empty()) {
-      skip(Skip::NoCoord);
+      skip(Skip::NoCoord, line);
       continue;
     }
-    if (!parseNumber(xs, x) || !parseNumber(ys, y)) {
-      skip(Skip::BadCoord);
+    if (!parseNumber(xs, r.x) || !parseNumber(ys, r.y)) {
+      skip(Skip::BadCoord, line);
       continue;
     }
-
-    double east = x, north = y;
-    bool otherZone = false;
-    if (opt.lonLat) {
-      if (std::fabs(x) > 180.0 || std::fabs(y) > 90.0) {
-        skip(Skip::OutOfRange);
-        continue;
-      }
-      const UtmZone own = zoneOf(x, y);
-      if (!c.projected) {
-        // Every fix goes into the zone of the first one, so that the animal's locations
-        // share one grid.
-        c.zone = own;
-        if (opt.zone != 0) c.zone.zone = opt.zone;
-        if (opt.hemisphere != 0) c.zone.south = opt.hemisphere == 'S';
-        std::string fault;
-        if (!proj.open(c.zone, fault)) {
-          why = "line " + std::to_string(line) + ": " + fault;
-          return false;
-        }
-        c.projected = true;
-      }
-      if (!proj.forward(x, y, east, north)) {
-        skip(Skip::NotProjected);
-        continue;
-      }
-      otherZone = own.zone != c.zone.zone || own.south != c.zone.south;
-    }
-    // Whole metres; the program reads them with two implied decimals.
-    const double e = std::round(east), n = std::round(north);
-    if (e > MAXEAST || e < MINEAST || n > MAXNORTH || n < MINNORTH) {
-      skip(Skip::OutOfRange);
+    // Exactly zero on both axes: the null position of a collar without a fix, never a
+    // place an animal was seen (the exact comparison is meant).
+    if (r.x == 0.0 && r.y == 0.0) {
+      skip(Skip::NullPosition, line);
       continue;
     }
-
-    auto [it, added] = number.try_emplace(std::string(id), static_cast<int>(c.animals.size()));
-    if (added) {
-      if (c.animals.size() == static_cast<std::size_t>(MAXANIMALS)) {
-        why = "line " + std::to_string(line) + ": more than " + std::to_string(MAXANIMALS) +
-              " animals; the location file numbers them with 4 digits";
-        return false;
-      }
-      c.animals.push_back(Animal{std::string(id), 0, {}});
-    }
-    Animal& a = c.animals[static_cast<std::size_t>(it->second)];
-    if (a.usable++ % opt.thin != 0) {
-      ++c.thinnedOut;
+    if (opt.lonLat && (std::fabs(r.x) > 180.0 || std::fabs(r.y) > 90.0)) {
+      skip(Skip::OutOfRange, line);
       continue;
     }
-    if (otherZone) ++c.otherZone;  // counted among the fixes written, not those thinned out
-    a.fixes.push_back(
-        Fix{ymd[1], ymd[2], ymd[0] % 100, static_cast<long>(n), static_cast<long>(e)});
+    if (utm && (r.y > 84.0 || r.y < -80.0)) {
+      skip(Skip::Polar, line);
+      continue;
+    }
+    a.raw.push_back(r);
   }
   if (csv.failed()) {
     why = csv.error();
@@ -206,9 +264,101 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     why = "no data rows below the header";
     return false;
   }
+
+  for (Named& n : named) {
+    Animal a;
+    a.name = n.name;
+    std::vector<Raw>& raw = n.raw;
+    a.usable = static_cast<int>(raw.size());
+    long long latest = 0;
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+      if (k > 0 && raw[k].when.at < latest) ++a.moved;
+      if (k == 0 || raw[k].when.at > latest) latest = raw[k].when.at;
+    }
+    // Stable: fixes of one moment keep their file order, and the first of them is kept.
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const Raw& p, const Raw& q) { return p.when.at < q.when.at; });
+    std::vector<Raw> once;
+    for (const Raw& r : raw) {
+      if (!once.empty() && once.back().when.at == r.when.at) {
+        ++a.repeated;
+        continue;
+      }
+      once.push_back(r);
+    }
+    std::vector<Raw> kept;
+    for (std::size_t k = 0; k < once.size(); ++k) {
+      const bool keep =
+          opt.every > 0 ? kept.empty() || once[k].when.at - kept.back().when.at >= opt.every * 1000000LL
+                        : k % static_cast<std::size_t>(opt.thin) == 0;
+      if (keep)
+        kept.push_back(once[k]);
+      else
+        ++a.thinnedOut;
+    }
+
+    Projector proj;
+    if (opt.lonLat && !once.empty()) {
+      std::vector<double> lat;
+      for (const Raw& r : once) lat.push_back(r.y);
+      const double lon0 = medianLongitude(once), lat0 = median(lat);
+      a.proj.equalArea = opt.equalArea;
+      a.proj.lon0 = lon0;
+      a.proj.lat0 = lat0;
+      a.proj.zone = zoneOf(lon0, lat0);
+      if (opt.zone != 0) a.proj.zone.zone = opt.zone;
+      if (opt.hemisphere != 0) a.proj.zone.south = opt.hemisphere == 'S';
+      std::string fault;
+      if (!proj.open(a.proj, fault)) {
+        why = "line " + std::to_string(n.firstLine) + ": " + fault;
+        return false;
+      }
+      c.projected = true;
+    }
+    std::vector<std::pair<double, double>> points;
+    for (const Raw& r : kept) {
+      double east = r.x, north = r.y;
+      if (opt.lonLat && !proj.forward(r.x, r.y, east, north)) {
+        skip(Skip::NotProjected, r.line);
+        continue;
+      }
+      // Whole metres; the program reads them with implied decimals.
+      const double e = std::round(east), no = std::round(north);
+      if (!(e <= MAXEAST && e >= MINEAST && no <= MAXNORTH && no >= MINNORTH)) {
+        skip(Skip::OutOfRange, r.line);
+        continue;
+      }
+      if (utm) {
+        const UtmZone own = zoneOf(r.x, r.y);
+        if (own.zone != a.proj.zone.zone || own.south != a.proj.zone.south) ++a.otherZone;
+      }
+      a.fixes.push_back(Fix{r.when.ymd[1], r.when.ymd[2], r.when.ymd[0], static_cast<long>(no),
+                            static_cast<long>(e)});
+      points.emplace_back(e, no);
+    }
+    if (a.fixes.empty()) {
+      c.leftOut.push_back(LeftOut{n.name, n.rows});
+      continue;
+    }
+    if (c.animals.size() == static_cast<std::size_t>(MAXANIMALS)) {
+      why = "line " + std::to_string(n.firstLine) + ": more than " + std::to_string(MAXANIMALS) +
+            " animals; the location file numbers them with 4 digits";
+      return false;
+    }
+    a.area = hullArea(std::move(points));
+    c.animals.push_back(std::move(a));
+  }
   if (c.animals.empty()) {
     why = "no usable fix: every data row was left out";
     return false;
+  }
+  // Hectares while they stay short of the report's fields with room to spare; square
+  // kilometres for larger ranges (1 000 000 ha and more would fill an area field).
+  c.unit = opt.unit;
+  if (c.unit.empty()) {
+    double largest = 0.0;
+    for (const Animal& a : c.animals) largest = std::max(largest, a.area);
+    c.unit = largest / 1e4 < 100000.0 ? "ha" : "km2";
   }
   return true;
 }
@@ -228,7 +378,8 @@ std::vector<std::string> locationRecords(const Conversion& c) {
 std::string namesMap(const Conversion& c) {
   std::vector<NamedSet> sets;
   int id = 0;
-  for (const auto& a : c.animals) sets.push_back({++id, a.name, static_cast<int>(a.fixes.size())});
+  for (const auto& a : c.animals)
+    sets.push_back({++id, a.name, static_cast<int>(a.fixes.size()), c.unit});
   return namesText(sets);
 }
 
