@@ -330,7 +330,8 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
       }
       if (utm) {
         const UtmZone own = zoneOf(r.x, r.y);
-        if (own.zone != a.proj.zone.zone || own.south != a.proj.zone.south) ++a.otherZone;
+        // The hemisphere only moves the false northing; another zone distorts.
+        if (own.zone != a.proj.zone.zone) ++a.otherZone;
       }
       a.fixes.push_back(Fix{r.when.ymd[1], r.when.ymd[2], r.when.ymd[0], static_cast<long>(no),
                             static_cast<long>(e)});

@@ -132,9 +132,10 @@ void writeWarnings(std::ostream& err, const Conversion& c) {
       const int thin = (n + MAXPTS - 1) / MAXPTS;
       err << "rangeprep: warning: animal " << id << " (" << shown(a.name) << ") has " << n
           << " fixes, more than the " << MAXPTS
-          << " rangeboot holds in one location set (the run stops there); use --thin " << thin
-          << ", or the estimate by date (settings item 4) with periods of at most " << MAXPTS
-          << " fixes\n";
+          << " rangeboot holds in one location set (the run stops there); use --every (such as "
+             "--every 1d) or --thin "
+          << thin << ", or the estimate by date (settings item 4) with periods of at most "
+          << MAXPTS << " fixes\n";
     } else if (n < minpts) {
       err << "rangeprep: warning: animal " << id << " (" << shown(a.name) << ") has " << n
           << (n == 1 ? " fix" : " fixes") << ", fewer than the minimum of " << minpts

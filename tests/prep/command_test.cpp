@@ -97,7 +97,7 @@ TEST_F(PrepCommand, WritesTheThreeFilesAndSaysTheUnit) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(names(s.dir()),
             (std::set<std::string>{"in.csv", "elk.dat", "elk.def", "elk-names.csv"}));
-  EXPECT_EQ(slurp(s / "elk-names.csv"), "number,name,fixes\n1,Elk A,3\n2,Elk B,2\n");
+  EXPECT_EQ(slurp(s / "elk-names.csv"), "number,name,fixes,unit\n1,Elk A,3,ha\n2,Elk B,2,ha\n");
   const auto out = rbtest::lines(r.out);
   for (const std::string want : {"wrote 5 fixes of 2 animals to elk.dat",
                                  "wrote the animal numbers and names to elk-names.csv",
@@ -148,7 +148,7 @@ TEST_F(PrepCommand, ForceReplacesAllThreeAndKeepsTheirModes) {
   const auto r = runPrepExe(s.dir(), args({"--force"}, {"in.csv", "loc.dat", "def.txt"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat").size(), 5u);
-  EXPECT_EQ(slurp(s / "loc-names.csv"), "number,name,fixes\n1,Elk A,3\n2,Elk B,2\n");
+  EXPECT_EQ(slurp(s / "loc-names.csv"), "number,name,fixes,unit\n1,Elk A,3,ha\n2,Elk B,2,ha\n");
   EXPECT_NE(slurp(s / "def.txt"), "old\n");
   for (const std::string f : {"loc.dat", "def.txt", "loc-names.csv"})
     EXPECT_EQ(modeOf(s / f) & 07777, 0640u) << f;
@@ -260,8 +260,9 @@ TEST_F(PrepCommand, FixesOutsideTheZoneAreCountedAsWritten) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "f.dat").size(), 10u);
   EXPECT_EQ(r.err,
-            "rangeprep: warning: 10 fixes lie outside UTM zone 17N; projected into that zone all "
-            "the same\n");
+            "rangeprep: warning: animal 1 (Fisher): 10 fixes lie outside UTM zone 17N; projected "
+            "into that zone all the same, which enlarges areas away from it; --equal-area gives "
+            "true areas\n");
 }
 
 // Southern Norway: a fix at exactly 3 E between 56 N and 64 N lies in zone 32.
@@ -275,7 +276,7 @@ TEST_F(PrepCommand, LongitudeThreeInSouthernNorwayIsZone32) {
   ASSERT_EQ(r.status, 0) << r.err;
   const auto out = rbtest::lines(r.out);
   EXPECT_NE(std::find(out.begin(), out.end(),
-                      "  projected longitude and latitude into UTM zone 32N (EPSG:32632)"),
+                      "                 UTM zone 32N (EPSG:32632)"),
             out.end())
       << r.out;
 }

@@ -52,11 +52,11 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
   // Every fix of animal 1, then of 2, then of 3, each in file order; halves round away
   // from zero.
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  7  4 21  5123457  451234",
-                                          "   1  7  7 21  5124001  452000",
-                                          "   2  7  4 21  5123501  451300",
-                                          "   2  1  2 22  5123700  451500",
-                                          "   3  7  9 21      -13    4000",
+                                          "   1  7  4 2021   5123457    451234",
+                                          "   1  7  7 2021   5124001    452000",
+                                          "   2  7  4 2021   5123501    451300",
+                                          "   2  1  2 2022   5123700    451500",
+                                          "   3  7  9 2021       -13      4000",
                                       }));
 
   const std::string in = (s / "in.csv").string();
@@ -84,10 +84,10 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
                        "areas are in hectares (coordinates in metres with 2 implied decimals)\n");
   // The map beside the location file: the names as the export gives them, the fixes written.
   EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
-            "number,name,fixes\n"
-            "1,\"Bear, M1\",2\n"
-            "2,Bear F2,2\n"
-            "3,\"Bear \"\"Big\"\" F3\",1\n");
+            "number,name,fixes,unit\n"
+            "1,\"Bear, M1\",2,ha\n"
+            "2,Bear F2,2,ha\n"
+            "3,\"Bear \"\"Big\"\" F3\",1,ha\n");
 }
 
 TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
@@ -101,11 +101,11 @@ TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
     std::array<int, 3> date;
     double north, east;
   };
-  const std::vector<Want> want = {{1, {7, 4, 21}, 5123457, 451234},
-                                  {1, {7, 7, 21}, 5124001, 452000},
-                                  {2, {7, 4, 21}, 5123501, 451300},
-                                  {2, {1, 2, 22}, 5123700, 451500},
-                                  {3, {7, 9, 21}, -13, 4000}};
+  const std::vector<Want> want = {{1, {7, 4, 2021}, 5123457, 451234},
+                                  {1, {7, 7, 2021}, 5124001, 452000},
+                                  {2, {7, 4, 2021}, 5123501, 451300},
+                                  {2, {1, 2, 2022}, 5123700, 451500},
+                                  {3, {7, 9, 2021}, -13, 4000}};
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(got[k].id, want[k].id) << k;
@@ -124,10 +124,10 @@ TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
   ASSERT_EQ(runPrep(s, opts).status, 0);
 
   const auto d = fileLines(s / "def.txt");
-  const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I2,T15,F8.2,T24,F7.2)" + std::string(13, ' ');
+  const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F9.2,T27,F9.2)" + std::string(13, ' ');
   EXPECT_EQ(d, (std::vector<std::string>{" 10", "  3  1", " 1000", "N", "     7    11", fmt,
-                                         "  1  4", "  6  7", "  9 10", " 12 13", " 15 22  2",
-                                         " 24 30  2", "   2.0", "  100", "N"}));
+                                         "  1  4", "  6  7", "  9 10", " 12 15", " 17 25  2",
+                                         " 27 35  2", "   2.0", "  100", "N"}));
 
   // The format text is the one the program builds from the column records of the file.
   ASSERT_EQ(d.size(), 15u);
@@ -209,18 +209,18 @@ TEST(Convert, ThinKeepsEveryNthFixOfEachAnimal) {
   for (int k = 1; k <= 7; ++k) {
     csv += "A,2020-01-" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "," +
            std::to_string(1000 + k) + ",5000\n";
-    if (k <= 4) csv += "B,2020-01-01," + std::to_string(2000 + k) + ",6000\n";
+    if (k <= 4) csv += "B,2020-01-01T0" + std::to_string(k) + ":00," + std::to_string(2000 + k) + ",6000\n";
   }
   s.write("in.csv", csv);
   const auto r =
       runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n", "--thin", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  1  1 20     5000    1001",
-                                          "   1  1  4 20     5000    1004",
-                                          "   1  1  7 20     5000    1007",
-                                          "   2  1  1 20     6000    2001",
-                                          "   2  1  1 20     6000    2004",
+                                          "   1  1  1 2020      5000      1001",
+                                          "   1  1  4 2020      5000      1004",
+                                          "   1  1  7 2020      5000      1007",
+                                          "   2  1  1 2020      6000      2001",
+                                          "   2  1  1 2020      6000      2004",
                                       }));
   EXPECT_NE(r.out.find("\n  kept every 3rd fix of each animal, left out 6\n"), std::string::npos)
       << r.out;
@@ -232,7 +232,7 @@ TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
   // "east" names the fourth column exactly; "id" and "north" only differ in case.
   const auto r = runPrep(s, {"--id", "id", "--time", "time", "--east", "east", "--north", "north"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        3       2"});
+  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 2020         3         2"});
 }
 
 // A column is named by its header or counted from 1; a header that is itself a number is
@@ -246,11 +246,14 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
     std::string loc, err;
   };
   const std::vector<Case> cases = {
-      // --time 2 is the column named "2", the first, which holds no times: nothing usable.
-      {{"--id", "1", "--time", "2", "--east", "3", "--north", "4"}, 1, "", ""},
+      // --time 2 is the column named "2", the first, which --id 1 names too.
+      {{"--id", "1", "--time", "2", "--east", "3", "--north", "4"},
+       1,
+       "",
+       "line 1: --id and --time both name column 1 ('2'); give each role a column of its own"},
       {{"--id", "2", "--time", "t", "--east", "3", "--north", "4"},
        0,
-       "   1  1  1 20        7       1",
+       "   1  1  1 2020         7         1",
        ""},
       {{"--id", "2", "--time", "t", "--east", "e", "--north", "5"},
        1,
@@ -278,15 +281,20 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
 TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   Scratch s("warn");
   std::string csv = "id,t,e,n\n";
-  for (int k = 0; k < 1001; ++k) csv += "big,2020-01-01," + std::to_string(k) + ",0\n";
+  // A fix a minute, each at a time of its own.
+  for (int k = 0; k < 1001; ++k) {
+    char t[32];
+    std::snprintf(t, sizeof t, "2020-01-01T%02d:%02d", k / 60, k % 60);
+    csv += "big," + std::string(t) + "," + std::to_string(k) + ",1\n";
+  }
   for (int k = 2; k <= 100; ++k) csv += "a" + std::to_string(k) + ",2020-01-01,5,5\n";
   s.write("in.csv", csv);
   const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string want =
       "rangeprep: warning: animal 1 (big) has 1001 fixes, more than the 500 rangeboot holds in "
-      "one location set (the run stops there); use --thin 3, or the estimate by date (settings "
-      "item 4) with periods of at most 500 fixes\n";
+      "one location set (the run stops there); use --every (such as --every 1d) or --thin 3, or "
+      "the estimate by date (settings item 4) with periods of at most 500 fixes\n";
   for (int k = 2; k <= 100; ++k)
     want += "rangeprep: warning: animal " + std::to_string(k) + " (a" + std::to_string(k) +
             ") has 1 fix, fewer than the minimum of 10; rangeboot will skip it\n";
@@ -296,7 +304,7 @@ TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   EXPECT_EQ(r.err, want);
   const auto lines = fileLines(s / "loc.dat");
   ASSERT_EQ(lines.size(), 1001u + 99u);
-  EXPECT_EQ(lines.back(), " 100  1  1 20        5       5");
+  EXPECT_EQ(lines.back(), " 100  1  1 2020         5         5");
 }
 
 TEST(Convert, UnusableInputNamesTheLineAndWritesNothing) {
@@ -322,7 +330,7 @@ TEST(Convert, UnusableInputNamesTheLineAndWritesNothing) {
        "  left out 1 row with an empty time (first on line 2)\n"
        "  left out 1 row with an empty coordinate (first on line 4)\n"
        "  left out 1 row with a coordinate that is not a number (first on line 3)\n"},
-      {"too large for the file", "id,t,e,n\nA,2020-01-01,10000000,1\n",
+      {"too large for the file", "id,t,e,n\nA,2020-01-01,1000000000,1\n",
        "no usable fix: every data row was left out\n"
        "  left out 1 row with a coordinate out of range (first on line 2)\n"},
   };
@@ -356,7 +364,7 @@ TEST(Convert, ExistingOutputsAreReplacedOnlyWithForce) {
   r = runPrep(s, forced);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "def.txt").size(), 15u);
-  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        2       1"});
+  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 2020         2         1"});
 }
 
 TEST(Convert, CommandLineFaults) {
