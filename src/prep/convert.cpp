@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 #include "files/csv.hpp"
 #include "files/names.hpp"
@@ -70,7 +70,6 @@ bool findColumn(const std::vector<std::string>& header, const std::string& want,
   why = "line 1: no column is named '" + want + "' (" + option + "); the columns are " + names;
   return false;
 }
-
 
 // A fix as the export gives it, before sorting and projection.
 struct Raw {
@@ -288,9 +287,9 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     }
     std::vector<Raw> kept;
     for (std::size_t k = 0; k < once.size(); ++k) {
-      const bool keep =
-          opt.every > 0 ? kept.empty() || once[k].when.at - kept.back().when.at >= opt.every * 1000000LL
-                        : k % static_cast<std::size_t>(opt.thin) == 0;
+      const bool keep = opt.every > 0 ? kept.empty() || once[k].when.at - kept.back().when.at >=
+                                                            opt.every * 1000000LL
+                                      : k % static_cast<std::size_t>(opt.thin) == 0;
       if (keep)
         kept.push_back(once[k]);
       else

@@ -39,8 +39,8 @@ int daysIn(int year, int month) {
 
 struct Clock {
   int h = 0, m = 0, sec = 0;
-  long micros = 0;     // the fraction of the second, cut to microseconds
-  int offsetMin = 0;   // east of UTC positive
+  long micros = 0;    // the fraction of the second, cut to microseconds
+  int offsetMin = 0;  // east of UTC positive
 };
 
 // "hh:mm[:ss[.fff]]" and an optional offset, to the end of the text.
@@ -57,8 +57,8 @@ bool timeOfDay(std::string_view s, std::size_t pos, Clock& c) {
     }
   }
   // 24:00 is the end of the day it belongs to; 60 seconds is a leap second.
-  const bool valid =
-      (c.h < 24 && c.m < 60 && c.sec <= 60) || (c.h == 24 && c.m == 0 && c.sec == 0 && c.micros == 0);
+  const bool valid = (c.h < 24 && c.m < 60 && c.sec <= 60) ||
+                     (c.h == 24 && c.m == 0 && c.sec == 0 && c.micros == 0);
   if (!valid) return false;
   if (pos == s.size()) return true;
   if (take(s, pos, 'Z') || take(s, pos, 'z')) return pos == s.size();
@@ -101,8 +101,8 @@ bool stamp(std::string_view s, Stamp& st) {
     if (!take(s, pos, 'T') && !take(s, pos, 't') && !take(s, pos, ' ')) return false;
     if (!timeOfDay(s, pos, c)) return false;
   }
-  const long long seconds = daysFromCivil(y, m, d) * 86400LL + c.h * 3600LL + c.m * 60LL + c.sec -
-                            c.offsetMin * 60LL;
+  const long long seconds =
+      daysFromCivil(y, m, d) * 86400LL + c.h * 3600LL + c.m * 60LL + c.sec - c.offsetMin * 60LL;
   st.ymd = {y, m, d};
   st.at = seconds * 1000000LL + c.micros;
   return true;
@@ -163,8 +163,10 @@ bool parseDuration(std::string_view s, long long& seconds, std::string& why) {
     long long n = 0;
     while (pos < s.size() && isDigit(s[pos]) && n < 1000000000LL) n = n * 10 + (s[pos++] - '0');
     if (pos == from) {
-      why = "--every wants whole numbers with units d, h, min or s (30min, 4h, 1d, 1h30min), "
-            "not '" + text + "'";
+      why =
+          "--every wants whole numbers with units d, h, min or s (30min, 4h, 1d, 1h30min), "
+          "not '" +
+          text + "'";
       return false;
     }
     if (pos < s.size() && (s[pos] == '.' || s[pos] == ',')) {
@@ -184,8 +186,8 @@ bool parseDuration(std::string_view s, long long& seconds, std::string& why) {
       else if (unit == "m")
         why = "--every: 'm' could be minutes or months; write min for minutes, not '" + text + "'";
       else if (any < 4)
-        why = "--every: give the units largest first, each once (1d12h, 1h30min), not '" + text +
-              "'";
+        why =
+            "--every: give the units largest first, each once (1d12h, 1h30min), not '" + text + "'";
       else
         why = "--every: unknown unit '" + std::string(unit) + "'; use d, h, min or s";
       return false;

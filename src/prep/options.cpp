@@ -1,10 +1,10 @@
 #include "prep/options.hpp"
 
-#include "prep/fields.hpp"
-
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+
+#include "prep/fields.hpp"
 
 namespace rb::prep {
 

@@ -79,8 +79,8 @@ void writeSummary(std::ostream& out, const Options& opt, const Conversion& c,
     out << "  kept every " << opt.thin << ordinal(opt.thin) << " fix of each animal, left out "
         << c.thinnedOut() << "\n";
   if (c.projected)
-    out << (opt.equalArea       ? "  projected longitude and latitude with an equal-area projection "
-                                  "centred on each animal\n"
+    out << (opt.equalArea   ? "  projected longitude and latitude with an equal-area projection "
+                              "centred on each animal\n"
             : opt.zone != 0 ? "  projected longitude and latitude into the UTM zone given\n"
                             : "  projected longitude and latitude into each animal's UTM zone, "
                               "that of its median position\n");
@@ -159,14 +159,19 @@ void writeWarnings(std::ostream& err, const Conversion& c) {
         << "; projected into that zone all the same, which enlarges areas away from it; "
            "--equal-area gives true areas\n";
   }
-  // An area field of the report holds below 1 000 000 before two numbers run together.
-  double largest = 0.0;
-  for (const auto& a : c.animals) largest = std::max(largest, a.area);
-  const double inUnit = c.unit == "km2" ? largest / 1e6 : largest / 1e4;
-  if (inUnit >= 1e6)
-    err << "rangeprep: warning: an animal's polygon of all fixes is " << static_cast<long>(inUnit)
-        << (c.unit == "km2" ? " km2" : " ha") << ", too large for the report's area fields"
+  // The report's coefficient A and its area at the 95% sample size hold values below
+  // 100 000; an index near the polygon of all fixes will not fit from there up.
+  id = 0;
+  for (const auto& a : c.animals) {
+    ++id;
+    const double inUnit = c.unit == "km2" ? a.area / 1e6 : a.area / 1e4;
+    if (inUnit < 100000.0) continue;
+    err << "rangeprep: warning: animal " << id << " (" << shown(a.name)
+        << "): its polygon of all fixes is " << static_cast<long>(inUnit) << " " << c.unit
+        << ", too large for the report, which shows the index's coefficient A and the area at "
+           "its 95% sample size as asterisks from 100000 up"
         << (c.unit == "ha" ? "; use --unit km2" : "") << "\n";
+  }
 }
 
 }  // namespace rb::prep

@@ -236,8 +236,22 @@ TEST_F(PrepCommand, AReadOnlyFolderWithForceKeepsTheExistingLocationFile) {
   fs::permissions(s / "w/loc.dat", fs::perms(0666));
   fs::permissions(s / "ro", fs::perms(0555));
   const int uid = ::geteuid() == 0 ? kNobody : -1;
-  const auto r = runPrepExe(s.dir(), args({"--force"}, {"in.csv", "w/loc.dat", "ro/a.def"}), uid);
+  // The user must be able to run the command: a checkout in a folder closed to others
+  // (a clone under /root) is not, so a copy in the scratch folder is run.
+  fs::path exe = rb::test::prepExe();
+  if (uid >= 0) {
+    fs::create_directory(s / "bin");
+    fs::copy_file(exe, s / "bin/rangeprep");
+    fs::permissions(s / "bin", fs::perms(0755));
+    fs::permissions(s / "bin/rangeprep", fs::perms(0755));
+    exe = s / "bin/rangeprep";
+  }
+  const auto r =
+      rb::test::runExe(exe, s.dir(), args({"--force"}, {"in.csv", "w/loc.dat", "ro/a.def"}), uid);
   fs::permissions(s / "ro", fs::perms(0755));
+  if (r.status == 123)
+    GTEST_SKIP() << "user " << uid << " cannot run " << exe.string()
+                 << ": a folder above the temporary folder is closed to it";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rangeprep: cannot create ro/a.def: Permission denied\n");
   EXPECT_EQ(slurp(s / "w/loc.dat"), "old locations\n");
@@ -275,8 +289,7 @@ TEST_F(PrepCommand, LongitudeThreeInSouthernNorwayIsZone32) {
                                       "no.csv", "n.dat", "n.def"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto out = rbtest::lines(r.out);
-  EXPECT_NE(std::find(out.begin(), out.end(),
-                      "                 UTM zone 32N (EPSG:32632)"),
+  EXPECT_NE(std::find(out.begin(), out.end(), "                 UTM zone 32N (EPSG:32632)"),
             out.end())
       << r.out;
 }

@@ -209,7 +209,8 @@ TEST(Convert, ThinKeepsEveryNthFixOfEachAnimal) {
   for (int k = 1; k <= 7; ++k) {
     csv += "A,2020-01-" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "," +
            std::to_string(1000 + k) + ",5000\n";
-    if (k <= 4) csv += "B,2020-01-01T0" + std::to_string(k) + ":00," + std::to_string(2000 + k) + ",6000\n";
+    if (k <= 4)
+      csv += "B,2020-01-01T0" + std::to_string(k) + ":00," + std::to_string(2000 + k) + ",6000\n";
   }
   s.write("in.csv", csv);
   const auto r =
@@ -232,7 +233,8 @@ TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
   // "east" names the fourth column exactly; "id" and "north" only differ in case.
   const auto r = runPrep(s, {"--id", "id", "--time", "time", "--east", "east", "--north", "north"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 2020         3         2"});
+  EXPECT_EQ(fileLines(s / "loc.dat"),
+            std::vector<std::string>{"   1  1  1 2020         3         2"});
 }
 
 // A column is named by its header or counted from 1; a header that is itself a number is
@@ -364,7 +366,8 @@ TEST(Convert, ExistingOutputsAreReplacedOnlyWithForce) {
   r = runPrep(s, forced);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "def.txt").size(), 15u);
-  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 2020         2         1"});
+  EXPECT_EQ(fileLines(s / "loc.dat"),
+            std::vector<std::string>{"   1  1  1 2020         2         1"});
 }
 
 TEST(Convert, CommandLineFaults) {
