@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <streambuf>
 
@@ -272,7 +273,9 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     face.setNotices(opt.quiet ? static_cast<RecordSink&>(quiet) : notices);
     face.setProgress([&](const LOCSET& set, int size) { progress.show(setNo + 1, set, size); });
   };
+  std::set<int> seen;  // the animal numbers of the sets read, for the names map
   ro.onSet = [&](const SetSummary& sum) {
+    seen.insert(sum.ID);
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading()[1]) << '\n';
@@ -308,6 +311,11 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   if (status == 0 && !okTables) {
     err << "THE TABLES COULD NOT BE COMPLETED.\n";
     status = EXIT_ABNORMAL;
+  }
+  // Only a run that read the whole input knows every animal number.
+  if (status == 0 && !names.empty() && !opt.quiet) {
+    const std::string w = unmatchedNames(opt.names, names, seen);
+    if (!w.empty()) err << "rangeboot: warning: " << w << '\n';
   }
   if (status != 0 && !told)
     err << "rangeboot: the run ended abnormally (status " << status

@@ -157,6 +157,39 @@ TEST_F(Gps, RowsOutOfOrderAndRepeatedFixesGiveTheCleanData) {
   EXPECT_NE(report.find("  1  1/ 1/26 -  1/20/26  20  20"), std::string::npos) << report;
 }
 
+// A name a spreadsheet would run as a formula reaches the names map and the tables as
+// text, guarded once however many files it passes; numbers of a map that match no animal
+// are named when rangeboot has read the whole input.
+TEST_F(Gps, FormulaNamesAreTextAndUnknownNumbersAreNamed) {
+  std::string csv = "animal,time,east,north\n";
+  for (const auto& f : fisherFixes()) {
+    std::string row = fisherRow(f);
+    csv += "=HYPERLINK(\"x\")" + row.substr(2);
+    csv += "@home" + row.substr(2);
+  }
+  const auto r = prep("f", csv, kEastNorth);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(s / "f-names.csv"),
+            "number,name,fixes,unit\n1,\"'=HYPERLINK(\"\"x\"\")\",20,ha\n2,'@home,20,ha\n");
+  ASSERT_EQ(boot("f").status, 0);
+  const auto fits = table(s / "f-fits.csv");
+  ASSERT_EQ(fits.size(), 2u);
+  EXPECT_EQ(fits[0].at("name"), "'=HYPERLINK(\"x\")");
+  EXPECT_EQ(fits[1].at("name"), "'@home");
+  EXPECT_EQ(table(s / "f-entries.csv").back().at("name"), "'@home");
+
+  // A map by hand: its numbers 3 and 5 match no animal; its formula guarded in the tables.
+  s.write("hand.csv", "number,name\n1,+A\n3,C\n2,B\n5,E\n");
+  const auto b = runExe(rb::test::bootExe(), s.dir(),
+                        {"--settings", "f.def", "--names", "hand.csv", "--output", "h.out",
+                         "--report", "h.rpt", "--fits", "h-fits.csv", "--threads", "2", "f.dat"});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_TRUE(
+      hasLine(b.err, "rangeboot: warning: hand.csv: numbers 3 and 5 match no animal of the input"))
+      << b.err;
+  EXPECT_EQ(table(s / "h-fits.csv").front().at("name"), "'+A");
+}
+
 // A (0, 0) first fix, the null position of a collar, and fixes beyond 84 N are left out
 // and counted; an animal with nothing else is named as left out, and the others are
 // written in the zone of their own fixes.
