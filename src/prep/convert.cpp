@@ -277,10 +277,21 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     // Stable: fixes of one moment keep their file order, and the first of them is kept.
     std::stable_sort(raw.begin(), raw.end(),
                      [](const Raw& p, const Raw& q) { return p.when.at < q.when.at; });
+    // One fix per moment. A date without a time of day names only the day: fixes of one
+    // day at different places are all kept, and only the same day and place is a repeat.
+    // (Exact comparisons: a repeat is the same text exported again.)
     std::vector<Raw> once;
+    std::size_t from = 0;  // the first fix in `once` of the moment being read
     for (const Raw& r : raw) {
-      if (!once.empty() && once.back().when.at == r.when.at) {
+      if (once.empty() || once.back().when.at != r.when.at) from = once.size();
+      bool repeat = false, samePlace = false;
+      for (std::size_t k = from; k < once.size() && !samePlace; ++k) {
+        samePlace = once[k].x == r.x && once[k].y == r.y;
+        repeat = repeat || r.when.timed || once[k].when.timed || samePlace;
+      }
+      if (repeat) {
         ++a.repeated;
+        if (!samePlace) ++a.conflicting;
         continue;
       }
       once.push_back(r);

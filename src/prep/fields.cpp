@@ -97,7 +97,8 @@ bool stamp(std::string_view s, Stamp& st) {
     return false;
   if (m < 1 || m > 12 || d < 1 || d > daysIn(y, m)) return false;
   Clock c;
-  if (pos < s.size()) {
+  const bool timed = pos < s.size();
+  if (timed) {
     if (!take(s, pos, 'T') && !take(s, pos, 't') && !take(s, pos, ' ')) return false;
     if (!timeOfDay(s, pos, c)) return false;
   }
@@ -105,6 +106,7 @@ bool stamp(std::string_view s, Stamp& st) {
       daysFromCivil(y, m, d) * 86400LL + c.h * 3600LL + c.m * 60LL + c.sec - c.offsetMin * 60LL;
   st.ymd = {y, m, d};
   st.at = seconds * 1000000LL + c.micros;
+  st.timed = timed;
   return true;
 }
 

@@ -28,6 +28,7 @@ bool parseTimestamp(std::string_view s, std::array<int, 3>& ymd);
 struct Stamp {
   std::array<int, 3> ymd{};  // the date as written
   long long at = 0;
+  bool timed = false;  // a time of day was given, not only a date
 };
 bool parseStamp(std::string_view s, Stamp& st);
 

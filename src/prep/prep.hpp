@@ -36,6 +36,7 @@ struct Animal {
   int usable = 0;          // rows with a time and a position
   int moved = 0;           // rows earlier than a row of the animal above them
   int repeated = 0;        // rows at a time already taken, left out
+  int conflicting = 0;     // of these, at another place than the fix kept
   int thinnedOut = 0;      // left out by --every or --thin
   Projection proj;         // when longitude and latitude were projected
   int otherZone = 0;       // fixes written whose own UTM zone is another than proj's

@@ -98,7 +98,12 @@ void writeSummary(std::ostream& out, const Options& opt, const Conversion& c,
           << " out of time order; sorted by time\n";
     if (a.repeated > 0)
       out << under << "left out " << a.repeated << (a.repeated == 1 ? " fix" : " fixes")
-          << " at a time already taken\n";
+          << " at a time already taken"
+          << (a.conflicting == 0 ? std::string()
+              : a.repeated == 1  ? std::string(" (at another place than the fix kept)")
+                                 : " (" + std::to_string(a.conflicting) +
+                                      " of them at another place than the fix kept)")
+          << "\n";
     if (opt.every > 0 || opt.thin > 1)
       out << under << "kept " << a.usable - a.repeated - a.thinnedOut << " of "
           << a.usable - a.repeated << " fixes\n";

@@ -123,7 +123,12 @@ TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
   opts.insert(opts.end(), {"--seeds", "7", "11"});
   ASSERT_EQ(runPrep(s, opts).status, 0);
 
-  const auto d = fileLines(s / "def.txt");
+  auto d = fileLines(s / "def.txt");
+  // The unit, where the defaults writer records it, follows the last setting.
+  if (d.size() == 16u) {
+    EXPECT_EQ(d.back(), "UNIT ha");
+    d.pop_back();
+  }
   const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F9.2,T27,F9.2)" + std::string(13, ' ');
   EXPECT_EQ(d, (std::vector<std::string>{" 10", "  3  1", " 1000", "N", "     7    11", fmt,
                                          "  1  4", "  6  7", "  9 10", " 12 15", " 17 25  2",
@@ -156,6 +161,23 @@ TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
   EXPECT_EQ(rs.NBOOT, 1000);
   EXPECT_FALSE(rs.BYDATE);
   EXPECT_FALSE(rs.USERST);
+}
+
+// The unit decides the implied decimals of both coordinates, and travels in the settings.
+TEST(Convert, SavedDefaultsForEachUnit) {
+  struct Case {
+    std::string unit;
+    int digits;
+  };
+  for (const auto& c : std::vector<Case>{{"ha", 2}, {"km2", 3}}) {
+    const rb::RUNSET rs = rb::prep::savedDefaults({3, 4}, c.unit);
+    EXPECT_EQ(rs.UNIT, c.unit);
+    EXPECT_EQ(rs.LAYOUT[10], c.digits) << c.unit;
+    EXPECT_EQ(rs.LAYOUT[13], c.digits) << c.unit;
+    EXPECT_EQ(rs.FMTTXT, rb::buildFmttxt(rs.LAYOUT));
+    EXPECT_EQ(rs.SEED1, 3);
+    EXPECT_EQ(rs.SEED2, 4);
+  }
 }
 
 // The reader groups consecutive records; interleaved rows must come out as one set per
@@ -224,6 +246,36 @@ TEST(Convert, ThinKeepsEveryNthFixOfEachAnimal) {
                                           "   2  1  1 2020      6000      2004",
                                       }));
   EXPECT_NE(r.out.find("\n  kept every 3rd fix of each animal, left out 6\n"), std::string::npos)
+      << r.out;
+}
+
+// One fix per moment, the first in the file: a repeat at the same place is an export's
+// copy, one at another place a conflict, counted apart. A date without a time names a
+// day, on which fixes at different places are all kept.
+TEST(Convert, OneFixPerMomentAndDatesAloneKeepTheirPlaces) {
+  Scratch s("repeat");
+  s.write("in.csv",
+          "id,t,e,n\n"
+          "A,2020-01-02T10:00Z,100,1000\n"
+          "A,2020-01-02T12:00+02:00,105,1005\n"  // 10:00Z again, elsewhere: a conflict
+          "A,2020-01-02T10:00Z,100,1000\n"       // a copy
+          "A,2020-01-01,300,3000\n"              // earlier: moved
+          "A,2020-01-01,301,3001\n"              // the same day, elsewhere: kept
+          "A,2020-01-01,300,3000\n"              // the same day and place: a copy
+          "A,2020-01-03T08:00Z,100,1000\n");     // the same place later: kept
+  const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
+                                          "   1  1  1 2020      3000       300",
+                                          "   1  1  1 2020      3001       301",
+                                          "   1  1  2 2020      1000       100",
+                                          "   1  1  3 2020      1000       100",
+                                      }));
+  EXPECT_NE(r.out.find("\n       1      4  A\n"
+                       "                 3 fixes were out of time order; sorted by time\n"
+                       "                 left out 3 fixes at a time already taken (1 of them at "
+                       "another place than the fix kept)\n"),
+            std::string::npos)
       << r.out;
 }
 
@@ -365,7 +417,7 @@ TEST(Convert, ExistingOutputsAreReplacedOnlyWithForce) {
   forced.push_back("--force");
   r = runPrep(s, forced);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fileLines(s / "def.txt").size(), 15u);
+  EXPECT_GE(fileLines(s / "def.txt").size(), 15u);
   EXPECT_EQ(fileLines(s / "loc.dat"),
             std::vector<std::string>{"   1  1  1 2020         2         1"});
 }

@@ -532,7 +532,10 @@ TEST_F(Gps, OffsetsUpToFourteenHoursAreOneClock) {
                                          "   1  1  2 2026   5000100    500100",
                                          "   1  1  1 2026   5000200    500400",
                                      }));
-  EXPECT_TRUE(hasLine(r.out, "                 left out 1 fix at a time already taken")) << r.out;
+  EXPECT_TRUE(hasLine(r.out,
+                      "                 left out 1 fix at a time already taken (at another place "
+                      "than the fix kept)"))
+      << r.out;
   EXPECT_TRUE(hasLine(r.out, "                 1 fix was out of time order; sorted by time"))
       << r.out;
   // One minute beyond the world's clocks: not a time.
