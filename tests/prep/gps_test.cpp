@@ -281,24 +281,24 @@ double capArea(double lat) {
   return a * a * pi * (q(90.0) - q(lat));
 }
 
-// 360 fixes round the parallel of 88.5 N: with the equal-area projection the polygon of
-// all fixes has the area of the cap, less what a regular 360-gon leaves of its circle. In
+// 120 fixes round the parallel of 88.5 N: with the equal-area projection the polygon of
+// all fixes has the area of the cap, less what a regular 120-gon leaves of its circle. In
 // square kilometres, the cap being 87 000 of them.
 TEST_F(Gps, EqualAreaGivesTheAreaOfAPolarCap) {
   if (!rb::prep::haveProj()) GTEST_SKIP() << "built without PROJ";
   std::string csv = "animal,time,lon,lat\n";
-  const int n = 360;
+  const int n = 120;
   for (int k = 0; k < n; ++k) {
     char row[96];
     std::snprintf(row, sizeof row, "Bear,%s,%d,88.5\n", stamp(7, 1 + k / 24, 60 * (k % 24)).c_str(),
-                  -180 + k);
+                  -180 + 3 * k);
     csv += row;
   }
   auto opts = kLonLat;
   opts.push_back("--equal-area");
   const auto r = prep("cap", csv, opts);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(hasLine(r.out, "                 equal-area centred on 88.50000 N 179.50000 E"))
+  EXPECT_TRUE(hasLine(r.out, "                 equal-area centred on 88.50000 N 178.50000 E"))
       << r.out;
   const double pi = std::acos(-1.0);
   const double want = capArea(88.5) / 1e6 * n / (2.0 * pi) * std::sin(2.0 * pi / n);
@@ -311,7 +311,7 @@ TEST_F(Gps, EqualAreaGivesTheAreaOfAPolarCap) {
   // In UTM these fixes are beyond its reach.
   const auto utm = prep("caputm", csv, kLonLat);
   EXPECT_EQ(utm.status, 1);
-  EXPECT_NE(utm.err.find("  left out 360 rows with a latitude beyond 84 N or 80 S, outside UTM"),
+  EXPECT_NE(utm.err.find("  left out 120 rows with a latitude beyond 84 N or 80 S, outside UTM"),
             std::string::npos)
       << utm.err;
 }
