@@ -109,8 +109,8 @@ double medianLongitude(const std::vector<Raw>& fixes) {
   return m > 180.0 ? m - 360.0 : m;
 }
 
-// Twice the signed area of the convex hull of the points, by Andrew's monotone chain; in
-// the points' units squared. Whole metres as doubles: every product is exact below 2^53.
+// The area of the convex hull of the points, by Andrew's monotone chain, in
+// the points' units squared; precise enough to choose the unit and to warn.
 double hullArea(std::vector<std::pair<double, double>> p) {
   std::sort(p.begin(), p.end());
   p.erase(std::unique(p.begin(), p.end()), p.end());

@@ -279,6 +279,38 @@ TEST(Convert, OneFixPerMomentAndDatesAloneKeepTheirPlaces) {
       << r.out;
 }
 
+// Hectares while every animal's polygon of all fixes is below 100 000 ha (10^9 square
+// metres), square kilometres from there; --unit overrides either way.
+TEST(Convert, TheUnitFollowsTheLargestPolygon) {
+  struct Case {
+    long height;  // of a rectangle 100 km wide, metres
+    std::string unit, want;
+  };
+  const std::string ha = "areas are in hectares (coordinates in metres with 2 implied decimals)";
+  const std::string km2 =
+      "areas are in square kilometres (coordinates in metres with 3 implied decimals)";
+  const std::vector<Case> cases = {
+      {9999, "", ha}, {10000, "", km2}, {10000, "ha", ha}, {100, "km2", km2}};
+  for (const auto& c : cases) {
+    Scratch s("unit");
+    const std::string e0 = "100000", e1 = "200000", n0 = "5000000",
+                      n1 = std::to_string(5000000 + c.height);
+    s.write("in.csv",
+            "id,t,e,n\nsmall,2020-01-01,1,1\nsmall,2020-01-02,2,5\n"
+            "big,2020-01-01," +
+                e0 + "," + n0 + "\nbig,2020-01-02," + e1 + "," + n0 + "\nbig,2020-01-03," + e1 +
+                "," + n1 + "\nbig,2020-01-04," + e0 + "," + n1 + "\n");
+    std::vector<std::string> opts = {"--id", "id", "--time", "t", "--east", "e", "--north", "n"};
+    if (!c.unit.empty()) opts.insert(opts.end(), {"--unit", c.unit});
+    const auto r = runPrep(s, opts);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + c.want + "\n"), std::string::npos) << c.height << " " << r.out;
+    const std::string u = c.want == ha ? "ha" : "km2";
+    EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
+              "number,name,fixes,unit\n1,small,2," + u + "\n2,big,4," + u + "\n");
+  }
+}
+
 TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
   Scratch s("case");
   s.write("in.csv", " ID ,Time,EAST,east,North\nx,2020-01-01,1,2,3\n");
