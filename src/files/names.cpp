@@ -149,6 +149,7 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
                              "the header number,name";
     return false;
   }
+  const std::size_t header = f.size();
   std::size_t numberCol = 0, nameCol = 0, unitCol = 0;
   int seen[3] = {0, 0, 0};
   for (std::size_t k = 0; k < f.size(); ++k) {
@@ -175,6 +176,14 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
   while (csv.next(f)) {
     if (blankRow(f)) continue;
     const int line = csv.line();
+    // More fields than the header names: most likely a name with a comma that was not
+    // quoted, which would be cut at the comma.
+    if (f.size() > header) {
+      why = at(line) + "the row has " + std::to_string(f.size()) +
+            " fields, but the header names " + std::to_string(header) +
+            "; a name holding a comma must be quoted";
+      return false;
+    }
     if (f.size() <= std::max(numberCol, nameCol)) {
       why = at(line) + "the row has " + std::to_string(f.size()) +
             (f.size() == 1 ? " field" : " fields") + ", too few for the number and the name";

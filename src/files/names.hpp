@@ -35,7 +35,8 @@ std::string unguarded(const std::string& field);
 // other columns ignored), then a row per set. Line ends LF or CR-LF, a leading byte order
 // mark is passed over, blank lines are skipped. False with a one-line reason naming the file
 // and line: a missing column, a number that is not a whole number from 1 up, a number given
-// twice, a row without the two fields, malformed quoting, or a file that cannot be read or
+// twice, a row without the two fields or with more fields than the header names, malformed
+// quoting, or a file that cannot be read or
 // is not a regular file. `names` is filled only on success, each name as it was before
 // csvField guarded it. A map may have a `unit` column (maps written before it have none):
 // `unit`, when given, gets its value, the same on every row that gives one, or empty;

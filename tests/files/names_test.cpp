@@ -190,6 +190,9 @@ TEST_F(NamesTest, FaultsNameTheFileAndLineAndLeaveTheMapAlone) {
       {"name,fixes,number\nA,3\n",
        "line 2: the row has 2 fields, too few for the number and the name"},
       {"number,name\n1,\"A\n", "a quoted field opened on line 2 is never closed"},
+      {"number,name,fixes\n1,Elk, 17,12\n",
+       "line 2: the row has 4 fields, but the header names 3; a name holding a comma must be "
+       "quoted"},
   };
   for (const auto& c : cases) {
     const std::string p = put(c.text);
