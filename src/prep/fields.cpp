@@ -194,11 +194,12 @@ bool parseDuration(std::string_view s, long long& seconds, std::string& why) {
         why = "--every: unknown unit '" + std::string(unit) + "'; use d, h, min or s";
       return false;
     }
-    if (n >= 1000000000LL) {
+    total += n * kUnits[k].seconds;
+    // A hundred years: beyond any tracking period, and far from overflowing microseconds.
+    if (n >= 1000000000LL || total > 36500LL * 86400LL) {
       why = "--every: '" + text + "' is longer than any tracking period";
       return false;
     }
-    total += n * kUnits[k].seconds;
     next = k + 1;
   }
   if (total == 0) {

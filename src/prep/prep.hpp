@@ -61,6 +61,8 @@ struct Conversion {
   std::string unit;  // "ha" or "km2"
   int fixes() const;
   int thinnedOut() const;
+  // Counts a row left out for the reason, keeping the first line of each reason.
+  void leaveOut(Skip why, int line);
 };
 
 // Converts the whole CSV text (header row first): per animal, its fixes sorted by time,

@@ -133,14 +133,15 @@ TEST(Duration, UnitsLargestFirst) {
                                          {"1d12h", 129600},
                                          {"90s", 90},
                                          {" 2h ", 7200},
-                                         {"1d1h1min1s", 90061}}) {
+                                         {"1d1h1min1s", 90061},
+                                         {"36500d", 36500LL * 86400}}) {
     long long v = 0;
     std::string why;
     EXPECT_TRUE(parseDuration(c.text, v, why)) << c.text << ": " << why;
     EXPECT_EQ(v, c.seconds) << c.text;
   }
-  for (const char* t :
-       {"", "30", "30m", "1.5h", "30min4h", "1h1h", "0min", "2w", "h", "-1h", "99999999999d"}) {
+  for (const char* t : {"", "30", "30m", "1.5h", "30min4h", "1h1h", "0min", "2w", "h", "-1h",
+                        "99999999999d", "36501d", "876025h"}) {
     long long v = 7;
     std::string why;
     EXPECT_FALSE(parseDuration(t, v, why)) << t;
