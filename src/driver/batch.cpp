@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <streambuf>
 
@@ -274,7 +275,9 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   };
   // With a names map the console's lines name the animals too.
   const std::size_t nameWidth = opt.names.empty() ? 0 : nameColumnWidth(names);
+  std::set<int> seen;  // the animal numbers of the sets read, for the names map
   ro.onSet = [&](const SetSummary& sum) {
+    seen.insert(sum.ID);
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading(nameWidth)[1]) << '\n';
@@ -314,6 +317,11 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   if (status == 0 && !okTables) {
     err << "THE TABLES COULD NOT BE COMPLETED.\n";
     status = EXIT_ABNORMAL;
+  }
+  // Only a run that read the whole input knows every animal number.
+  if (status == 0 && !names.empty() && !opt.quiet) {
+    const std::string w = unmatchedNames(opt.names, names, seen);
+    if (!w.empty()) err << "rangeboot: warning: " << w << '\n';
   }
   if (status != 0 && !told)
     err << "rangeboot: the run ended abnormally (status " << status

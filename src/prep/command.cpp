@@ -129,7 +129,7 @@ int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (c.animals.empty() && c.rows > 0) writeSkips(err, c);
     return 1;
   }
-  const std::string defaults = defaultsText(savedDefaults(opt.seeds));
+  const std::string defaults = defaultsText(savedDefaults(opt.seeds, c.unit));
 
   // All complete before any takes its name: a location file without its defaults is of no
   // use, and a failure of one must leave the old files of the others in place.

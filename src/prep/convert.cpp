@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "files/csv.hpp"
 #include "files/names.hpp"
+#include "prep/animal.hpp"
 #include "prep/fields.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
@@ -69,11 +72,30 @@ bool findColumn(const std::vector<std::string>& header, const std::string& want,
   return false;
 }
 
+// An animal as the export names it, with its usable rows.
+struct Named {
+  std::string name;
+  int rows = 0;
+  int firstLine = 0;
+  std::vector<Raw> raw;  // in file order
+};
+
 }  // namespace
 
 int Conversion::fixes() const {
   int n = 0;
   for (const auto& a : animals) n += static_cast<int>(a.fixes.size());
+  return n;
+}
+
+void Conversion::leaveOut(Skip why, int line) {
+  const auto k = static_cast<std::size_t>(why);
+  if (skipped[k]++ == 0 || line < firstLine[k]) firstLine[k] = line;
+}
+
+int Conversion::thinnedOut() const {
+  int n = 0;
+  for (const auto& a : animals) n += a.thinnedOut;
   return n;
 }
 
@@ -89,16 +111,30 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     why = "line 1 is empty; the first line must name the columns";
     return false;
   }
-  std::size_t ci = 0, ti = 0, xi = 0, yi = 0;
-  const char* xo = opt.lonLat ? "--lon" : "--east";
-  const char* yo = opt.lonLat ? "--lat" : "--north";
-  if (!findColumn(header, opt.idCol, "--id", ci, why) ||
-      !findColumn(header, opt.timeCol, "--time", ti, why) ||
-      !findColumn(header, opt.xCol, xo, xi, why) || !findColumn(header, opt.yCol, yo, yi, why))
-    return false;
+  std::array<std::size_t, 4> col{};
+  const std::array<const char*, 4> role{"--id", "--time", opt.lonLat ? "--lon" : "--east",
+                                        opt.lonLat ? "--lat" : "--north"};
+  const std::array<const std::string*, 4> want{&opt.idCol, &opt.timeCol, &opt.xCol, &opt.yCol};
+  for (int k = 0; k < 4; ++k)
+    if (!findColumn(header, *want[static_cast<std::size_t>(k)], role[static_cast<std::size_t>(k)],
+                    col[static_cast<std::size_t>(k)], why))
+      return false;
+  // One column for two roles would make, say, every fix lie on the line north = east.
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = i + 1; j < 4; ++j)
+      if (col[i] == col[j]) {
+        why = std::string("line 1: ") + role[i] + " and " + role[j] + " both name column " +
+              std::to_string(col[i] + 1) + " ('" + header[col[i]] +
+              "'); give each role a column of its own";
+        return false;
+      }
+  const std::size_t ci = col[0], ti = col[1], xi = col[2], yi = col[3];
 
-  std::unordered_map<std::string, int> number;  // animal name -> index in c.animals
-  Projector proj;
+  auto skip = [&c](Skip s, int line) { c.leaveOut(s, line); };
+  const bool utm = opt.lonLat && !opt.equalArea;
+
+  std::unordered_map<std::string, std::size_t> number;  // animal name -> index in named
+  std::vector<Named> named;
   std::vector<std::string> f;
   while (csv.next(f)) {
     const int line = csv.line();
@@ -115,88 +151,52 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
       return false;
     }
     auto field = [&f](std::size_t k) { return k < f.size() ? trim(f[k]) : std::string_view{}; };
-    auto skip = [&c, line](Skip s) {
-      const int k = static_cast<int>(s);
-      if (c.skipped[k]++ == 0) c.firstLine[k] = line;
-    };
 
     const std::string_view id = field(ci);
     if (id.empty()) {
-      skip(Skip::NoId);
+      skip(Skip::NoId, line);
       continue;
     }
-    std::array<int, 3> ymd{};
+    auto [it, added] = number.try_emplace(std::string(id), named.size());
+    if (added) named.push_back(Named{std::string(id), 0, line, {}});
+    Named& a = named[it->second];
+    ++a.rows;
+
+    Raw r;
+    r.line = line;
     const std::string_view t = field(ti);
     if (t.empty()) {
-      skip(Skip::NoTime);
+      skip(Skip::NoTime, line);
       continue;
     }
-    if (!parseTimestamp(t, ymd)) {
-      skip(Skip::BadTime);
+    if (!parseStamp(t, r.when)) {
+      skip(Skip::BadTime, line);
       continue;
     }
     const std::string_view xs = field(xi), ys = field(yi);
-    double x = 0.0, y = 0.0;
     if (xs.empty() || ys.empty()) {
-      skip(Skip::NoCoord);
+      skip(Skip::NoCoord, line);
       continue;
     }
-    if (!parseNumber(xs, x) || !parseNumber(ys, y)) {
-      skip(Skip::BadCoord);
+    if (!parseNumber(xs, r.x) || !parseNumber(ys, r.y)) {
+      skip(Skip::BadCoord, line);
       continue;
     }
-
-    double east = x, north = y;
-    bool otherZone = false;
-    if (opt.lonLat) {
-      if (std::fabs(x) > 180.0 || std::fabs(y) > 90.0) {
-        skip(Skip::OutOfRange);
-        continue;
-      }
-      const UtmZone own = zoneOf(x, y);
-      if (!c.projected) {
-        // Every fix goes into the zone of the first one, so that the animal's locations
-        // share one grid.
-        c.zone = own;
-        if (opt.zone != 0) c.zone.zone = opt.zone;
-        if (opt.hemisphere != 0) c.zone.south = opt.hemisphere == 'S';
-        std::string fault;
-        if (!proj.open(c.zone, fault)) {
-          why = "line " + std::to_string(line) + ": " + fault;
-          return false;
-        }
-        c.projected = true;
-      }
-      if (!proj.forward(x, y, east, north)) {
-        skip(Skip::NotProjected);
-        continue;
-      }
-      otherZone = own.zone != c.zone.zone || own.south != c.zone.south;
-    }
-    // Whole metres; the program reads them with two implied decimals.
-    const double e = std::round(east), n = std::round(north);
-    if (e > MAXEAST || e < MINEAST || n > MAXNORTH || n < MINNORTH) {
-      skip(Skip::OutOfRange);
+    // Exactly zero on both axes: the null position of a collar without a fix, never a
+    // place an animal was seen (the exact comparison is meant).
+    if (r.x == 0.0 && r.y == 0.0) {
+      skip(Skip::NullPosition, line);
       continue;
     }
-
-    auto [it, added] = number.try_emplace(std::string(id), static_cast<int>(c.animals.size()));
-    if (added) {
-      if (c.animals.size() == static_cast<std::size_t>(MAXANIMALS)) {
-        why = "line " + std::to_string(line) + ": more than " + std::to_string(MAXANIMALS) +
-              " animals; the location file numbers them with 4 digits";
-        return false;
-      }
-      c.animals.push_back(Animal{std::string(id), 0, {}});
-    }
-    Animal& a = c.animals[static_cast<std::size_t>(it->second)];
-    if (a.usable++ % opt.thin != 0) {
-      ++c.thinnedOut;
+    if (opt.lonLat && (std::fabs(r.x) > 180.0 || std::fabs(r.y) > 90.0)) {
+      skip(Skip::OutOfRange, line);
       continue;
     }
-    if (otherZone) ++c.otherZone;  // counted among the fixes written, not those thinned out
-    a.fixes.push_back(
-        Fix{ymd[1], ymd[2], ymd[0] % 100, static_cast<long>(n), static_cast<long>(e)});
+    if (utm && (r.y > 84.0 || r.y < -80.0)) {
+      skip(Skip::Polar, line);
+      continue;
+    }
+    a.raw.push_back(r);
   }
   if (csv.failed()) {
     why = csv.error();
@@ -206,9 +206,33 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     why = "no data rows below the header";
     return false;
   }
+
+  for (Named& n : named) {
+    Animal a;
+    if (!buildAnimal(n.name, n.firstLine, n.raw, opt, c, a, why)) return false;
+    if (a.fixes.empty()) {
+      c.leftOut.push_back(LeftOut{n.name, n.rows});
+      continue;
+    }
+    if (c.animals.size() == static_cast<std::size_t>(MAXANIMALS)) {
+      why = "line " + std::to_string(n.firstLine) + ": more than " + std::to_string(MAXANIMALS) +
+            " animals; the location file numbers them with 4 digits";
+      return false;
+    }
+    c.animals.push_back(std::move(a));
+  }
   if (c.animals.empty()) {
     why = "no usable fix: every data row was left out";
     return false;
+  }
+  // Hectares while every polygon of all fixes stays below 100 000 ha, the largest the
+  // report's coefficient A and its area at the 95% sample size hold; square kilometres
+  // for larger ranges.
+  c.unit = opt.unit;
+  if (c.unit.empty()) {
+    double largest = 0.0;
+    for (const Animal& a : c.animals) largest = std::max(largest, a.area);
+    c.unit = largest / 1e4 < 100000.0 ? "ha" : "km2";
   }
   return true;
 }
@@ -228,7 +252,8 @@ std::vector<std::string> locationRecords(const Conversion& c) {
 std::string namesMap(const Conversion& c) {
   std::vector<NamedSet> sets;
   int id = 0;
-  for (const auto& a : c.animals) sets.push_back({++id, a.name, static_cast<int>(a.fixes.size())});
+  for (const auto& a : c.animals)
+    sets.push_back({++id, a.name, static_cast<int>(a.fixes.size()), c.unit});
   return namesText(sets);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace rb::prep {
@@ -18,5 +19,22 @@ bool parseNumber(std::string_view s, double& v);
 // offset. The date is taken as written; an offset does not move it. `ymd` is year, month,
 // day; false for anything else, or a date or time that does not exist.
 bool parseTimestamp(std::string_view s, std::array<int, 3>& ymd);
+
+// A timestamp as a moment and as a date. `at` counts microseconds (a finer fraction is cut)
+// from 1970-01-01T00:00 UTC: the time written less its offset; a time without an offset,
+// and a date without a time (its midnight), are taken as UTC. Only the moment is
+// compared, so "T10:00+02:00" and "T08:00Z" are one time. Offsets run from -12:00 to
+// +14:00, the extremes of the world's clocks; 24:00 is the next day's midnight.
+struct Stamp {
+  std::array<int, 3> ymd{};  // the date as written
+  long long at = 0;
+  bool timed = false;  // a time of day was given, not only a date
+};
+bool parseStamp(std::string_view s, Stamp& st);
+
+// A duration for --every: whole numbers with the units d, h, min and s, largest first,
+// each at most once ("1d", "4h", "1h30min", "90s"). In seconds; false with a reason for
+// anything else (a bare number, "m", a fraction, zero).
+bool parseDuration(std::string_view s, long long& seconds, std::string& why);
 
 }  // namespace rb::prep

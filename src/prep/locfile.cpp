@@ -15,7 +15,7 @@ std::string locationRecord(int id, int month, int day, int year, long north, lon
       .T(L[4])
       .I(2, day)
       .T(L[6])
-      .I(2, year)
+      .I(L[7] - L[6] + 1, year)
       .T(L[8])
       .I(L[9] - L[8] + 1, north)
       .T(L[11])
@@ -23,12 +23,20 @@ std::string locationRecord(int id, int month, int day, int year, long north, lon
       .str();
 }
 
-RUNSET savedDefaults(const std::array<int, 2>& seeds) {
+std::array<int, 14> layoutFor(const std::string& unit) {
+  std::array<int, 14> L = LOCLAYOUT;
+  // Whole metres with three implied decimals are kilometres; squared, square kilometres.
+  if (unit == "km2") L[10] = L[13] = 3;
+  return L;
+}
+
+RUNSET savedDefaults(const std::array<int, 2>& seeds, const std::string& unit) {
   RUNSET rs;  // every other setting at the program's default
   rs.SEED1 = static_cast<std::int16_t>(seeds[0]);
   rs.SEED2 = static_cast<std::int16_t>(seeds[1]);
-  rs.LAYOUT = LOCLAYOUT;
-  rs.FMTTXT = buildFmttxt(LOCLAYOUT);
+  rs.LAYOUT = layoutFor(unit);
+  rs.FMTTXT = buildFmttxt(rs.LAYOUT);
+  rs.UNIT = unit;
   return rs;
 }
 

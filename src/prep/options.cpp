@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "prep/fields.hpp"
+
 namespace rb::prep {
 
 bool haveProj() {
@@ -67,32 +69,47 @@ std::string usageText() {
       "\n"
       "A third file, the names map, is written beside the location file under its name\n"
       "without the extension followed by -names.csv (elk.dat: elk-names.csv): one row per\n"
-      "animal with its number, its name as the export gives it and the fixes written\n"
-      "(header number,name,fixes), for the --names option of rangeplot and rangeboot.\n"
+      "animal with its number, its name as the export gives it, the fixes written\n"
+      "and the unit of the areas (header number,name,fixes,unit), for the --names option\n"
+      "of rangeplot and rangeboot.\n"
       "\n"
       "COL is a column's name in the header row (letter case aside) or its number,\n"
       "counting from 1.\n"
       "  --id COL           column of the animal name (any text; numbered 1, 2, ...)\n"
-      "  --time COL         column of the ISO 8601 timestamp (YYYY-MM-DD[Thh:mm[:ss]])\n"
+      "  --time COL         column of the ISO 8601 timestamp: YYYY-MM-DD, optionally\n"
+      "                     Thh:mm[:ss] and Z or an offset from -12:00 to +14:00\n"
       "  --east COL --north COL\n"
       "                     columns of the UTM easting and northing in metres\n";
   if (haveProj()) {
     t += "  --lon COL --lat COL\n"
          "                     columns of longitude and latitude in degrees (WGS 84),\n"
-         "                     projected to UTM\n"
-         "  --utm-zone Z[N|S]  UTM zone (1-60) and hemisphere to project into; default the\n"
-         "                     zone and hemisphere of the first fix\n";
+         "                     projected to UTM, each animal into the zone of its median\n"
+         "                     position; fixes at exactly 0, 0 and, for UTM, beyond 84 N or\n"
+         "                     80 S are left out\n"
+         "  --utm-zone Z[N|S]  UTM zone (1-60) and hemisphere to project every animal into\n"
+         "  --equal-area       project each animal with a Lambert azimuthal equal-area\n"
+         "                     projection centred on its median position, not UTM: true\n"
+         "                     areas however far the animal goes\n";
   } else {
-    t += "  (--lon/--lat and --utm-zone are not available: built without PROJ)\n";
+    t += "  (--lon/--lat, --utm-zone and --equal-area are not available: built without PROJ)\n";
   }
   t += "  --seeds S1 S2      random number seeds saved in the defaults (1-32767; default 1 2)\n"
-       "  --thin N           keep every Nth fix of each animal\n"
+       "  --every DURATION   keep a fix of an animal only when at least DURATION has passed\n"
+       "                     since its last fix kept: 30min, 4h, 1d, 1h30min (units d, h,\n"
+       "                     min, s, largest first)\n"
+       "  --thin N           keep every Nth fix of each animal (after sorting by time)\n"
+       "  --unit ha|km2      the unit of the areas; default hectares while every animal's\n"
+       "                     polygon of all fixes is below 100 000 ha, else square km\n"
        "  --force            replace output files that exist, once all new ones are complete\n"
        "  --help             this text\n"
        "  --version          the version of rangeprep\n"
        "\n"
+       "Each animal's fixes are sorted by time (a stable sort) and one fix is kept per\n"
+       "moment (a date without a time: per day and place); fixes at the same place at\n"
+       "different times are all kept.\n"
        "Coordinates are written as whole metres and read by rangeboot with two implied\n"
-       "decimals, so they are taken in hectometres and areas are reported in hectares.\n"
+       "decimals (hectometres: areas in hectares) or three (kilometres: areas in square\n"
+       "kilometres); the unit goes into the defaults file and the names map.\n"
        "An output file that exists is not touched without --force; a FIFO or a device\n"
        "given as an output is written in place, never replaced.\n"
        "\n"
@@ -203,6 +220,23 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
           return false;
         }
       }
+    } else if (name == "--equal-area") {
+      if (!haveProj()) {
+        why = "--equal-area is not available: rangeprep was built without PROJ";
+        return false;
+      }
+      opt.equalArea = true;
+    } else if (name == "--every") {
+      if (!take(v)) return false;
+      if (!parseDuration(v, opt.every, why)) return false;
+      opt.everyText = std::string(trim(v));
+    } else if (name == "--unit") {
+      if (!take(v)) return false;
+      if (v != "ha" && v != "km2") {
+        why = "--unit wants ha or km2, not '" + v + "'";
+        return false;
+      }
+      opt.unit = v;
     } else if (name == "--thin") {
       if (!take(v)) return false;
       if (!toInt(v, opt.thin) || opt.thin < 1) {
@@ -242,6 +276,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
   }
   if (opt.zone != 0 && !opt.lonLat) {
     why = "--utm-zone applies only to --lon/--lat";
+    return false;
+  }
+  if (opt.equalArea && !opt.lonLat) {
+    why = "--equal-area applies only to --lon/--lat";
+    return false;
+  }
+  if (opt.equalArea && opt.zone != 0) {
+    why = "give either --utm-zone or --equal-area, not both";
+    return false;
+  }
+  if (opt.every != 0 && opt.thin > 1) {
+    why = "give either --every or --thin, not both";
     return false;
   }
   return true;

@@ -15,10 +15,14 @@ struct Options {
   std::string idCol, timeCol;
   bool lonLat = false;
   std::string xCol, yCol;  // east and north, or longitude and latitude
-  int zone = 0;            // 0: the zone of the first fix
-  char hemisphere = 0;     // 'N', 'S', or 0: the hemisphere of the first fix
+  int zone = 0;            // 0: each animal's zone, that of its median position
+  char hemisphere = 0;     // 'N', 'S', or 0: each animal's, by its median latitude
+  bool equalArea = false;  // Lambert azimuthal equal-area centred on each animal, not UTM
   std::array<int, 2> seeds{1, 2};
-  int thin = 1;
+  int thin = 1;           // keep every Nth fix
+  long long every = 0;    // seconds; 0: no thinning by time
+  std::string everyText;  // as given, for the summary
+  std::string unit;       // "ha", "km2", or empty: chosen from the areas
   bool force = false;
   bool help = false;
   bool version = false;

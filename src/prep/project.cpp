@@ -1,6 +1,7 @@
 #include "prep/project.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #if defined(RB_HAVE_PROJ)
 #include <proj.h>
@@ -15,6 +16,15 @@ std::string UtmZone::epsg() const {
 
 std::string UtmZone::name() const {
   return std::to_string(zone) + (south ? "S" : "N");
+}
+
+std::string Projection::name() const {
+  if (!equalArea) return "UTM zone " + zone.name() + " (" + zone.epsg() + ")";
+  char buf[96];
+  // Five decimals of a degree are a metre or so: enough to find the centre again.
+  std::snprintf(buf, sizeof buf, "equal-area centred on %.5f %c %.5f %c", std::fabs(lat0),
+                lat0 < 0 ? 'S' : 'N', std::fabs(lon0), lon0 < 0 ? 'W' : 'E');
+  return buf;
 }
 
 UtmZone zoneOf(double lon, double lat) {
@@ -52,6 +62,21 @@ void Projector::close() {
 }
 
 bool Projector::open(const UtmZone& zone, std::string& why) {
+  return openTo(zone.epsg(), why);
+}
+
+bool Projector::open(const Projection& p, std::string& why) {
+  if (!p.equalArea) return open(p.zone, why);
+  char def[160];
+  // %.17g: the centre exactly as computed, so that the same fixes give the same metres.
+  std::snprintf(def, sizeof def,
+                "+proj=laea +lat_0=%.17g +lon_0=%.17g +x_0=0 +y_0=0 +ellps=WGS84 +units=m "
+                "+no_defs +type=crs",
+                p.lat0, p.lon0);
+  return openTo(def, why);
+}
+
+bool Projector::openTo(const std::string& target, std::string& why) {
   close();
   PJ_CONTEXT* ctx = proj_context_create();
   if (ctx == nullptr) {
@@ -60,9 +85,9 @@ bool Projector::open(const UtmZone& zone, std::string& why) {
   }
   ctx_ = ctx;
   proj_log_level(ctx, PJ_LOG_NONE);
-  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", zone.epsg().c_str(), nullptr);
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4326", target.c_str(), nullptr);
   if (raw == nullptr) {
-    why = "PROJ cannot set up the projection to " + zone.epsg() + ": " +
+    why = "PROJ cannot set up the projection to " + target + ": " +
           proj_context_errno_string(ctx, proj_context_errno(ctx));
     close();
     return false;
@@ -71,7 +96,7 @@ bool Projector::open(const UtmZone& zone, std::string& why) {
   PJ* norm = proj_normalize_for_visualization(ctx, raw);
   proj_destroy(raw);
   if (norm == nullptr) {
-    why = "PROJ cannot set up the projection to " + zone.epsg();
+    why = "PROJ cannot set up the projection to " + target;
     close();
     return false;
   }
@@ -99,6 +124,14 @@ void Projector::close() {}
 bool Projector::open(const UtmZone&, std::string& why) {
   why = "rangeprep was built without PROJ and cannot project longitude and latitude";
   return false;
+}
+
+bool Projector::open(const Projection&, std::string& why) {
+  return open(UtmZone{}, why);
+}
+
+bool Projector::openTo(const std::string&, std::string& why) {
+  return open(UtmZone{}, why);
 }
 
 bool Projector::forward(double, double, double&, double&) const {

@@ -18,8 +18,17 @@ struct UtmZone {
 // Norway and the four zones of Svalbard; the hemisphere by the sign of the latitude.
 UtmZone zoneOf(double lon, double lat);
 
-// One transformation into one zone, kept for the whole file. Without PROJ it cannot be
-// opened.
+// Where one animal's fixes are projected: a UTM zone, or a Lambert azimuthal equal-area
+// projection centred on the animal (WGS 84, metres).
+struct Projection {
+  bool equalArea = false;
+  UtmZone zone;               // UTM
+  double lon0 = 0, lat0 = 0;  // equal-area: the centre, degrees
+  // "UTM zone 31N (EPSG:32631)", "equal-area centred on 45.12345 N 7.65432 E".
+  std::string name() const;
+};
+
+// One transformation, kept for one animal. Without PROJ it cannot be opened.
 class Projector {
  public:
   Projector() = default;
@@ -29,11 +38,13 @@ class Projector {
 
   // False with the reason when the transformation cannot be set up.
   bool open(const UtmZone& zone, std::string& why);
+  bool open(const Projection& p, std::string& why);
   // False when the point cannot be projected.
   bool forward(double lon, double lat, double& east, double& north) const;
 
  private:
   void close();
+  bool openTo(const std::string& target, std::string& why);
   void* ctx_ = nullptr;  // PJ_CONTEXT
   void* pj_ = nullptr;   // PJ, normalised to longitude first
 };

@@ -97,7 +97,7 @@ TEST_F(PrepCommand, WritesTheThreeFilesAndSaysTheUnit) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(names(s.dir()),
             (std::set<std::string>{"in.csv", "elk.dat", "elk.def", "elk-names.csv"}));
-  EXPECT_EQ(slurp(s / "elk-names.csv"), "number,name,fixes\n1,Elk A,3\n2,Elk B,2\n");
+  EXPECT_EQ(slurp(s / "elk-names.csv"), "number,name,fixes,unit\n1,Elk A,3,ha\n2,Elk B,2,ha\n");
   const auto out = rbtest::lines(r.out);
   for (const std::string want : {"wrote 5 fixes of 2 animals to elk.dat",
                                  "wrote the animal numbers and names to elk-names.csv",
@@ -148,7 +148,7 @@ TEST_F(PrepCommand, ForceReplacesAllThreeAndKeepsTheirModes) {
   const auto r = runPrepExe(s.dir(), args({"--force"}, {"in.csv", "loc.dat", "def.txt"}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat").size(), 5u);
-  EXPECT_EQ(slurp(s / "loc-names.csv"), "number,name,fixes\n1,Elk A,3\n2,Elk B,2\n");
+  EXPECT_EQ(slurp(s / "loc-names.csv"), "number,name,fixes,unit\n1,Elk A,3,ha\n2,Elk B,2,ha\n");
   EXPECT_NE(slurp(s / "def.txt"), "old\n");
   for (const std::string f : {"loc.dat", "def.txt", "loc-names.csv"})
     EXPECT_EQ(modeOf(s / f) & 07777, 0640u) << f;
@@ -236,8 +236,22 @@ TEST_F(PrepCommand, AReadOnlyFolderWithForceKeepsTheExistingLocationFile) {
   fs::permissions(s / "w/loc.dat", fs::perms(0666));
   fs::permissions(s / "ro", fs::perms(0555));
   const int uid = ::geteuid() == 0 ? kNobody : -1;
-  const auto r = runPrepExe(s.dir(), args({"--force"}, {"in.csv", "w/loc.dat", "ro/a.def"}), uid);
+  // The user must be able to run the command: a checkout in a folder closed to others
+  // (a clone under /root) is not, so a copy in the scratch folder is run.
+  fs::path exe = rb::test::prepExe();
+  if (uid >= 0) {
+    fs::create_directory(s / "bin");
+    fs::copy_file(exe, s / "bin/rangeprep");
+    fs::permissions(s / "bin", fs::perms(0755));
+    fs::permissions(s / "bin/rangeprep", fs::perms(0755));
+    exe = s / "bin/rangeprep";
+  }
+  const auto r =
+      rb::test::runExe(exe, s.dir(), args({"--force"}, {"in.csv", "w/loc.dat", "ro/a.def"}), uid);
   fs::permissions(s / "ro", fs::perms(0755));
+  if (r.status == 123)
+    GTEST_SKIP() << "user " << uid << " cannot run " << exe.string()
+                 << ": a folder above the temporary folder is closed to it";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rangeprep: cannot create ro/a.def: Permission denied\n");
   EXPECT_EQ(slurp(s / "w/loc.dat"), "old locations\n");
@@ -260,8 +274,9 @@ TEST_F(PrepCommand, FixesOutsideTheZoneAreCountedAsWritten) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "f.dat").size(), 10u);
   EXPECT_EQ(r.err,
-            "rangeprep: warning: 10 fixes lie outside UTM zone 17N; projected into that zone all "
-            "the same\n");
+            "rangeprep: warning: animal 1 (Fisher): 10 fixes lie outside UTM zone 17N; projected "
+            "into that zone all the same, which enlarges areas away from it; --equal-area gives "
+            "true areas\n");
 }
 
 // Southern Norway: a fix at exactly 3 E between 56 N and 64 N lies in zone 32.
@@ -274,8 +289,7 @@ TEST_F(PrepCommand, LongitudeThreeInSouthernNorwayIsZone32) {
                                       "no.csv", "n.dat", "n.def"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto out = rbtest::lines(r.out);
-  EXPECT_NE(std::find(out.begin(), out.end(),
-                      "  projected longitude and latitude into UTM zone 32N (EPSG:32632)"),
+  EXPECT_NE(std::find(out.begin(), out.end(), "                 UTM zone 32N (EPSG:32632)"),
             out.end())
       << r.out;
 }

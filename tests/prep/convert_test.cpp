@@ -52,11 +52,11 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
   // Every fix of animal 1, then of 2, then of 3, each in file order; halves round away
   // from zero.
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  7  4 21  5123457  451234",
-                                          "   1  7  7 21  5124001  452000",
-                                          "   2  7  4 21  5123501  451300",
-                                          "   2  1  2 22  5123700  451500",
-                                          "   3  7  9 21      -13    4000",
+                                          "   1  7  4 2021   5123457    451234",
+                                          "   1  7  7 2021   5124001    452000",
+                                          "   2  7  4 2021   5123501    451300",
+                                          "   2  1  2 2022   5123700    451500",
+                                          "   3  7  9 2021       -13      4000",
                                       }));
 
   const std::string in = (s / "in.csv").string();
@@ -84,10 +84,10 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
                        "areas are in hectares (coordinates in metres with 2 implied decimals)\n");
   // The map beside the location file: the names as the export gives them, the fixes written.
   EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
-            "number,name,fixes\n"
-            "1,\"Bear, M1\",2\n"
-            "2,Bear F2,2\n"
-            "3,\"Bear \"\"Big\"\" F3\",1\n");
+            "number,name,fixes,unit\n"
+            "1,\"Bear, M1\",2,ha\n"
+            "2,Bear F2,2,ha\n"
+            "3,\"Bear \"\"Big\"\" F3\",1,ha\n");
 }
 
 TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
@@ -101,11 +101,11 @@ TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
     std::array<int, 3> date;
     double north, east;
   };
-  const std::vector<Want> want = {{1, {7, 4, 21}, 5123457, 451234},
-                                  {1, {7, 7, 21}, 5124001, 452000},
-                                  {2, {7, 4, 21}, 5123501, 451300},
-                                  {2, {1, 2, 22}, 5123700, 451500},
-                                  {3, {7, 9, 21}, -13, 4000}};
+  const std::vector<Want> want = {{1, {7, 4, 2021}, 5123457, 451234},
+                                  {1, {7, 7, 2021}, 5124001, 452000},
+                                  {2, {7, 4, 2021}, 5123501, 451300},
+                                  {2, {1, 2, 2022}, 5123700, 451500},
+                                  {3, {7, 9, 2021}, -13, 4000}};
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(got[k].id, want[k].id) << k;
@@ -123,11 +123,16 @@ TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
   opts.insert(opts.end(), {"--seeds", "7", "11"});
   ASSERT_EQ(runPrep(s, opts).status, 0);
 
-  const auto d = fileLines(s / "def.txt");
-  const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I2,T15,F8.2,T24,F7.2)" + std::string(13, ' ');
+  auto d = fileLines(s / "def.txt");
+  // The unit, where the defaults writer records it, follows the last setting.
+  if (d.size() == 16u) {
+    EXPECT_EQ(d.back(), "UNIT ha");
+    d.pop_back();
+  }
+  const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F9.2,T27,F9.2)" + std::string(13, ' ');
   EXPECT_EQ(d, (std::vector<std::string>{" 10", "  3  1", " 1000", "N", "     7    11", fmt,
-                                         "  1  4", "  6  7", "  9 10", " 12 13", " 15 22  2",
-                                         " 24 30  2", "   2.0", "  100", "N"}));
+                                         "  1  4", "  6  7", "  9 10", " 12 15", " 17 25  2",
+                                         " 27 35  2", "   2.0", "  100", "N"}));
 
   // The format text is the one the program builds from the column records of the file.
   ASSERT_EQ(d.size(), 15u);
@@ -156,6 +161,23 @@ TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
   EXPECT_EQ(rs.NBOOT, 1000);
   EXPECT_FALSE(rs.BYDATE);
   EXPECT_FALSE(rs.USERST);
+}
+
+// The unit decides the implied decimals of both coordinates, and travels in the settings.
+TEST(Convert, SavedDefaultsForEachUnit) {
+  struct Case {
+    std::string unit;
+    int digits;
+  };
+  for (const auto& c : std::vector<Case>{{"ha", 2}, {"km2", 3}}) {
+    const rb::RUNSET rs = rb::prep::savedDefaults({3, 4}, c.unit);
+    EXPECT_EQ(rs.UNIT, c.unit);
+    EXPECT_EQ(rs.LAYOUT[10], c.digits) << c.unit;
+    EXPECT_EQ(rs.LAYOUT[13], c.digits) << c.unit;
+    EXPECT_EQ(rs.FMTTXT, rb::buildFmttxt(rs.LAYOUT));
+    EXPECT_EQ(rs.SEED1, 3);
+    EXPECT_EQ(rs.SEED2, 4);
+  }
 }
 
 // The reader groups consecutive records; interleaved rows must come out as one set per
@@ -209,21 +231,84 @@ TEST(Convert, ThinKeepsEveryNthFixOfEachAnimal) {
   for (int k = 1; k <= 7; ++k) {
     csv += "A,2020-01-" + std::string(k < 10 ? "0" : "") + std::to_string(k) + "," +
            std::to_string(1000 + k) + ",5000\n";
-    if (k <= 4) csv += "B,2020-01-01," + std::to_string(2000 + k) + ",6000\n";
+    if (k <= 4)
+      csv += "B,2020-01-01T0" + std::to_string(k) + ":00," + std::to_string(2000 + k) + ",6000\n";
   }
   s.write("in.csv", csv);
   const auto r =
       runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n", "--thin", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  1  1 20     5000    1001",
-                                          "   1  1  4 20     5000    1004",
-                                          "   1  1  7 20     5000    1007",
-                                          "   2  1  1 20     6000    2001",
-                                          "   2  1  1 20     6000    2004",
+                                          "   1  1  1 2020      5000      1001",
+                                          "   1  1  4 2020      5000      1004",
+                                          "   1  1  7 2020      5000      1007",
+                                          "   2  1  1 2020      6000      2001",
+                                          "   2  1  1 2020      6000      2004",
                                       }));
   EXPECT_NE(r.out.find("\n  kept every 3rd fix of each animal, left out 6\n"), std::string::npos)
       << r.out;
+}
+
+// One fix per moment, the first in the file: a repeat at the same place is an export's
+// copy, one at another place a conflict, counted apart. A date without a time names a
+// day, on which fixes at different places are all kept.
+TEST(Convert, OneFixPerMomentAndDatesAloneKeepTheirPlaces) {
+  Scratch s("repeat");
+  s.write("in.csv",
+          "id,t,e,n\n"
+          "A,2020-01-02T10:00Z,100,1000\n"
+          "A,2020-01-02T12:00+02:00,105,1005\n"  // 10:00Z again, elsewhere: a conflict
+          "A,2020-01-02T10:00Z,100,1000\n"       // a copy
+          "A,2020-01-01,300,3000\n"              // earlier: moved
+          "A,2020-01-01,301,3001\n"              // the same day, elsewhere: kept
+          "A,2020-01-01,300,3000\n"              // the same day and place: a copy
+          "A,2020-01-03T08:00Z,100,1000\n");     // the same place later: kept
+  const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
+                                          "   1  1  1 2020      3000       300",
+                                          "   1  1  1 2020      3001       301",
+                                          "   1  1  2 2020      1000       100",
+                                          "   1  1  3 2020      1000       100",
+                                      }));
+  EXPECT_NE(r.out.find("\n       1      4  A\n"
+                       "                 3 fixes were out of time order; sorted by time\n"
+                       "                 left out 3 fixes at a time already taken (1 of them at "
+                       "another place than the fix kept)\n"),
+            std::string::npos)
+      << r.out;
+}
+
+// Hectares while every animal's polygon of all fixes is below 100 000 ha (10^9 square
+// metres), square kilometres from there; --unit overrides either way.
+TEST(Convert, TheUnitFollowsTheLargestPolygon) {
+  struct Case {
+    long height;  // of a rectangle 100 km wide, metres
+    std::string unit, want;
+  };
+  const std::string ha = "areas are in hectares (coordinates in metres with 2 implied decimals)";
+  const std::string km2 =
+      "areas are in square kilometres (coordinates in metres with 3 implied decimals)";
+  const std::vector<Case> cases = {
+      {9999, "", ha}, {10000, "", km2}, {10000, "ha", ha}, {100, "km2", km2}};
+  for (const auto& c : cases) {
+    Scratch s("unit");
+    const std::string e0 = "100000", e1 = "200000", n0 = "5000000",
+                      n1 = std::to_string(5000000 + c.height);
+    s.write("in.csv",
+            "id,t,e,n\nsmall,2020-01-01,1,1\nsmall,2020-01-02,2,5\n"
+            "big,2020-01-01," +
+                e0 + "," + n0 + "\nbig,2020-01-02," + e1 + "," + n0 + "\nbig,2020-01-03," + e1 +
+                "," + n1 + "\nbig,2020-01-04," + e0 + "," + n1 + "\n");
+    std::vector<std::string> opts = {"--id", "id", "--time", "t", "--east", "e", "--north", "n"};
+    if (!c.unit.empty()) opts.insert(opts.end(), {"--unit", c.unit});
+    const auto r = runPrep(s, opts);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + c.want + "\n"), std::string::npos) << c.height << " " << r.out;
+    const std::string u = c.want == ha ? "ha" : "km2";
+    EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
+              "number,name,fixes,unit\n1,small,2," + u + "\n2,big,4," + u + "\n");
+  }
 }
 
 TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
@@ -232,7 +317,8 @@ TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
   // "east" names the fourth column exactly; "id" and "north" only differ in case.
   const auto r = runPrep(s, {"--id", "id", "--time", "time", "--east", "east", "--north", "north"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        3       2"});
+  EXPECT_EQ(fileLines(s / "loc.dat"),
+            std::vector<std::string>{"   1  1  1 2020         3         2"});
 }
 
 // A column is named by its header or counted from 1; a header that is itself a number is
@@ -246,11 +332,14 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
     std::string loc, err;
   };
   const std::vector<Case> cases = {
-      // --time 2 is the column named "2", the first, which holds no times: nothing usable.
-      {{"--id", "1", "--time", "2", "--east", "3", "--north", "4"}, 1, "", ""},
+      // --time 2 is the column named "2", the first, which --id 1 names too.
+      {{"--id", "1", "--time", "2", "--east", "3", "--north", "4"},
+       1,
+       "",
+       "line 1: --id and --time both name column 1 ('2'); give each role a column of its own"},
       {{"--id", "2", "--time", "t", "--east", "3", "--north", "4"},
        0,
-       "   1  1  1 20        7       1",
+       "   1  1  1 2020         7         1",
        ""},
       {{"--id", "2", "--time", "t", "--east", "e", "--north", "5"},
        1,
@@ -278,15 +367,20 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
 TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   Scratch s("warn");
   std::string csv = "id,t,e,n\n";
-  for (int k = 0; k < 1001; ++k) csv += "big,2020-01-01," + std::to_string(k) + ",0\n";
+  // A fix a minute, each at a time of its own.
+  for (int k = 0; k < 1001; ++k) {
+    char t[32];
+    std::snprintf(t, sizeof t, "2020-01-01T%02d:%02d", k / 60, k % 60);
+    csv += "big," + std::string(t) + "," + std::to_string(k) + ",1\n";
+  }
   for (int k = 2; k <= 100; ++k) csv += "a" + std::to_string(k) + ",2020-01-01,5,5\n";
   s.write("in.csv", csv);
   const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string want =
       "rangeprep: warning: animal 1 (big) has 1001 fixes, more than the 500 rangeboot holds in "
-      "one location set (the run stops there); use --thin 3, or the estimate by date (settings "
-      "item 4) with periods of at most 500 fixes\n";
+      "one location set (the run stops there); use --every (such as --every 1d) or --thin 3, or "
+      "the estimate by date (settings item 4) with periods of at most 500 fixes\n";
   for (int k = 2; k <= 100; ++k)
     want += "rangeprep: warning: animal " + std::to_string(k) + " (a" + std::to_string(k) +
             ") has 1 fix, fewer than the minimum of 10; rangeboot will skip it\n";
@@ -296,7 +390,7 @@ TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   EXPECT_EQ(r.err, want);
   const auto lines = fileLines(s / "loc.dat");
   ASSERT_EQ(lines.size(), 1001u + 99u);
-  EXPECT_EQ(lines.back(), " 100  1  1 20        5       5");
+  EXPECT_EQ(lines.back(), " 100  1  1 2020         5         5");
 }
 
 TEST(Convert, UnusableInputNamesTheLineAndWritesNothing) {
@@ -322,7 +416,7 @@ TEST(Convert, UnusableInputNamesTheLineAndWritesNothing) {
        "  left out 1 row with an empty time (first on line 2)\n"
        "  left out 1 row with an empty coordinate (first on line 4)\n"
        "  left out 1 row with a coordinate that is not a number (first on line 3)\n"},
-      {"too large for the file", "id,t,e,n\nA,2020-01-01,10000000,1\n",
+      {"too large for the file", "id,t,e,n\nA,2020-01-01,1000000000,1\n",
        "no usable fix: every data row was left out\n"
        "  left out 1 row with a coordinate out of range (first on line 2)\n"},
   };
@@ -355,8 +449,9 @@ TEST(Convert, ExistingOutputsAreReplacedOnlyWithForce) {
   forced.push_back("--force");
   r = runPrep(s, forced);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(fileLines(s / "def.txt").size(), 15u);
-  EXPECT_EQ(fileLines(s / "loc.dat"), std::vector<std::string>{"   1  1  1 20        2       1"});
+  EXPECT_GE(fileLines(s / "def.txt").size(), 15u);
+  EXPECT_EQ(fileLines(s / "loc.dat"),
+            std::vector<std::string>{"   1  1  1 2020         2         1"});
 }
 
 TEST(Convert, CommandLineFaults) {

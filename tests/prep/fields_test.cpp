@@ -9,8 +9,11 @@
 
 namespace {
 
+using rb::prep::parseDuration;
 using rb::prep::parseNumber;
+using rb::prep::parseStamp;
 using rb::prep::parseTimestamp;
+using rb::prep::Stamp;
 
 TEST(Timestamp, DateIsTakenAsWritten) {
   struct Case {
@@ -74,6 +77,76 @@ TEST(Number, DecimalNumbersOnly) {
     double v = 99.0;
     EXPECT_FALSE(parseNumber(t, v)) << t;
     EXPECT_EQ(v, 99.0) << t;
+  }
+}
+
+// Moments in microseconds from 1970-01-01T00:00Z: the written time less its offset. The
+// world's clocks run from -12:00 to +14:00; one minute beyond either is not a time.
+TEST(Timestamp, MomentsAcrossTheRangeOfOffsets) {
+  constexpr long long kDay = 86400LL * 1000000LL, kHour = 3600LL * 1000000LL;
+  constexpr long long k2026 = 20454LL * kDay;  // 2026-01-01T00:00Z
+  struct Case {
+    const char* text;
+    std::array<int, 3> ymd;
+    long long at;
+  };
+  const std::vector<Case> good = {
+      {"1970-01-01", {1970, 1, 1}, 0},
+      {"1969-12-31T23:59:59Z", {1969, 12, 31}, -1000000},
+      {"2026-01-01T00:00Z", {2026, 1, 1}, k2026},
+      {"2026-01-01T14:00+14:00", {2026, 1, 1}, k2026},
+      {"2026-01-01T13:00+13:00", {2026, 1, 1}, k2026},
+      {"2026-01-02T00:00+14:00", {2026, 1, 2}, k2026 + 10 * kHour},
+      {"2026-01-01T00:00+1400", {2026, 1, 1}, k2026 - 14 * kHour},
+      {"2026-01-01T00:00+14", {2026, 1, 1}, k2026 - 14 * kHour},
+      {"2025-12-31T12:00-12:00", {2025, 12, 31}, k2026},
+      {"2026-01-01T05:45+05:45", {2026, 1, 1}, k2026},
+      {"2026-01-01T00:00-00:00", {2026, 1, 1}, k2026},
+      {"2025-12-31T24:00", {2025, 12, 31}, k2026},
+      {"2026-01-01T00:00:00.25Z", {2026, 1, 1}, k2026 + 250000},
+      {"2026-01-01T00:00:00.1234567Z", {2026, 1, 1}, k2026 + 123456},  // cut to microseconds
+      {"2024-02-29T12:00Z", {2024, 2, 29}, (19782LL) * kDay + 12 * kHour},
+  };
+  for (const auto& c : good) {
+    Stamp st;
+    EXPECT_TRUE(parseStamp(c.text, st)) << c.text;
+    EXPECT_EQ(st.ymd, c.ymd) << c.text;
+    EXPECT_EQ(st.at, c.at) << c.text;
+  }
+  for (const char* t :
+       {"2026-01-01T00:00+14:01", "2026-01-01T00:00+15:00", "2026-01-01T00:00-12:01",
+        "2026-01-01T00:00-13:00", "2026-01-01T00:00+05:60", "2026-01-01T24:00:01"}) {
+    Stamp st;
+    EXPECT_FALSE(parseStamp(t, st)) << t;
+  }
+}
+
+TEST(Duration, UnitsLargestFirst) {
+  struct Case {
+    const char* text;
+    long long seconds;
+  };
+  for (const auto& c : std::vector<Case>{{"30min", 1800},
+                                         {"4h", 14400},
+                                         {"1d", 86400},
+                                         {"1h30min", 5400},
+                                         {"1d12h", 129600},
+                                         {"90s", 90},
+                                         {" 2h ", 7200},
+                                         {"1d1h1min1s", 90061},
+                                         {"36500d", 36500LL * 86400}}) {
+    long long v = 0;
+    std::string why;
+    EXPECT_TRUE(parseDuration(c.text, v, why)) << c.text << ": " << why;
+    EXPECT_EQ(v, c.seconds) << c.text;
+  }
+  for (const char* t : {"", "30", "30m", "1.5h", "30min4h", "1h1h", "0min", "2w", "h", "-1h",
+                        "99999999999d", "36501d", "876025h"}) {
+    long long v = 7;
+    std::string why;
+    EXPECT_FALSE(parseDuration(t, v, why)) << t;
+    EXPECT_EQ(v, 7) << t;
+    EXPECT_FALSE(why.empty()) << t;
   }
 }
 

@@ -21,52 +21,56 @@ const std::vector<std::string> kLonLat = {"--id",  "name",      "--time", "when"
 #define NEED_PROJ() \
   if (!rb::prep::haveProj()) GTEST_SKIP() << "built without PROJ: --lon/--lat not available"
 
-// Expected values: 3 E, 0 N is the origin of zone 31 (500000 E, 0 N); 0 E, 0 N is the
-// published 166021.443 E; 6 E, 0 N, as far east of the central meridian, mirrors it to
-// 833978.557 E; 3 E, 45 S lies 0.9996 times the WGS 84 meridian arc to 45 degrees
-// (4984944.378 m) south of the equator.
-TEST(LonLat, FixesOfTwoZonesGoIntoTheZoneOfTheFirst) {
+// Expected values: 3 E, 0 N is the origin of zone 31 (500000 E, 0 N; 10,000,000 N in the
+// southern hemisphere); 0 E, 0 N is the published 166021.443 E, and 6 E, 0 N lies as far
+// west of zone 32's meridian (9 E); 3 E, 45 S lies 0.9996 times the WGS 84 meridian arc to
+// 45 degrees (4984944.378 m) south of the equator, so 5017049.6 N in a southern zone.
+// Each animal goes into the zone of its median position: Fox 1 (3 E; 0 and 45 S) into 31S,
+// Fox 2 (6, 9 and 99 E; 0, 45 and 0 N) into 32N.
+TEST(LonLat, EachAnimalGoesIntoTheZoneOfItsMedianPosition) {
   NEED_PROJ();
   Scratch s("ll");
   s.write("in.csv",
           "\"name\",\"when\",\"Longitude\",\"Latitude\"\r\n"    // 1
           "\"Fox 1\",\"2022-10-01T00:00:00Z\",\"3\",\"0\"\r\n"  // 2
-          "Fox 1,2022-10-02T00:00:00Z,0,0\r\n"                  // 3
-          "\"Fox 2\",2022-10-02,6.0,0.0\r\n"                    // 4: zone 32
+          "Fox 1,2022-10-02T00:00:00Z,0,0\r\n"                  // 3: no fix
+          "\"Fox 2\",2022-10-02,6.0,0.0\r\n"                    // 4
           "Fox 2,2022-10-03,,0\r\n"                             // 5: missing
           "Fox 2,2022-10-04,200,0\r\n"                          // 6: no such longitude
           "Fox 1,2022-10-05,3,-45\r\n"                          // 7: south of the equator
-          "Fox 2,2022-10-06,-60,0\r\n"                          // 8: too far west
-          "Fox 2,2022-10-07,93,0\r\n");                         // 9: 90 degrees off
+          "Fox 2,2022-10-06,9,45\r\n"                           // 8
+          "Fox 2,2022-10-07,99,0\r\n");                         // 9: 90 degrees off
   const auto r = runPrep(s, kLonLat);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1 10  1 22        0  500000",
-                                          "   1 10  2 22        0  166021",
-                                          "   1 10  5 22 -4982950  500000",
-                                          "   2 10  2 22        0  833979",
+                                          "   1 10  1 2022  10000000    500000",
+                                          "   1 10  5 2022   5017050    500000",
+                                          "   2 10  2 2022         0    166021",
+                                          "   2 10  6 2022   4982950    500000",
                                       }));
-  EXPECT_NE(r.out.find("\n  projected longitude and latitude into UTM zone 31N (EPSG:32631)\n"),
+  EXPECT_NE(r.out.find("\n       1      2  Fox 1\n"
+                       "                 UTM zone 31S (EPSG:32731)\n"
+                       "       2      2  Fox 2\n"
+                       "                 UTM zone 32N (EPSG:32632)\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\n  left out 1 row with an empty coordinate (first on line 5)\n"
-                       "  left out 2 rows with a coordinate out of range (first on line 6)\n"
+                       "  left out 1 row with a position at exactly 0, 0, a collar's mark for "
+                       "no fix (first on line 3)\n"
+                       "  left out 1 row with a coordinate out of range (first on line 6)\n"
                        "  left out 1 row with a point that PROJ could not project (first on line "
                        "9)\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("rangeprep: warning: 2 fixes lie outside UTM zone 31N; projected into "
-                       "that zone all the same\n"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err.find("outside UTM zone"), std::string::npos) << r.err;
 
   const auto got = decodeWithDefaults(s / "loc.dat", s / "def.txt");
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[1].id, 1);
-  EXPECT_EQ(got[1].date, (std::array<int, 3>{10, 2, 22}));
-  EXPECT_FLOAT_EQ(got[1].xy[1], hm(166021));
-  EXPECT_FLOAT_EQ(got[2].xy[0], hm(-4982950));
-  EXPECT_FLOAT_EQ(got[3].xy[1], hm(833979));
+  EXPECT_EQ(got[2].id, 2);
+  EXPECT_EQ(got[2].date, (std::array<int, 3>{10, 2, 2022}));
+  EXPECT_FLOAT_EQ(got[2].xy[1], hm(166021));
+  EXPECT_FLOAT_EQ(got[1].xy[0], hm(5017050));
+  EXPECT_FLOAT_EQ(got[3].xy[0], hm(4982950));
 }
 
 // 9 E, 45 N on the central meridian of zone 32: 0.9996 times the WGS 84 meridian arc
@@ -74,7 +78,7 @@ TEST(LonLat, FixesOfTwoZonesGoIntoTheZoneOfTheFirst) {
 TEST(LonLat, GivenZoneAndHemisphere) {
   NEED_PROJ();
   struct Case {
-    const char* zone;  // nullptr: the zone of the first fix
+    const char* zone;  // nullptr: the zone of the animal's median position
     std::string rows;
     std::vector<std::string> want;
     std::string projected;
@@ -82,15 +86,15 @@ TEST(LonLat, GivenZoneAndHemisphere) {
   const std::vector<Case> cases = {
       {"32",
        "a,2020-01-01,6,0\na,2020-01-02,9,45\n",
-       {"   1  1  1 20        0  166021", "   1  1  2 20  4982950  500000"},
+       {"   1  1  1 2020         0    166021", "   1  1  2 2020   4982950    500000"},
        "UTM zone 32N (EPSG:32632)"},
       {nullptr,
        "a,2020-01-01,3,-45\na,2020-01-02,3,0.001\n",
-       {"   1  1  1 20  5017050  500000", "   1  1  2 20 10000111  500000"},
+       {"   1  1  1 2020   5017050    500000", "   1  1  2 2020  10000111    500000"},
        "UTM zone 31S (EPSG:32731)"},
       {"31N",
        "a,2020-01-01,3,-45\n",
-       {"   1  1  1 20 -4982950  500000"},
+       {"   1  1  1 2020  -4982950    500000"},
        "UTM zone 31N (EPSG:32631)"},
   };
   for (const auto& c : cases) {

@@ -30,6 +30,9 @@ TEST(Options, EastNorthWithDefaults) {
   EXPECT_EQ(o.yCol, "y");
   EXPECT_EQ(o.seeds, (std::array<int, 2>{1, 2}));
   EXPECT_EQ(o.thin, 1);
+  EXPECT_EQ(o.every, 0);
+  EXPECT_EQ(o.unit, "");  // chosen from the areas
+  EXPECT_FALSE(o.equalArea);
   EXPECT_FALSE(o.force);
 }
 
@@ -96,6 +99,13 @@ TEST(Options, UsageErrorsSayWhatIsWrong) {
       {{"--east", "x", "--north", "y", "--seeds", "5"}, "--seeds needs two values"},
       {{"--east", "", "--north", "y", "i", "l", "d"}, "--east needs a column name or number"},
       {{"--east", "x", "--north", "y", "--force=yes", "i", "l", "d"}, "--force takes no value"},
+      {{"--east", "x", "--north", "y", "--unit", "acres", "i", "l", "d"},
+       "--unit wants ha or km2, not 'acres'"},
+      {{"--east", "x", "--north", "y", "--unit=", "i", "l", "d"}, "--unit wants ha or km2, not ''"},
+      {{"--east", "x", "--north", "y", "--every", "4", "i", "l", "d"},
+       "--every needs a unit after each number (d, h, min or s), not '4'"},
+      {{"--east", "x", "--north", "y", "--every=4h", "--thin", "2", "i", "l", "d"},
+       "give either --every or --thin, not both"},
   };
   for (const auto& c : cases) {
     Args a = base;
@@ -130,6 +140,12 @@ TEST(Options, LonLatNeedsProjAndExcludesEastNorth) {
       {{"--east", "x", "--north", "y", "--utm-zone", "31", "i", "l", "d"},
        "--utm-zone applies only to --lon/--lat",
        "--utm-zone is not available: rangeprep was built without PROJ"},
+      {{"--east", "x", "--north", "y", "--equal-area", "i", "l", "d"},
+       "--equal-area applies only to --lon/--lat",
+       "--equal-area is not available: rangeprep was built without PROJ"},
+      {{"--lon", "x", "--lat", "y", "--utm-zone", "31", "--equal-area", "i", "l", "d"},
+       "give either --utm-zone or --equal-area, not both",
+       "--lon is not available: rangeprep was built without PROJ"},
   };
   for (const auto& c : cases) {
     Args a = base;

@@ -102,15 +102,16 @@ inline fs::path prepExe() {
 // The uid and gid of an ordinary user, for what root may do and a user may not.
 inline constexpr int kNobody = 65534;
 
-// The built command run with `args`, in folder `cwd`, as the user `uid` when given (root
-// only), standard input empty; its output is caught in files beside the folder, so that
-// the folder holds only what the command made. Ended after a minute, should it hang.
-inline PrepRun runPrepExe(const fs::path& cwd, const std::vector<std::string>& args, int uid = -1) {
+// A built command `exe` run with `args`, in folder `cwd`, as the user `uid` when given
+// (root only), standard input empty; its output is caught in files beside the folder, so
+// that the folder holds only what the command made. Ended after a minute, should it hang.
+// Status 123 means that `exe` could not be run (as that user).
+inline PrepRun runExe(const fs::path& exe, const fs::path& cwd,
+                      const std::vector<std::string>& args, int uid = -1) {
   const fs::path io = cwd.string() + ".io";
   fs::create_directories(io);
   const std::string outName = (io / "stdout").string(), errName = (io / "stderr").string();
-  const std::string exe = prepExe().string();
-  std::vector<std::string> argv{exe};
+  std::vector<std::string> argv{exe.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -124,6 +125,8 @@ inline PrepRun runPrepExe(const fs::path& cwd, const std::vector<std::string>& a
     const int e = ::open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
       ::_exit(120);
+    // Entered before the user is changed: what the user must reach is the folder's
+    // contents and the command, not the folders above.
     if (::chdir(cwd.c_str()) != 0) ::_exit(121);
     if (uid >= 0 &&
         (::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(static_cast<uid_t>(uid)) != 0))
@@ -139,6 +142,15 @@ inline PrepRun runPrepExe(const fs::path& cwd, const std::vector<std::string>& a
   r.err = slurp(errName);
   fs::remove_all(io);
   return r;
+}
+
+inline PrepRun runPrepExe(const fs::path& cwd, const std::vector<std::string>& args, int uid = -1) {
+  return runExe(prepExe(), cwd, args, uid);
+}
+
+// The rangeboot command as built in the same tree.
+inline fs::path bootExe() {
+  return fs::path(RB_BINARY_DIR) / "rangeboot";
 }
 
 // Metres as the program holds them: whole metres with two implied decimals.
