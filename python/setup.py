@@ -6,8 +6,11 @@
 import glob
 import os
 
-from pybind11.setup_helpers import Pybind11Extension
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
 from setuptools import setup
+
+# The engine's sources compile independently: RANGEBOOT_BUILD_JOBS at a time (default 4).
+ParallelCompile("RANGEBOOT_BUILD_JOBS", default=4).install()
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.normpath(os.path.join(HERE, "..", "src"))

@@ -36,13 +36,12 @@ def _run(codes, parts, x, y, periods, minpts, s, label):
             _EMPTY_I if parts is None else parts["year"],
             y, x, periods or [], ints, s["crit"], s["start"] or [], s["seeds"] or [])
     except ValueError as e:
-        m = str(e)
+        # The engine counts rows from 1; here they count from 0, as positions in Python do.
+        m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (int(h.group(1)) - 1), str(e))
         # A set too large is named by its animal as well as its first row.
         hit = re.match(r"the set beginning at row (\d+)", m)
         if hit:
-            row = int(hit.group(1)) - 1
-            m = m.replace("the set ", "the set of %s " % label(row), 1)
-            m = m.replace("at row %s" % hit.group(1), "at row %d" % row, 1)
+            m = m.replace("the set ", "the set of %s " % label(int(hit.group(1))), 1)
         raise ValueError(m) from None
     r["seed_source"] = "clock" if s["seeds"] is None else "given"
     return r
