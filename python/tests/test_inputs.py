@@ -42,7 +42,7 @@ CASES = [
     (lambda: B(X[:2], Y[:2]), ValueError, r"at least 3 locations are needed, there are 2"),
     (lambda: B(np.tile(X, 7), np.tile(Y, 7)), ValueError, r"at most 500 locations, there are 504"),
     (lambda: B(with_value(X, 0, 1e39), Y), ValueError,
-     r"row 0: east \(x\) coordinate .* beyond the single-precision range"),
+     r"row 0: east \(x\) coordinate 1e\+39 is beyond the single-precision range"),
     (lambda: B(X.reshape(8, 9), Y), ValueError, r"'x' must be one-dimensional"),
     # one set: settings
     (lambda: B(X, Y, nboot=0), ValueError, r"'nboot' must be a whole number from 1 to 2000 .*, not 0"),

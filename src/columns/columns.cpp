@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -151,9 +152,12 @@ float coordinate(double v, std::size_t row, const char* what) {
   if (!std::isfinite(v))
     throw ColumnError("row " + std::to_string(row + 1) + ": " + what + " coordinate is " +
                       (std::isnan(v) ? "NaN" : "infinite"));
-  if (!std::isfinite(f))
+  if (!std::isfinite(f)) {
+    char buf[32];  // the shortest text that reads back to v
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     throw ColumnError("row " + std::to_string(row + 1) + ": " + what + " coordinate " +
-                      std::to_string(v) + " is beyond the single-precision range");
+                      std::string(buf, end) + " is beyond the single-precision range");
+  }
   return f;
 }
 
