@@ -81,23 +81,17 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
                  const std::vector<double>& start, const std::vector<int>& seeds) {
   const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east)};
   if (settings.size() != 6) throw py::value_error("six settings are needed");
-  rb::RUNSET rs;
-  rs.MINPTS = settings[0];
-  rs.INITSZ = settings[1];
-  rs.INCR = settings[2];
-  rs.NBOOT = settings[3];
-  rs.MAXIT = settings[4];
-  rs.CRIT = crit;
-  rs.BYDATE = periods.size() == 12;
-  if (rs.BYDATE) std::copy(periods.begin(), periods.end(), rs.PERIOD.begin());
-  rs.USERST = start.size() == 2;
-  if (rs.USERST) rs.START = {start[0], start[1]};
-  if (seeds.size() == 2) {
-    rs.SEED1 = static_cast<std::int16_t>(seeds[0]);
-    rs.SEED2 = static_cast<std::int16_t>(seeds[1]);
-  } else {
-    col::clockSeeds(rs);
-  }
+  col::ColumnSettings cs;
+  cs.minpts = settings[0];
+  cs.initsz = settings[1];
+  cs.incr = settings[2];
+  cs.nboot = settings[3];
+  cs.maxit = settings[4];
+  cs.crit = crit;
+  cs.periods = periods;
+  cs.start = start;
+  cs.seeds = seeds;
+  rb::RUNSET rs = col::runSettings(cs);
   col::Columns c;
   {
     // The bootstrap runs without the interpreter's lock; between sample sizes the

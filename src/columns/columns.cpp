@@ -211,10 +211,27 @@ int capacity() {
   return MAXPTS;
 }
 
-void clockSeeds(RUNSET& rs) {
-  std::string DATTXT, TIMTXT;
-  DATTIM(systemLocalTime, DATTXT, TIMTXT);
-  CLKSED(DATTXT, TIMTXT, rs.SEED1, rs.SEED2);
+RUNSET runSettings(const ColumnSettings& s) {
+  RUNSET rs;
+  rs.MINPTS = s.minpts;
+  rs.INITSZ = s.initsz;
+  rs.INCR = s.incr;
+  rs.NBOOT = s.nboot;
+  rs.MAXIT = s.maxit;
+  rs.CRIT = s.crit;
+  rs.BYDATE = s.periods.size() == rs.PERIOD.size();
+  if (rs.BYDATE) std::copy(s.periods.begin(), s.periods.end(), rs.PERIOD.begin());
+  rs.USERST = s.start.size() == 2;
+  if (rs.USERST) rs.START = {s.start[0], s.start[1]};
+  if (s.seeds.size() == 2) {
+    rs.SEED1 = static_cast<std::int16_t>(s.seeds[0]);
+    rs.SEED2 = static_cast<std::int16_t>(s.seeds[1]);
+  } else {
+    std::string DATTXT, TIMTXT;
+    DATTIM(systemLocalTime, DATTXT, TIMTXT);
+    CLKSED(DATTXT, TIMTXT, rs.SEED1, rs.SEED2);
+  }
+  return rs;
 }
 
 Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,

@@ -77,25 +77,18 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
   BEGIN_RCPP
   const col::ColumnInput in{ints(id),   ints(month),    ints(day),
                             ints(year), doubles(north), doubles(east)};
-  const std::vector<int> iv = ints(settings), pv = ints(periods), seed = ints(seeds);
-  const std::vector<double> sv = doubles(start);
-  rb::RUNSET rs;
-  rs.MINPTS = iv.at(0);
-  rs.INITSZ = iv.at(1);
-  rs.INCR = iv.at(2);
-  rs.NBOOT = iv.at(3);
-  rs.MAXIT = iv.at(4);
-  rs.CRIT = Rcpp::as<double>(crit);
-  rs.BYDATE = pv.size() == 12;
-  if (rs.BYDATE) std::copy(pv.begin(), pv.end(), rs.PERIOD.begin());
-  rs.USERST = sv.size() == 2;
-  if (rs.USERST) rs.START = {sv[0], sv[1]};
-  if (seed.size() == 2) {
-    rs.SEED1 = static_cast<std::int16_t>(seed[0]);
-    rs.SEED2 = static_cast<std::int16_t>(seed[1]);
-  } else {
-    col::clockSeeds(rs);
-  }
+  const std::vector<int> iv = ints(settings);
+  col::ColumnSettings cs;
+  cs.minpts = iv.at(0);
+  cs.initsz = iv.at(1);
+  cs.incr = iv.at(2);
+  cs.nboot = iv.at(3);
+  cs.maxit = iv.at(4);
+  cs.crit = Rcpp::as<double>(crit);
+  cs.periods = ints(periods);
+  cs.start = doubles(start);
+  cs.seeds = ints(seeds);
+  rb::RUNSET rs = col::runSettings(cs);
   // Ctrl-C: Rcpp's interrupt is thrown from the checkpoint between sample sizes and unwinds
   // the bootstrap, which reaches R as an interrupt.
   const col::Columns c = col::runColumns(in, rs, iv.at(5), [] { Rcpp::checkUserInterrupt(); });

@@ -20,7 +20,7 @@ test_that("an interrupt stops a long run between sample sizes, and the session g
     "one <- locations[locations$id == 1, ]",
     "big <- do.call(rbind, lapply(0:6, function(k) transform(one, east = east + 30 * k)))[1:500, ]",
     "threads <- length(list.files('/proc/self/task'))",
-    sprintf("writeLines(c(Sys.getpid(), threads), %s)", deparse(pid_file)),
+    sprintf("writeLines(as.character(c(Sys.getpid(), threads)), %s)", deparse(pid_file)),
     "r <- tryCatch(hr_bootstrap(big$east, big$north, nboot = 2000, seeds = c(1, 2), threads = 2),",
     "              interrupt = function(e) NULL)",
     "cat(if (is.null(r)) 'interrupted' else 'finished', '\\n')",
@@ -37,7 +37,11 @@ test_that("an interrupt stops a long run between sample sizes, and the session g
     if (length(said) == 2L) break
     Sys.sleep(0.01)
   }
-  expect_length(said, 2)
+  if (length(said) != 2L) {
+    fail(paste(c("the child did not start:", if (file.exists(out_file)) readLines(out_file)),
+               collapse = "\n"))
+    return()
+  }
   for (i in 1:6000) {
     if (tasks(said[1]) > as.integer(said[2])) break
     Sys.sleep(0.01)

@@ -39,11 +39,21 @@ struct ColumnInput {
   std::vector<double> north, east;
 };
 
+// The settings as the packages pass them, checked by their own code against the limits of
+// the program's settings menu.
+struct ColumnSettings {
+  int minpts = 10, initsz = 3, incr = 1, nboot = 1000, maxit = 100;
+  double crit = 2.0;
+  std::vector<int> periods;   // empty, or the period of each month from January (by date)
+  std::vector<double> start;  // empty, or the start values of A and B
+  std::vector<int> seeds;     // empty (from the clock, as the program takes them), or two
+};
+
+// The run settings of `s`: the one place where the packages' settings become the engine's.
+RUNSET runSettings(const ColumnSettings& s);
+
 // The largest set the engine takes.
 int capacity();
-
-// Seeds from the date and time, as the program takes them when none are given.
-void clockSeeds(RUNSET& rs);
 
 // One row per set formed, estimated or skipped (fewer than MINPTS locations).
 struct SetColumns {
