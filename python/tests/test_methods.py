@@ -134,3 +134,16 @@ def test_one_thread_and_four_give_the_same_bits():
                                        seeds=(1234, 5678), threads=4)
     pd.testing.assert_frame_equal(one.steps, four.steps, check_exact=True)
     pd.testing.assert_frame_equal(one.fits, four.fits, check_exact=True)
+
+
+def test_dates_of_any_kind_give_the_same_sets():
+    base = rangeboot.hr_bootstrap_sets(L, id="id", x="east", y="north", date="date",
+                                       periods=[1] * 6 + [2] * 6, nboot=20, seeds=(1, 2))
+    for dates in (L["date"].dt.date, L["date"].dt.tz_localize("Europe/Zurich")):
+        r = rangeboot.hr_bootstrap_sets(L.assign(date=dates), id="id", x="east", y="north",
+                                        date="date", periods=[1] * 6 + [2] * 6, nboot=20,
+                                        seeds=(1, 2))
+        assert list(r.sets["fixes"]) == list(base.sets["fixes"]) == [72, 48, 18, 18]
+        assert list(r.sets["period"]) == [1, 1, 1, 2]
+        pd.testing.assert_frame_equal(r.fits.drop(columns=["first_date", "last_date"]),
+                                      base.fits.drop(columns=["first_date", "last_date"]))
