@@ -1,7 +1,11 @@
 # The two entry points. Both hand the checked columns to the compiled bootstrap, which forms
-# the sets and runs them as the program does, and shape its columns into data frames.
+# the sets and runs them as the program does, and shape its columns into data frames whose
+# columns are named as the command line's tables (--csv, --fits) name theirs.
 
-run_sets <- function(codes, labels, parts, x, y, periods, minpts, s) {
+# The largest set the engine takes.
+capacity <- function() .Call(rb_capacity)
+
+run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
   empty <- integer(0)
   ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads)
   r <- tryCatch(
@@ -9,35 +13,45 @@ run_sets <- function(codes, labels, parts, x, y, periods, minpts, s) {
           if (is.null(parts)) empty else parts$month,
           if (is.null(parts)) empty else parts$day,
           if (is.null(parts)) empty else parts$year,
-          y, x, labels, if (is.null(periods)) empty else periods, as.integer(ints), s$crit,
+          y, x, if (is.null(periods)) empty else periods, as.integer(ints), s$crit,
           if (is.null(s$start)) double(0) else s$start,
           if (is.null(s$seeds)) empty else s$seeds),
-    error = function(e) stop(conditionMessage(e), call. = FALSE))
+    error = function(e) {
+      m <- conditionMessage(e)
+      # A set too large is named by its animal as well as its first row.
+      row <- regmatches(m, regexec("^the set beginning at row ([0-9]+)", m))[[1]]
+      if (length(row)) {
+        m <- sub("^the set ", sprintf("the set of %s ", label(as.integer(row[2L]))), m)
+      }
+      stop(m, call. = FALSE)
+    })
   r$seed_source <- if (is.null(s$seeds)) "clock" else "given"
   r
 }
 
-# The fit columns as the package shows them: the index A with its 95% interval, B with its
-# interval, and the sample size at which the curve reaches 95% of A.
-fit_frame <- function(f) {
-  data.frame(index = f$A, index_low = f$A - f$HW1, index_high = f$A + f$HW1,
-             b = f$B, b_low = f$B - f$HW2, b_high = f$B + f$HW2,
-             n95 = f$n95, area_at_n95 = f$area95, iterations = f$iterations,
-             status = f$status, note = ifelse(nzchar(f$note), f$note, NA_character_),
-             stringsAsFactors = FALSE)
+# The fit columns of the engine, as a data frame; `note` is NA where the report has none.
+fit_frame <- function(f, unit) {
+  d <- as.data.frame(f[c("fixes", "area_all", "index", "index_low", "index_high", "b", "b_low",
+                         "b_high", "n95", "area_at_n95", "iterations", "status",
+                         "n95_above_fixes", "area_all_above_index")],
+                     stringsAsFactors = FALSE)
+  d$unit <- rep(unit, nrow(d))
+  d$note <- ifelse(nzchar(f$note), f$note, NA_character_)
+  d
 }
 
-step_frame <- function(st) {
+step_frame <- function(st, unit) {
   data.frame(sample_size = st$sample_size, estimate = st$estimate, std_err = st$std_err,
-             x_low = st$x_low, x_high = st$x_high, y_low = st$y_low, y_high = st$y_high)
+             x_low = st$x_low, x_high = st$x_high, y_low = st$y_low, y_high = st$y_high,
+             unit = rep(unit, length(st$sample_size)), stringsAsFactors = FALSE)
 }
 
 settings_of <- function(s, minpts = NULL) {
-  c(list(minpts = minpts), s[c("nboot", "initsz", "incr", "crit", "maxit", "start")])
+  c(list(minpts = minpts), s[c("nboot", "initsz", "incr", "crit", "maxit", "start", "unit")])
 }
 
 hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-                         start = NULL, seeds = NULL, threads = 0) {
+                         start = NULL, seeds = NULL, threads = 0, unit = NULL) {
   x <- check_coordinate(x, "x")
   y <- check_coordinate(y, "y")
   if (length(x) != length(y)) {
@@ -46,13 +60,16 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
   }
   n <- length(x)
   if (n < 3L) stop(sprintf("at least 3 locations are needed, there are %d", n), call. = FALSE)
-  if (n > 500L) {
-    stop(sprintf("a set holds at most 500 locations, there are %d", n), call. = FALSE)
+  if (n > capacity()) {
+    stop(sprintf("a set holds at most %d locations, there are %d", capacity(), n),
+         call. = FALSE)
   }
   s <- check_settings(nboot = nboot, initsz = initsz, incr = incr, crit = crit,
-                      maxit = maxit, start = start, seeds = seeds, threads = threads)
-  r <- run_sets(rep(1L, n), "1", NULL, x, y, NULL, 3L, s)
-  structure(list(steps = step_frame(r$steps), fit = fit_frame(r$fits), n = n,
+                      maxit = maxit, start = start, seeds = seeds, threads = threads,
+                      unit = unit)
+  r <- run_sets(rep(1L, n), NULL, x, y, NULL, 3L, s, function(row) "the locations")
+  structure(list(steps = step_frame(r$steps, s$unit_value),
+                 fit = fit_frame(r$fits, s$unit_value), fixes = n,
                  seeds = r$seeds, seeds_start = r$seeds_start, seed_source = r$seed_source,
                  settings = settings_of(s)),
             class = "rangeboot")
@@ -73,26 +90,42 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
     stop("'periods' needs 'date': the period of a location is that of its month",
          call. = FALSE)
   }
-  minpts <- whole_in(minpts, "minpts", 3, 500, "locations a set needs to be estimated")
+  minpts <- whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
   s <- do.call(check_settings, list(...))
 
-  keys <- unique(ids)
-  codes <- match(ids, keys)
-  r <- run_sets(codes, as.character(keys), parts, xs, ys, periods, minpts, s)
+  # Whole-number ids are the sets' ids, as the program's files number their animals; other
+  # ids are numbered in order of appearance and kept as the sets' names.
+  numbered <- is.numeric(ids) && all(ids == round(ids)) && all(abs(ids) < .Machine$integer.max)
+  if (numbered) {
+    codes <- as.integer(ids)
+    names_of <- rep(NA_character_, length(ids))
+  } else {
+    keys <- unique(as.character(ids))
+    codes <- match(as.character(ids), keys)
+    names_of <- as.character(ids)
+  }
+  label <- function(row) {
+    if (numbered) sprintf("id %d", codes[row]) else sprintf("id %s", names_of[row])
+  }
+  r <- run_sets(codes, parts, xs, ys, periods, minpts, s, label)
 
   first <- r$sets$first_row
-  last <- first + r$sets$n - 1L
-  sets <- data.frame(set = seq_along(first), id = ids[first], stringsAsFactors = FALSE)
+  last <- first + r$sets$fixes - 1L
+  sets <- data.frame(set = seq_along(first), id = codes[first], name = names_of[first],
+                     stringsAsFactors = FALSE)
   if (!is.null(dates)) {
     sets$period <- if (is.null(periods)) NA_integer_ else periods[parts$month[first]]
     sets$first_date <- dates[first]
     sets$last_date <- dates[last]
+  } else {
+    sets$first_date <- rep(as.Date(NA), length(first))
+    sets$last_date <- rep(as.Date(NA), length(first))
   }
-  sets$n <- r$sets$n
+  sets$fixes <- r$sets$fixes
   key <- function(set) sets[set, , drop = FALSE]
 
-  steps <- cbind(key(r$steps$set), step_frame(r$steps))
-  fits <- cbind(key(r$fits$set), fit_frame(r$fits))
+  steps <- cbind(key(r$steps$set), step_frame(r$steps, s$unit_value))
+  fits <- cbind(key(r$fits$set), fit_frame(r$fits, s$unit_value)[-1L])
   skipped <- sets[!as.logical(r$sets$analysed), , drop = FALSE]
   for (nm in c("steps", "fits", "skipped")) {
     f <- get(nm)
@@ -101,10 +134,8 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
   }
   if (nrow(skipped)) {
     message(sprintf("skipped (fewer than %d locations): %s", minpts,
-                    paste(sprintf("id %s%s with %d", skipped$id,
-                                  if (is.null(dates)) "" else
-                                    sprintf(" %s to %s", skipped$first_date, skipped$last_date),
-                                  skipped$n), collapse = "; ")))
+                    paste(sprintf("%s with %d", set_labels(skipped), skipped$fixes),
+                          collapse = "; ")))
   }
   structure(list(steps = steps, fits = fits, skipped = skipped, sets = sets,
                  seeds = r$seeds, seeds_start = r$seeds_start, seed_source = r$seed_source,

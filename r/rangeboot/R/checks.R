@@ -13,7 +13,7 @@ whole_in <- function(value, name, lo, hi, what = NULL) {
 }
 
 check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-                           start = NULL, seeds = NULL, threads = 0) {
+                           start = NULL, seeds = NULL, threads = 0, unit = NULL) {
   s <- list(
     nboot = whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
     initsz = whole_in(initsz, "initsz", 3, 999, "the first sample size"),
@@ -43,7 +43,22 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
     seeds <- as.integer(seeds)
   }
   s$seeds <- seeds
+  s["unit"] <- list(check_unit(unit))
+  s$unit_value <- if (is.null(s$unit)) NA_character_ else s$unit
   s
+}
+
+# The units the program's files can state for their areas.
+area_units <- c("ha", "km2", "m2")
+
+check_unit <- function(unit) {
+  if (is.null(unit)) return(NULL)
+  if (!(is.character(unit) && length(unit) == 1L && !is.na(unit) && unit %in% area_units)) {
+    stop(sprintf("'unit' must be NULL or one of %s, not %s",
+                 paste0("\"", area_units, "\"", collapse = ", "),
+                 paste(deparse(unit), collapse = " ")), call. = FALSE)
+  }
+  unit
 }
 
 # A coordinate vector: numeric and finite everywhere, the first bad row named.

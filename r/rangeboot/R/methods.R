@@ -4,20 +4,19 @@
 is_one_set <- function(x) !is.null(x[["fit"]])
 
 key_names <- function(x) {
-  if (is_one_set(x)) character(0) else setdiff(names(x$sets), "n")
+  if (is_one_set(x)) character(0) else setdiff(names(x$sets), "fixes")
 }
 
-# One row per estimated set: its key, locations, area of all locations and fit.
-set_table <- function(x) {
-  if (is_one_set(x)) {
-    return(cbind(data.frame(n = x$n, area_all = x$steps$estimate[nrow(x$steps)]), x$fit))
-  }
-  keys <- key_names(x)
-  f <- x$fits
-  # The last step of a set is the one of all its locations.
-  last <- tapply(seq_len(nrow(x$steps)), x$steps$set, max)
-  area_all <- unname(x$steps$estimate[last[as.character(f$set)]])
-  cbind(f[c(keys, "n")], area_all = area_all, f[setdiff(names(f), c(keys, "n"))])
+# One row per estimated set: its key and its fit, which holds the area of all locations.
+set_table <- function(x) if (is_one_set(x)) x$fit else x$fits
+
+# "id 3" (or its name), with the dates of its first and last location where there are
+# dates: how the messages and the notes name a set.
+set_labels <- function(d) {
+  who <- if (is.null(d$name)) character(0) else ifelse(is.na(d$name), d$id, d$name)
+  dated <- !is.null(d$first_date) & !is.na(d$first_date)
+  paste0("id ", who,
+         ifelse(dated, paste0(" ", format(d$first_date), " to ", format(d$last_date)), ""))
 }
 
 seeds_text <- function(x) {
@@ -26,22 +25,46 @@ seeds_text <- function(x) {
           x$seeds[2L])
 }
 
+unit_text <- function(unit) if (is.null(unit)) "" else sprintf(", areas in %s", unit)
+
+# The table print shows: areas and the 95% sample size with `digits` decimals, as fixed
+# text, so that a large area keeps its decimals and a small one shows no exponent.
+shown <- function(t, cols, digits) {
+  d <- t[cols]
+  for (nm in intersect(cols, c("area_all", "index", "index_low", "index_high"))) {
+    d[[nm]] <- ifelse(is.na(t[[nm]]), NA_character_, sprintf("%.*f", digits, t[[nm]]))
+  }
+  if ("n95" %in% cols) {
+    d$n95 <- ifelse(is.na(t$n95), NA_character_, sprintf("%.1f", t$n95))
+  }
+  for (nm in intersect(cols, c("first_date", "last_date"))) d[[nm]] <- format(t[[nm]])
+  d
+}
+
 print.rangeboot <- function(x, digits = 2, ...) {
   s <- x$settings
   if (is_one_set(x)) {
-    cat(sprintf("Home range bootstrap of %d locations: %d samples at sizes %d, %d, ..., %s\n",
-                x$n, s$nboot, s$initsz, s$initsz + s$incr, "all"))
+    cat(sprintf("Home range bootstrap of %d locations: %d samples at sizes %d, %d, ..., %s%s\n",
+                x$fixes, s$nboot, s$initsz, s$initsz + s$incr, "all", unit_text(s$unit)))
   } else {
-    cat(sprintf("Home range bootstrap of %d sets (%d estimated, %d skipped with fewer than %d locations): %d samples per size\n",
-                nrow(x$sets), nrow(x$fits), nrow(x$skipped), s$minpts, s$nboot))
+    cat(sprintf("Home range bootstrap of %d sets (%d estimated, %d skipped with fewer than %d locations): %d samples per size%s\n",
+                nrow(x$sets), nrow(x$fits), nrow(x$skipped), s$minpts, s$nboot,
+                unit_text(s$unit)))
   }
   cat(seeds_text(x), "\n", sep = "")
   t <- set_table(x)
-  show <- t[c(key_names(x), "n", "area_all", "index", "index_low", "index_high", "n95",
-              "status")]
-  print(show, digits = max(3L, digits + 3L), row.names = FALSE)
-  notes <- t$note[!is.na(t$note)]
-  if (length(notes)) cat(paste0("note: ", unique(notes), "\n"), sep = "")
+  keys <- setdiff(key_names(x), "set")
+  if (!is_one_set(x) && all(is.na(t$first_date))) keys <- setdiff(keys, c("first_date", "last_date"))
+  for (k in intersect(keys, c("name", "period"))) if (all(is.na(t[[k]]))) keys <- setdiff(keys, k)
+  cols <- c(keys, "fixes", "area_all", "index", "index_low", "index_high", "n95", "status",
+            "n95_above_fixes", "area_all_above_index")
+  print(shown(t, cols, digits), row.names = FALSE, right = TRUE)
+  # Each note is said for the sets it concerns.
+  has <- !is.na(t$note)
+  if (any(has)) {
+    who <- if (is_one_set(x)) rep("the set", sum(has)) else set_labels(t[has, , drop = FALSE])
+    cat(sprintf("note, %s: %s\n", who, t$note[has]), sep = "")
+  }
   invisible(x)
 }
 
@@ -53,8 +76,8 @@ summary.rangeboot <- function(object, ...) {
 
 print.summary.rangeboot <- function(x, ...) {
   s <- x$settings
-  cat(sprintf("Home range bootstrap: %d samples per sample size, first size %d, step %d,\n",
-              s$nboot, s$initsz, s$incr))
+  cat(sprintf("Home range bootstrap: %d samples per sample size, first size %d, step %d%s,\n",
+              s$nboot, s$initsz, s$incr, unit_text(s$unit)))
   cat(sprintf("normal intervals at %g standard errors, at most %d regression iterations%s\n",
               s$crit, s$maxit,
               if (is.null(s$start)) "" else sprintf(", start A = %g, B = %g", s$start[1L],
@@ -71,20 +94,27 @@ print.summary.rangeboot <- function(x, ...) {
 as.data.frame.rangeboot <- function(x, row.names = NULL, optional = FALSE,
                                     what = c("steps", "fits"), ...) {
   what <- match.arg(what)
-  d <- if (what == "steps") x$steps else if (is_one_set(x)) x$fit else x$fits
+  d <- if (what == "steps") x$steps else set_table(x)
   if (!is.null(row.names)) rownames(d) <- row.names
   d
 }
 
+# The axis label of the areas, with their unit where it is known.
+area_label <- function(unit) {
+  if (is.null(unit) || is.na(unit)) return("home range area")
+  paste0("home range area (", c(ha = "hectares", km2 = "square kilometres",
+                                m2 = "square metres")[[unit]], ")")
+}
+
 # One panel: the mean areas with both intervals, the fitted curve, the index with its
 # interval and the sample size at 95% of the index.
-plot_set <- function(steps, fit, main, ...) {
+plot_set <- function(steps, fit, main, unit, ...) {
   n <- steps$sample_size
   fitted <- !is.na(fit$index)
   top <- max(steps$x_high, steps$y_high, if (fitted) fit$index_high, na.rm = TRUE)
   bottom <- min(0, steps$x_low, steps$y_low, na.rm = TRUE)
   plot(n, steps$estimate, type = "n", xlim = c(0, max(n)), ylim = c(bottom, top),
-       xlab = "sample size (locations)", ylab = "home range area", main = main, ...)
+       xlab = "sample size (locations)", ylab = area_label(unit), main = main, ...)
   polygon(c(n, rev(n)), c(steps$y_low, rev(steps$y_high)),
           col = adjustcolor("steelblue", 0.2), border = NA)
   lines(n, steps$x_low, lty = 2, col = "grey40")
@@ -112,11 +142,11 @@ plot_set <- function(steps, fit, main, ...) {
 }
 
 plot.rangeboot <- function(x, which = NULL, ask = NULL, ...) {
+  unit <- x$settings$unit
   if (is_one_set(x)) {
-    plot_set(x$steps, x$fit, main = sprintf("%d locations", x$n), ...)
+    plot_set(x$steps, x$fit, main = sprintf("%d locations", x$fixes), unit = unit, ...)
     return(invisible(x))
   }
-  keys <- key_names(x)
   if (is.null(which)) which <- seq_len(nrow(x$fits))
   if (!is.numeric(which) || any(!which %in% seq_len(nrow(x$fits)))) {
     stop(sprintf("'which' must pick rows of the fits, 1 to %d", nrow(x$fits)), call. = FALSE)
@@ -127,16 +157,15 @@ plot.rangeboot <- function(x, which = NULL, ask = NULL, ...) {
     on.exit(devAskNewPage(old))
   }
   for (i in which) {
-    key <- x$fits[i, keys, drop = FALSE]
-    steps <- x$steps[x$steps$set == key$set, , drop = FALSE]
-    title <- paste0("id ", key$id, if (!is.null(key$first_date))
-      paste0(", ", format(key$first_date), " to ", format(key$last_date)))
+    fit <- x$fits[i, , drop = FALSE]
+    steps <- x$steps[x$steps$set == fit$set, , drop = FALSE]
+    title <- set_labels(fit)
     if (nrow(steps) == 0L) {
       plot.new()
-      mtext(paste(title, "- no results:", x$fits$note[i]))
+      mtext(paste(title, "- no results:", fit$note))
       next
     }
-    plot_set(steps, x$fits[i, , drop = FALSE], main = title, ...)
+    plot_set(steps, fit, main = title, unit = unit, ...)
   }
   invisible(x)
 }

@@ -11,7 +11,7 @@
 }
 \usage{
 hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-             start = NULL, seeds = NULL, threads = 0)
+             start = NULL, seeds = NULL, threads = 0, unit = NULL)
 }
 \arguments{
   \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
@@ -29,6 +29,9 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
     \code{NULL} to take them from the clock as the program does.}
   \item{threads}{threads that take the polygons of a sample size: 0 for every core, 1 for
     the calling thread alone. The results are the same for every number.}
+  \item{unit}{\code{NULL} (unknown), or the unit of the areas the coordinates give:
+    \code{"ha"}, \code{"km2"} or \code{"m2"}. It is carried in the results' \code{unit}
+    column and put on the plot's axis.}
 }
 \details{
   Locations that repeat one before them exactly are moved 0.01 east until they differ, as
@@ -39,16 +42,24 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
   \item{steps}{a data frame with a row per sample size: \code{sample_size},
     \code{estimate} (mean area), \code{std_err}, \code{x_low}, \code{x_high} (the normal
     interval, estimate \eqn{\pm} \code{crit} standard errors), \code{y_low}, \code{y_high}
-    (the percentile interval, without the lowest and highest 2.5\% of the areas). The last
-    row is the polygon of all locations.}
-  \item{fit}{a one-row data frame: \code{index} (\eqn{A}) with its 95\% interval
+    (the percentile interval, without the lowest and highest 2.5\% of the areas) and
+    \code{unit}. The last row is the polygon of all locations. The names are those of the
+    command line's tables (\option{--csv}, \option{--fits}).}
+  \item{fit}{a one-row data frame: \code{fixes}, the number of locations;
+    \code{area_all}, the area of the polygon of all of them; \code{index} (\eqn{A}) with
+    its 95\% interval
     \code{index_low}, \code{index_high}; \code{b} (\eqn{B}) with \code{b_low},
     \code{b_high}; \code{n95}, the sample size at which the curve reaches 95\% of the
-    index, and \code{area_at_n95}; \code{iterations}; \code{status}, one of
-    \code{"converged"}, \code{"iteration limit"} (the results are suspect),
-    \code{"not fitted"} or \code{"failed"} (the polygons of the set kept failing); and
-    \code{note}, the report's note on the fit, or \code{NA}.}
-  \item{n}{the number of locations.}
+    index, and \code{area_at_n95}; \code{iterations}; \code{status} as the tables give
+    it: \code{"converged"}, \code{"limit"} (the iteration limit was reached: the results
+    are suspect) or \code{"skipped: "} with the report's reason the curve was not fitted
+    (or the polygons of the set kept failing); the two verdicts on tracking time,
+    \code{n95_above_fixes} (the 95\% sample size is above the number of locations: the
+    curve needs more fixes than were taken) and \code{area_all_above_index} (the area of
+    all locations is above the index's interval: the fitted curve understates what was
+    seen), \code{NA} where there is no 95\% sample size; \code{unit}; and \code{note},
+    the report's note on the fit, or \code{NA}.}
+  \item{fixes}{the number of locations.}
   \item{seeds}{the seeds after the run: passed to the next call, they continue the random
     sequence as the program continues it from set to set.}
   \item{seeds_start, seed_source}{the seeds the run started from, and \code{"given"} or

@@ -20,20 +20,27 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10, ...)
   \item{minpts}{the fewest locations a set needs to be estimated, 3 to 500; smaller sets
     are skipped with a message.}
   \item{\dots}{the settings of \code{\link{hr_bootstrap}}: \code{nboot}, \code{initsz},
-    \code{incr}, \code{crit}, \code{maxit}, \code{start}, \code{seeds}, \code{threads}.}
+    \code{incr}, \code{crit}, \code{maxit}, \code{start}, \code{seeds}, \code{threads},
+    \code{unit}.}
 }
 \details{
   A set is a run of consecutive rows of one \code{id} and, with \code{periods}, of one
   period (the period of a location is that of its month). An animal that comes back later
-  in the data starts a new set. A set holds at most 500 locations. Locations that repeat
+  in the data starts a new set. A set holds at most 500 locations.
+
+  Identifiers that are whole numbers are the sets' \code{id}, as the program's location
+  files number their animals; other identifiers are numbered in order of appearance for
+  \code{id} and kept as the sets' \code{name} (as \command{rangeprep}'s names map keeps
+  them). Locations that repeat
   one before them in the set exactly are moved 0.01 east until they differ.
 }
 \value{
   An object of class \code{rangeboot}, a list with
   \item{steps}{the rows of \code{\link{hr_bootstrap}}'s \code{steps} of every estimated
     set, after the columns of the set: \code{set} (its number in data order), \code{id},
-    with \code{date} also \code{period}, \code{first_date} and \code{last_date}, and
-    \code{n}, its number of locations.}
+    \code{name}, with \code{date} also \code{period}, then \code{first_date} and
+    \code{last_date} (\code{NA} without \code{date}), and \code{fixes}, its number of
+    locations. The names are those of the command line's tables.}
   \item{fits}{a row per estimated set: the same columns of the set, then those of
     \code{hr_bootstrap}'s \code{fit}.}
   \item{skipped}{the sets below \code{minpts}.}
@@ -50,6 +57,6 @@ head(r$steps)
 p <- hr_bootstrap_sets(locations, "id", "east", "north", date = "date",
                        periods = rep(1:6, each = 2), minpts = 20, nboot = 100,
                        seeds = c(1234, 5678), threads = 1)
-p$fits[c("id", "period", "n", "index", "n95")]
+p$fits[c("id", "period", "fixes", "index", "n95", "n95_above_fixes")]
 }
 \keyword{spatial}

@@ -19,7 +19,7 @@
 }
 \arguments{
   \item{x, object}{a \code{rangeboot} result (or its summary).}
-  \item{digits}{decimals of the areas shown.}
+  \item{digits}{decimals of the areas shown (the 95\% sample size is shown with one).}
   \item{which}{for many sets, the rows of \code{fits} to plot (all by default).}
   \item{ask}{whether to ask before each new page; by default when plotting several sets
     on an interactive device.}
@@ -31,10 +31,15 @@
 \details{
   \code{plot} draws, per set, the mean area at each sample size with its normal interval
   (dashed) and percentile interval (shaded), the fitted curve, the index and its interval,
-  and the sample size at 95\% of the index.
+  and the sample size at 95\% of the index; the axis of the areas names their unit when
+  the results carry one.
 
-  \code{summary} gives a row per estimated set: its locations, the area of all of them,
-  the fit and the note of the report, with the sets skipped.
+  \code{print} shows a row per estimated set (its key, fixes, area of all fixes, the index
+  with its interval, the 95\% sample size, the status and the two verdicts on tracking
+  time), and each note of the report with the set it concerns.
+
+  \code{summary} gives the settings and the whole \code{fits} (or \code{fit}) table,
+  with the sets skipped.
 }
 \value{
   \code{print} and \code{plot} return \code{x} invisibly; \code{summary} an object of class

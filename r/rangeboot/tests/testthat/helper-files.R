@@ -1,4 +1,57 @@
-# Readers of the two files rangeboot writes, by their column layouts.
+# The program the package is checked against, and readers of the files it writes.
+
+# The built rangeboot, named by RANGEBOOT_EXE (scripts/r-package sets it); the tests that
+# compare with it are skipped without it.
+program <- function() {
+  exe <- Sys.getenv("RANGEBOOT_EXE")
+  if (!nzchar(exe) || file.access(exe, 1L) != 0L) {
+    skip("RANGEBOOT_EXE does not name the built rangeboot")
+  }
+  exe
+}
+
+# The example's location file and saved defaults: beside the program's build, in the
+# checkout (RANGEBOOT_EXAMPLES, or the examples folder of the checkout the program is in).
+examples_dir <- function() {
+  d <- Sys.getenv("RANGEBOOT_EXAMPLES")
+  if (!nzchar(d)) d <- file.path(dirname(dirname(program())), "examples")
+  if (!file.exists(file.path(d, "locations.dat"))) skip(paste("no example files in", d))
+  d
+}
+
+# The example's saved defaults changed away from the defaults: sets under 20 locations
+# skipped, sizes 4, 6, 8, ..., 500 samples, by date with two months to a period, critical
+# value 1.96.
+bydate_settings <- function(path) {
+  l <- readLines(file.path(examples_dir(), "defaults.def"))
+  stopifnot(l[1] == " 10", l[2] == "  3  1", l[4] == "N", l[13] == "   2.0")
+  l[1:3] <- c(" 20", "  4  2", "  500")
+  l[13] <- "  1.96"
+  l <- c(l[1:3], "Y", sprintf("%2d", rep(1:6, each = 2)), l[-(1:4)])
+  writeLines(l, path)
+  path
+}
+
+# A run of the program on the example file with the settings given: the paths of its
+# output file, report and tables.
+run_program <- function(settings, dir) {
+  files <- file.path(dir, c(output = "output.txt", report = "report.txt",
+                            entries = "entries.csv", fits = "fits.csv"))
+  names(files) <- c("output", "report", "entries", "fits")
+  status <- system2(program(), c("--settings", shQuote(settings), "--output",
+                                 shQuote(files[["output"]]), "--report", shQuote(files[["report"]]),
+                                 "--csv", shQuote(files[["entries"]]), "--fits",
+                                 shQuote(files[["fits"]]), "--quiet",
+                                 shQuote(file.path(examples_dir(), "locations.dat"))),
+                    stdin = "", stdout = FALSE)
+  stopifnot(status == 0L)
+  as.list(files)
+}
+
+# A table as the program writes it: every field as its text.
+read_table <- function(path) {
+  read.csv(path, colClasses = "character", na.strings = character(0))
+}
 
 # Output-file rows: ID 1-2, period 4-22, locations 24-26, sample size 28-30, then estimate,
 # standard error, normal and percentile intervals in ten columns each.
@@ -6,7 +59,7 @@ read_output <- function(path) {
   l <- readLines(path)
   num <- function(a) as.numeric(substr(l, a, a + 9L))
   data.frame(id = as.integer(substr(l, 1, 2)), pertxt = substr(l, 4, 22),
-             n = as.integer(substr(l, 24, 26)), sample_size = as.integer(substr(l, 28, 30)),
+             fixes = as.integer(substr(l, 24, 26)), sample_size = as.integer(substr(l, 28, 30)),
              estimate = num(31), std_err = num(41), x_low = num(51), x_high = num(61),
              y_low = num(71), y_high = num(81), stringsAsFactors = FALSE)
 }
@@ -52,4 +105,19 @@ pertxt <- function(first, last) {
     sprintf("%2d/%2d/%2d", lt$mon + 1L, lt$mday, lt$year %% 100L)
   }
   paste(f(first), "-", f(last))
+}
+
+# A field of the program's tables against the package's value, exactly: the tables write
+# each double in the shortest form that reads back to it.
+same_field <- function(text, value) {
+  if (inherits(value, "Date")) {
+    lt <- as.POSIXlt(value)
+    two <- nchar(text) == 8L  # a year the program read with two digits is written so
+    return(text == ifelse(two, sprintf("%02d-%02d-%02d", lt$year %% 100L, lt$mon + 1L, lt$mday),
+                          format(value)))
+  }
+  if (is.logical(value)) return(text == ifelse(is.na(value), "", tolower(value)))
+  if (is.character(value)) return(text == ifelse(is.na(value), "", value))
+  num <- suppressWarnings(as.numeric(text))
+  ifelse(is.na(value), text == "", !is.na(num) & num == value)
 }

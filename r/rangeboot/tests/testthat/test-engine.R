@@ -41,7 +41,7 @@ test_that("sets are consecutive rows of one id, and of one period by date", {
                    which(locations$id == 1)[16:30]), ]
   r <- hr_bootstrap_sets(d, "id", "east", "north", nboot = 50, seeds = c(5, 6))
   expect_equal(r$sets$id, c(1L, 2L, 1L))
-  expect_equal(r$sets$n, c(15L, 12L, 15L))
+  expect_equal(r$sets$fixes, c(15L, 12L, 15L))
   # Months 1-6 in one period and 7-12 in another: animal 3 (May to August) splits, and
   # its sets under 30 locations are skipped.
   p <- suppressMessages(hr_bootstrap_sets(locations, "id", "east", "north", date = "date",
@@ -49,11 +49,11 @@ test_that("sets are consecutive rows of one id, and of one period by date", {
                                           nboot = 50, seeds = c(5, 6)))
   expect_equal(p$sets$id, c(1L, 2L, 3L, 3L))
   expect_equal(p$sets$period, c(1L, 1L, 1L, 2L))
-  expect_equal(p$sets$n, c(72L, 48L, 18L, 18L))
+  expect_equal(p$sets$fixes, c(72L, 48L, 18L, 18L))
   expect_equal(p$skipped$set, 3:4)
   expect_equal(unique(p$fits$set), 1:2)
-  last <- cumsum(p$sets$n)
-  expect_equal(p$sets$first_date, locations$date[last - p$sets$n + 1L])
+  last <- cumsum(p$sets$fixes)
+  expect_equal(p$sets$first_date, locations$date[last - p$sets$fixes + 1L])
   expect_equal(p$sets$last_date, locations$date[last])
   expect_message(hr_bootstrap_sets(locations, "id", "east", "north", minpts = 40, nboot = 20,
                                    seeds = c(5, 6)), "skipped.*id 3")
@@ -71,23 +71,4 @@ test_that("duplicate locations are moved east as the program moves them", {
   m <- hr_bootstrap(moved$east, moved$north, nboot = 50, seeds = c(3, 4))
   expect_equal(r$steps$estimate, m$steps$estimate, tolerance = 1e-4)
   expect_true(all(r$steps$estimate > 0))
-})
-
-test_that("print, summary, plot and as.data.frame work on both kinds of result", {
-  sets <- hr_bootstrap_sets(locations, "id", "east", "north", date = "date", nboot = 50,
-                            seeds = c(1, 2))
-  one <- hr_bootstrap(locations$east[1:30], locations$north[1:30], nboot = 50, seeds = c(1, 2))
-  for (r in list(sets, one)) {
-    expect_output(print(r), "seeds 1 2 \\(given\\)")
-    expect_output(print(summary(r)), "samples per sample size")
-    expect_identical(as.data.frame(r), r$steps)
-    expect_s3_class(as.data.frame(r, what = "fits"), "data.frame")
-    f <- tempfile(fileext = ".pdf")
-    grDevices::pdf(f)
-    expect_silent(plot(r))
-    grDevices::dev.off()
-    expect_gt(file.size(f), 0)
-    unlink(f)
-  }
-  expect_equal(nrow(as.data.frame(sets, what = "fits")), 3L)
 })

@@ -29,7 +29,9 @@ test_that("bad coordinates and settings of one set are refused", {
     list(quote(hr_bootstrap(x, y, seeds = 12)), "'seeds'"),
     list(quote(hr_bootstrap(x, y, start = 1)), "'start' must be NULL or two finite numbers"),
     list(quote(hr_bootstrap(x, y, start = c(1, NA))), "'start'"),
-    list(quote(hr_bootstrap(x, y, threads = -1)), "'threads' must be a whole number from 0")
+    list(quote(hr_bootstrap(x, y, threads = -1)), "'threads' must be a whole number from 0"),
+    list(quote(hr_bootstrap(x, y, unit = "acres")), "'unit' must be NULL or one of \"ha\", \"km2\", \"m2\", not \"acres\""),
+    list(quote(hr_bootstrap(x, y, unit = c("ha", "km2"))), "'unit'")
   )
   for (k in cases) expect_error(eval(k[[1]]), k[[2]], label = deparse(k[[1]]))
 })

@@ -1,0 +1,19 @@
+"""Home range areas by bootstrapped convex polygons, on the rangeboot program's engine.
+
+For each set of locations (one animal, or one animal and period), subsamples of rising size
+are drawn, the area of each one's convex polygon taken, and per sample size the mean area,
+its standard error and two intervals given; the curve A (1 - exp(-B n)) is fitted to the
+means. The same locations, settings and seeds give the program's numbers bit for bit.
+
+    hr_bootstrap(x, y, ...)                          one set
+    hr_bootstrap_sets(df, id=, x=, y=, date=, ...)   a data frame of many
+
+The results' steps and fits are pandas DataFrames whose columns are named as the command
+line's tables (--csv, --fits) name theirs.
+"""
+
+from ._bootstrap import hr_bootstrap, hr_bootstrap_sets
+from ._result import Result, Summary, summary
+
+__all__ = ["hr_bootstrap", "hr_bootstrap_sets", "Result", "Summary", "summary"]
+__version__ = "0.1.0"

@@ -1,0 +1,198 @@
+"""The two entry points. Both hand the checked columns to the compiled bootstrap, which forms
+the sets and runs them as the program does, and shape its columns into DataFrames whose
+columns are named as the command line's tables (--csv, --fits) name theirs."""
+
+import re
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _engine
+from ._checks import (check_coordinate, check_periods, check_settings, column_of,
+                      date_parts, whole_in)
+from ._result import Result, set_labels
+
+_EMPTY_I = np.zeros(0, dtype=np.int32)
+_FIT_COLUMNS = ["fixes", "area_all", "index", "index_low", "index_high", "b", "b_low",
+                "b_high", "n95", "area_at_n95", "iterations", "status", "n95_above_fixes",
+                "area_all_above_index"]
+_STEP_COLUMNS = ["sample_size", "estimate", "std_err", "x_low", "x_high", "y_low", "y_high"]
+_NO_INT = np.iinfo(np.int32).min  # the engine's integer without a value
+
+
+def capacity():
+    """The largest set the engine takes."""
+    return _engine.capacity()
+
+
+def _run(codes, parts, x, y, periods, minpts, s, label):
+    ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"]]
+    try:
+        r = _engine.run_sets(
+            np.asarray(codes, dtype=np.int32),
+            _EMPTY_I if parts is None else parts["month"],
+            _EMPTY_I if parts is None else parts["day"],
+            _EMPTY_I if parts is None else parts["year"],
+            y, x, periods or [], ints, s["crit"], s["start"] or [], s["seeds"] or [])
+    except ValueError as e:
+        # The engine counts rows from 1; here they count from 0, as positions in Python do.
+        m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (int(h.group(1)) - 1), str(e))
+        # A set too large is named by its animal as well as its first row.
+        hit = re.match(r"the set beginning at row (\d+)", m)
+        if hit:
+            m = m.replace("the set ", "the set of %s " % label(int(hit.group(1))), 1)
+        raise ValueError(m) from None
+    r["seed_source"] = "clock" if s["seeds"] is None else "given"
+    return r
+
+
+def _ints(v):
+    """Engine integers as pandas' nullable integers."""
+    return pd.array([pd.NA if e == _NO_INT else int(e) for e in np.asarray(v)], dtype="Int64")
+
+
+def _flags(v):
+    a = np.asarray(v)
+    return pd.array([pd.NA if e == _NO_INT else bool(e) for e in a], dtype="boolean")
+
+
+def _fit_frame(f, unit):
+    d = pd.DataFrame({c: f[c] for c in _FIT_COLUMNS})
+    d["fixes"] = np.asarray(f["fixes"], dtype=np.int64)
+    d["iterations"] = _ints(f["iterations"])
+    d["status"] = pd.Series(f["status"], dtype=object)
+    d["n95_above_fixes"] = _flags(f["n95_above_fixes"])
+    d["area_all_above_index"] = _flags(f["area_all_above_index"])
+    d["unit"] = pd.Series([unit] * len(d), dtype=object)
+    d["note"] = pd.Series([n if n else None for n in f["note"]], dtype=object)
+    return d
+
+
+def _step_frame(st, unit):
+    d = pd.DataFrame({c: st[c] for c in _STEP_COLUMNS})
+    d["sample_size"] = np.asarray(st["sample_size"], dtype=np.int64)
+    d["unit"] = pd.Series([unit] * len(d), dtype=object)
+    return d
+
+
+def _settings_of(s, minpts=None):
+    keep = ("nboot", "initsz", "incr", "crit", "maxit", "start", "unit")
+    return dict(minpts=minpts, **{k: s[k] for k in keep})
+
+
+def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None,
+                 seeds=None, threads=0, unit=None):
+    """Home range area of one set of locations by bootstrapped convex polygons.
+
+    x, y: east and north coordinates in a projected system (array-likes of equal length,
+    3 or more, finite); the areas are in the square of their unit. nboot: samples per sample
+    size (1-2000); initsz, incr: the first sample size (3-999) and the step (1-999); crit:
+    the multiple of the standard error of the normal interval; maxit: the regression's
+    iteration limit; start: None or the start values of A and B; seeds: None (from the
+    clock) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None or
+    "ha", "km2", "m2", carried in the results.
+
+    Returns a Result with `steps` (a row per sample size, the last of all locations) and
+    `fit` (one row); its `seeds` continue the random sequence in a next call. Ctrl-C stops
+    the run between sample sizes with KeyboardInterrupt.
+    """
+    x = check_coordinate(x, "x")
+    y = check_coordinate(y, "y")
+    if len(x) != len(y):
+        raise ValueError("'x' and 'y' differ in length: %d and %d" % (len(x), len(y)))
+    n = len(x)
+    if n < 3:
+        raise ValueError("at least 3 locations are needed, there are %d" % n)
+    if n > capacity():
+        raise ValueError("a set holds at most %d locations, there are %d" % (capacity(), n))
+    s = check_settings(nboot=nboot, initsz=initsz, incr=incr, crit=crit, maxit=maxit,
+                       start=start, seeds=seeds, threads=threads, unit=unit)
+    r = _run(np.ones(n, dtype=np.int32), None, x, y, None, 3, s, lambda row: "the locations")
+    return Result(steps=_step_frame(r["steps"], unit), fit=_fit_frame(r["fits"], unit),
+                  fixes=n, seeds=r["seeds"], seeds_start=r["seeds_start"],
+                  seed_source=r["seed_source"], settings=_settings_of(s))
+
+
+def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, **settings):
+    """Home range areas of many sets: consecutive rows of one `id` (and, with `periods`, of
+    one period of months) form a set, as in the program's reading of a location file.
+
+    data: a pandas DataFrame; id, x, y, date: column names, or arrays of one value per row;
+    date: dates (datetime64, datetime.date or Timestamp), needed for `periods` and put in
+    the results; periods: None, or the period (1-12) of each month from January; minpts:
+    sets with fewer locations are skipped (and named in a warning); settings: those of
+    hr_bootstrap.
+
+    Whole-number ids are the sets' `id`, as the program's files number their animals; other
+    ids are numbered in order of appearance and kept as the sets' `name`.
+    """
+    if not isinstance(data, pd.DataFrame):
+        raise TypeError("'data' must be a pandas DataFrame, not %s" % type(data).__name__)
+    if len(data) == 0:
+        raise ValueError("'data' has no rows")
+    ids = column_of(data, id, "id")
+    missing = np.flatnonzero(pd.isna(ids))
+    if missing.size:
+        raise ValueError("'id' is missing at row %d" % missing[0])
+    xs = check_coordinate(column_of(data, x, "x"), "x")
+    ys = check_coordinate(column_of(data, y, "y"), "y")
+    dates = None if date is None else column_of(data, date, "date")
+    parts, stamps = (None, None) if dates is None else date_parts(dates)
+    periods = check_periods(periods)
+    if periods is not None and dates is None:
+        raise ValueError("'periods' needs 'date': the period of a location is that of its "
+                         "month")
+    minpts = whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
+    s = check_settings(**settings)
+
+    numbered = ids.dtype.kind in "iu" or (
+        ids.dtype.kind == "f" and np.all(ids == np.round(ids)))
+    if numbered and np.any(np.abs(ids.astype(np.float64)) >= 2 ** 31 - 1):
+        numbered = False
+    if numbered:
+        codes = ids.astype(np.int64).astype(np.int32)
+        names = np.full(len(ids), None, dtype=object)
+    else:
+        text = np.array([str(v) for v in ids], dtype=object)
+        keys = {}
+        codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
+        names = text
+
+    def label(row):
+        return "id %s" % (codes[row] if numbered else names[row])
+
+    unit = s["unit"]
+    r = _run(codes, parts, xs, ys, periods, minpts, s, label)
+
+    first = np.asarray(r["sets"]["first_row"]) - 1
+    fixes = np.asarray(r["sets"]["fixes"])
+    last = first + fixes - 1
+    sets = pd.DataFrame({"set": np.arange(1, len(first) + 1), "id": codes[first].astype(np.int64),
+                         "name": pd.Series(names[first], dtype=object)})
+    if dates is not None:
+        sets["period"] = pd.array([periods[m - 1] for m in parts["month"][first]]
+                                  if periods else [pd.NA] * len(first), dtype="Int64")
+        sets["first_date"] = stamps[first]
+        sets["last_date"] = stamps[last]
+    else:
+        sets["first_date"] = pd.Series([pd.NaT] * len(first), dtype="datetime64[ns]")
+        sets["last_date"] = pd.Series([pd.NaT] * len(first), dtype="datetime64[ns]")
+    sets["fixes"] = fixes.astype(np.int64)
+
+    def keyed(set_numbers, frame):
+        k = sets.iloc[np.asarray(set_numbers, dtype=np.int64) - 1].reset_index(drop=True)
+        return pd.concat([k, frame.drop(columns=[c for c in frame.columns if c in k.columns])],
+                         axis=1)
+
+    steps = keyed(r["steps"]["set"], _step_frame(r["steps"], unit))
+    fits = keyed(r["fits"]["set"], _fit_frame(r["fits"], unit))
+    skipped = sets[np.asarray(r["sets"]["analysed"]) == 0].reset_index(drop=True)
+    if len(skipped):
+        warnings.warn("skipped (fewer than %d locations): %s" % (minpts, "; ".join(
+            "%s with %d" % (who, n) for who, n in zip(set_labels(skipped), skipped["fixes"]))),
+            stacklevel=2)
+    out = _settings_of(s, minpts)
+    out["periods"] = periods
+    return Result(steps=steps, fits=fits, skipped=skipped, sets=sets, seeds=r["seeds"],
+                  seeds_start=r["seeds_start"], seed_source=r["seed_source"], settings=out)

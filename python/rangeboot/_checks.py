@@ -1,0 +1,130 @@
+"""Argument checks. The limits are those the program's settings menu accepts, so that every
+setting used here could also be entered there (and saved in its defaults file). A wrong type
+is a TypeError, a wrong value a ValueError; both name the argument and the value."""
+
+import numbers
+
+import numpy as np
+import pandas as pd
+
+AREA_UNITS = ("ha", "km2", "m2")
+
+
+def _is_number(v):
+    return isinstance(v, numbers.Real) and not isinstance(v, (bool, np.bool_))
+
+
+def whole_in(value, name, lo, hi, what=None):
+    tail = "" if what is None else " (%s)" % what
+    if not _is_number(value):
+        raise TypeError("'%s' must be a whole number from %d to %d%s, not %r"
+                        % (name, lo, hi, tail, value))
+    if not (np.isfinite(value) and value == int(value) and lo <= value <= hi):
+        raise ValueError("'%s' must be a whole number from %d to %d%s, not %r"
+                         % (name, lo, hi, tail, value))
+    return int(value)
+
+
+def _pair(value, name, check, what):
+    try:
+        v = list(value)
+    except TypeError:
+        raise TypeError("'%s' must be None or %s, not %r" % (name, what, value)) from None
+    if len(v) != 2 or not all(_is_number(e) for e in v):
+        raise TypeError("'%s' must be None or %s, not %r" % (name, what, value))
+    if not all(check(e) for e in v):
+        raise ValueError("'%s' must be None or %s, not %r" % (name, what, value))
+    return v
+
+
+def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
+                   threads=0, unit=None):
+    s = {
+        "nboot": whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
+        "initsz": whole_in(initsz, "initsz", 3, 999, "the first sample size"),
+        "incr": whole_in(incr, "incr", 1, 999, "the step between sample sizes"),
+        "maxit": whole_in(maxit, "maxit", 2, 99999, "regression iterations"),
+        "threads": whole_in(threads, "threads", 0, 1024, "0 takes every core"),
+    }
+    # Above 9999.95 the program's settings page and defaults file could not show the value.
+    if not _is_number(crit):
+        raise TypeError("'crit' must be a number above 0 and below 9999.95, not %r" % (crit,))
+    if not (np.isfinite(crit) and 0 < crit < 9999.95):
+        raise ValueError("'crit' must be a number above 0 and below 9999.95, not %r" % (crit,))
+    s["crit"] = float(crit)
+    s["start"] = None if start is None else [float(v) for v in _pair(
+        start, "start", np.isfinite, "two finite numbers, the start values of A and B")]
+    s["seeds"] = None if seeds is None else [int(v) for v in _pair(
+        seeds, "seeds", lambda e: np.isfinite(e) and e == int(e) and 1 <= e <= 32767,
+        "two whole numbers from 1 to 32767")]
+    if unit is not None and (not isinstance(unit, str) or unit not in AREA_UNITS):
+        raise ValueError("'unit' must be None or one of %s, not %r"
+                         % (", ".join('"%s"' % u for u in AREA_UNITS), unit))
+    s["unit"] = unit
+    return s
+
+
+def check_coordinate(v, name):
+    """A coordinate column: numeric and finite everywhere, the first bad row named (rows
+    count from 0, as positions in Python do)."""
+    a = np.asarray(v)
+    if a.ndim != 1:
+        raise ValueError("'%s' must be one-dimensional, not of shape %s" % (name, a.shape))
+    if a.dtype.kind not in "iuf" :
+        raise TypeError("'%s' must be numeric, not of dtype %s" % (name, a.dtype))
+    a = a.astype(np.float64)
+    bad = np.flatnonzero(~np.isfinite(a))
+    if bad.size:
+        more = "" if bad.size == 1 else " (and %d more rows)" % (bad.size - 1)
+        raise ValueError("'%s' must be finite: row %d is %r%s"
+                         % (name, bad[0], float(a[bad[0]]), more))
+    return a
+
+
+def check_periods(periods):
+    if periods is None:
+        return None
+    what = ("'periods' must be None or 12 whole numbers from 1 to 12, the period of each "
+            "month from January, not %r" % (periods,))
+    try:
+        p = list(periods)
+    except TypeError:
+        raise TypeError(what) from None
+    if not all(_is_number(v) for v in p):
+        raise TypeError(what)
+    if len(p) != 12 or not all(np.isfinite(v) and v == int(v) and 1 <= v <= 12 for v in p):
+        raise ValueError(what)
+    return [int(v) for v in p]
+
+
+def column_of(data, arg, name):
+    """A column of `data` named by a string, or an array of one value per row."""
+    if isinstance(arg, str):
+        if arg not in data.columns:
+            raise ValueError("'data' has no column %r (given as '%s')" % (arg, name))
+        return data[arg].to_numpy()
+    a = np.asarray(arg)
+    if a.ndim != 1 or len(a) != len(data):
+        raise ValueError("'%s' must name a column of 'data' or hold one value per row (%d), "
+                         "not %d" % (name, len(data), a.size if a.ndim == 1 else -1))
+    return a
+
+
+def date_parts(date):
+    """Month, day and year of each date, and the dates as pandas timestamps; a missing date
+    is refused with its row."""
+    if isinstance(date, np.ndarray) and date.dtype.kind in "OUS":
+        if not all(isinstance(v, (pd.Timestamp, np.datetime64)) or hasattr(v, "year")
+                   or v is None or (isinstance(v, float) and np.isnan(v)) for v in date):
+            bad = next(v for v in date if not hasattr(v, "year"))
+            raise TypeError("'date' must hold dates (datetime64, datetime.date or pandas "
+                            "Timestamp), not %s such as %r" % (type(bad).__name__, bad))
+    elif not (isinstance(date, np.ndarray) and date.dtype.kind == "M"):
+        raise TypeError("'date' must hold dates (datetime64, datetime.date or pandas "
+                        "Timestamp), not of dtype %s" % getattr(date, "dtype", type(date)))
+    d = pd.DatetimeIndex(pd.to_datetime(pd.Series(date)))
+    bad = np.flatnonzero(d.isna())
+    if bad.size:
+        raise ValueError("'date' is missing at row %d" % bad[0])
+    return {"month": d.month.to_numpy(np.int32), "day": d.day.to_numpy(np.int32),
+            "year": d.year.to_numpy(np.int32)}, d

@@ -1,0 +1,48 @@
+# Builds the extension from the engine's own sources in ../src, as they stand in the
+# checkout: pip builds in place (pip install --no-build-isolation ./python), so there is no
+# copy to keep up to date. The flags are the program's: C++20, optimised, and every
+# multiply and add rounded on its own (no fused multiply-add), so that the numbers are the
+# program's bit for bit.
+import glob
+import os
+
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
+from setuptools import setup
+
+# The engine's sources compile independently: RANGEBOOT_BUILD_JOBS at a time (default 4).
+ParallelCompile("RANGEBOOT_BUILD_JOBS", default=4).install()
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SRC = os.path.normpath(os.path.join(HERE, "..", "src"))
+# The engine and what it calls, below the driver, and the columns face the packages share.
+ENGINE = ["run", "files", "input", "random", "polygon", "parallel", "regression", "bootstrap",
+          "columns"]
+
+if not os.path.isfile(os.path.join(SRC, "columns", "columns.hpp")):
+    raise SystemExit("rangeboot: the engine's sources are not in %s; build the package from a "
+                     "checkout of the repository (pip install --no-build-isolation ./python)"
+                     % SRC)
+
+sources = [os.path.join(HERE, "src", "engine.cpp")]
+for d in ENGINE:
+    sources += sorted(glob.glob(os.path.join(SRC, d, "*.cpp")))
+
+engine = Pybind11Extension(
+    "rangeboot._engine",
+    sources,
+    include_dirs=[SRC],
+    cxx_std=20,
+    extra_compile_args=["-O2", "-ffp-contract=off", "-Wall", "-Wextra", "-Wpedantic"],
+    extra_link_args=["-pthread"],
+)
+
+setup(
+    name="rangeboot",
+    version="0.1.0",
+    description="Home range areas by bootstrapped convex polygons, on the rangeboot engine",
+    packages=["rangeboot"],
+    ext_modules=[engine],
+    python_requires=">=3.9",
+    install_requires=["numpy", "pandas"],
+    zip_safe=False,
+)

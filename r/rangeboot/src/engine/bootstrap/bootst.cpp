@@ -1,0 +1,472 @@
+#include "bootstrap/bootst.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <numeric>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "bootstrap/engine.hpp"
+#include "bootstrap/start.hpp"
+#include "parallel/chain.hpp"
+#include "parallel/pool.hpp"
+#include "parallel/threads.hpp"
+#include "random/drawfast.hpp"
+#include "run/records.hpp"
+#include "run/sink.hpp"
+#include "run/term.hpp"
+
+namespace rb {
+
+namespace {
+
+// ACCUM from the gathered points on: the count check, the polygon and its fatal codes.
+// Returns the code, 0 or 1; AREA is written when it is 0.
+int polygonOf(RecordSink& con, int n, int SAMSIZ, MatView PTS, MatView WORK, decltype(&POLY) poly,
+              double& AREA) {
+  if (n != SAMSIZ) {
+    ABTERM(con, freeFormat({"PROGRAMMING ERROR DETECTED IN SUBROUTINE ACCUM: ", "S =", n,
+                            ", SAMSIZ =", SAMSIZ}));
+  }
+  int IERR = 0;
+  PolyMsg MSG;
+  MSG.fill(' ');
+  poly(con, SAMSIZ, PTS, WORK, AREA, IERR, MSG);
+  if (IERR > 1) {
+    auto reason = freeFormat({"ERROR ", IERR, " DETECTED IN SUBROUTINE POLY:"});
+    // The message's trailing blanks would only spill into an empty continuation line.
+    for (auto& r : freeFormat({trimRight(std::string_view(MSG.data(), MSG.size()))}))
+      reason.push_back(std::move(r));
+    ABTERM(con, std::move(reason));
+  }
+  return IERR;
+}
+
+}  // namespace
+
+int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
+          double& area, MatView PTS, double& sum, double& sumsq, MatView WORK,
+          decltype(&POLY) poly) {
+  int n = 0;
+  for (int i = 1; i <= NPTS; ++i) {
+    if (!flags[static_cast<std::size_t>(i - 1)]) continue;
+    ++n;
+    PTS(n, 1) = static_cast<double>(XY[2 * (i - 1)]);
+    PTS(n, 2) = static_cast<double>(XY[2 * (i - 1) + 1]);
+  }
+  double AREA = 0.0;
+  const int IERR = polygonOf(con, n, SAMSIZ, PTS, WORK, poly, AREA);
+  if (IERR == 0) {
+    sum += AREA;
+    sumsq += AREA * AREA;
+    area = AREA;
+  }
+  return IERR;
+}
+
+namespace {
+
+constexpr int kMaxPolyFailures = 1000;  // per sample size, over all its samples
+
+// A set whose polygons keep failing: the console records that say so. It ends the set,
+// not the run.
+struct SetFailure {
+  std::vector<std::string> message;
+};
+
+// +0 and -0 compare equal but are not the same value.
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// What one set's bootstrap works with: the set, the settings, the arrays lent by the driver
+// and the receiver of the results.
+struct Boot {
+  SetReceiver& rcv;
+  const LOCSET& set;
+  RUNSET& rs;
+  Workspace& w;
+  const BootHooks& hooks;
+  GatherPlan plan{};
+  int dups = -1;
+  decltype(&POLY) poly = nullptr;  // the polygon routine for the plan's gathers
+  std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
+      seeds{};  // after each draw, per bank, when drawn by stand-in routines
+  // With the real draw routines the draws of the pool's stretch come from the candidates
+  // made ahead (chain): ends holds the candidates used up after each draw, per bank.
+  bool chained = false;
+  ChainCursor cursor{};
+  std::array<long long, BANKS * MAXBOOT> ends{};
+
+  MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
+  MatView work() const { return MatView{w.WORK.data(), LDWORK}; }
+
+  RecordSink& con() { return rcv.console(); }
+  void announce(int SAMSIZ) { rcv.announce(set, SAMSIZ); }
+
+  // Drawing is sequential by nature: every draw continues the one random sequence of the
+  // run. It only sets the inclusion flags.
+  void draw(RecordSink& con, int SAMSIZ, bool include, std::span<bool> flags) {
+    if (include ? hooks.drawin == &DRAWIN : hooks.drawex == &DRAWEX)
+      drawSample(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags, include);
+    else if (include)
+      hooks.drawin(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
+    else
+      hooks.drawex(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
+  }
+
+  // The gather order. The polygon routine sorts its points before anything else, so
+  // handing them over already in that order leaves its results as they are and lets its
+  // sort see sorted input. That holds when no two locations compare equal without being
+  // the very same values (+0 and -0) and none is NaN; a stand-in polygon routine, or such
+  // a set, gets the locations in their own order. dups counts the locations that repeat
+  // an earlier one, or is -1 when unknown.
+  void makePlan() {
+    const int n = set.NPTS;
+    plan.n = n;
+    auto xOf = [&](int i) { return static_cast<double>(set.XY[static_cast<std::size_t>(2 * i)]); };
+    auto yOf = [&](int i) {
+      return static_cast<double>(set.XY[static_cast<std::size_t>(2 * i + 1)]);
+    };
+    int* order = plan.order.data();
+    std::iota(order, order + n, 0);
+    bool ordered = hooks.poly == &POLY;
+    for (int i = 0; i < n && ordered; ++i) ordered = !std::isnan(xOf(i)) && !std::isnan(yOf(i));
+    dups = -1;
+    if (ordered) {
+      std::sort(order, order + n, [&](int a, int b) {
+        return xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b));
+      });
+      dups = 0;
+      for (int r = 1; r < n && ordered; ++r) {
+        const int a = order[r - 1], b = order[r];
+        if (xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b))) continue;
+        ordered = sameBits(xOf(a), xOf(b)) && sameBits(yOf(a), yOf(b));
+        ++dups;
+      }
+      if (!ordered) {
+        std::iota(order, order + n, 0);
+        dups = -1;
+      }
+    }
+    // In plan order every gather is in the point sort's own order, repeats being the very
+    // same values: the entry that takes that order as given gives POLY's results, and with
+    // no repeats at all the one that does not look for them.
+    poly = dups > 0 ? &polyPresorted : dups == 0 ? &polyDistinct : hooks.poly;
+    for (int r = 0; r < n; ++r) {
+      plan.rank[static_cast<std::size_t>(order[r])] = r;
+      plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);
+      plan.y[static_cast<std::size_t>(r)] = yOf(order[r]);
+    }
+  }
+
+  // The area of the subsample flagged in w.flags. Not summed here.
+  int evaluate(int SAMSIZ, double& AREA) {
+    const int n = plan.gather(w.flags.data(), pts().col(1), pts().col(2));
+    return polygonOf(con(), n, SAMSIZ, pts(), work(), poly, AREA);
+  }
+
+  void progress(int j) {
+    if (j % 100 == 0) rcv.samplesDrawn(set, j);
+  }
+
+  // Samples j0..NBOOT one after another. A degenerate subsample (code 1) is drawn again
+  // for the same j and leaves no trace in the sums or the areas. With `drawn`, w.flags
+  // already holds sample j0.
+  void sequential(int SAMSIZ, bool include, int j0, double& sum, double& sumsq, bool drawn) {
+    int failures = 0;
+    for (int j = j0; j <= rs.NBOOT;) {
+      if (!drawn) draw(con(), SAMSIZ, include, w.flags);
+      drawn = false;
+      double AREA = 0.0;
+      if (evaluate(SAMSIZ, AREA) == 0) {
+        sum += AREA;
+        sumsq += AREA * AREA;
+        w.areas[static_cast<std::size_t>(j - 1)] = AREA;
+        progress(j);
+        ++j;
+        continue;
+      }
+      if (++failures > kMaxPolyFailures)
+        throw SetFailure{freeFormat({"SUBROUTINE POLY LOOPING ON ERROR 1"})};
+    }
+  }
+
+  // A subsample of four or more distinct locations always has a polygon (code 1 needs
+  // exactly three), so no sample of such a size is ever drawn again and its samples can be
+  // drawn ahead and evaluated in any order. Three distinct locations fail only when they
+  // are in a line, which scattered locations hardly ever are: such a size is drawn ahead
+  // too, and should a sample fail, the stream goes back to one at a time from that very
+  // sample (see streamSteps). The sizes rise, so once a size splits every later one does.
+  bool splits(int SAMSIZ) const { return w.pool && dups >= 0 && SAMSIZ - dups >= 3; }
+
+  int sizeOf(long long step) const { return static_cast<int>(rs.INITSZ + step * rs.INCR); }
+
+  // One sample size drawn one at a time, from its announcement to its statistics.
+  void sequentialStep(long long step, int& k) {
+    const int SAMSIZ = sizeOf(step);
+    ++k;
+    announce(SAMSIZ);
+    double sum = 0.0, sumsq = 0.0;
+    sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, 1, sum, sumsq, false);
+    statistics(SAMSIZ, k, sum, sumsq);
+  }
+
+  void statistics(int SAMSIZ, int k, double sum, double sumsq) {
+    const StepResult r = STATLN(
+        rs.NBOOT, SAMSIZ, std::span<double>(w.areas).first(static_cast<std::size_t>(rs.NBOOT)), sum,
+        sumsq, w.X[static_cast<std::size_t>(k - 1)], w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT,
+        false);
+    rcv.sampleSize(set, r);
+  }
+
+  struct StepDraw {
+    int drawn = 0;
+    std::optional<Termination> stopped;
+    std::exception_ptr failed;
+  };
+
+  // The seeds after draw slot (bank + j) of the pool's stretch.
+  std::pair<std::int16_t, std::int16_t> seedsAfter(std::size_t slot) const {
+    if (!chained) return seeds[slot];
+    std::pair<std::int16_t, std::int16_t> p;
+    w.pool->chain().seedsAfter(ends[slot], p.first, p.second);
+    return p;
+  }
+
+  // All samples of step s of the pool's stretch, onto its private console. A draw that
+  // ends the run ends the step's drawing there.
+  void drawStep(int s, int SAMSIZ, StepDraw& d) {
+    BootPool& pool = *w.pool;
+    const bool include = SAMSIZ <= set.NPTS / 2;
+    const std::size_t bank = static_cast<std::size_t>(s % BANKS) * MAXBOOT;
+    d = StepDraw{};
+    pool.startStep(s);
+    try {
+      if (chained) {
+        const int picks = include ? SAMSIZ : set.NPTS - SAMSIZ;
+        while (d.drawn < rs.NBOOT) {
+          pool.prefetch(s, d.drawn + 8);
+          if (!splitSample(cursor, set.NPTS, picks, include, pool.bits(s, d.drawn))) {
+            // The seeds after the deviate that went over the limit, as the draw leaves them.
+            pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
+            ABTERM(pool.drawConsole(), freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
+          }
+          ends[bank + static_cast<std::size_t>(d.drawn)] = cursor.pos;
+          pool.publish(s, ++d.drawn);
+        }
+        pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
+      } else {
+        while (d.drawn < rs.NBOOT) {
+          draw(pool.drawConsole(), SAMSIZ, include, w.flags);
+          pool.store(s, d.drawn, w.flags.data(), set.NPTS);
+          seeds[bank + static_cast<std::size_t>(d.drawn)] = {rs.SEED1, rs.SEED2};
+          pool.publish(s, ++d.drawn);
+        }
+      }
+    } catch (const Termination& t) {
+      d.stopped = t;
+    } catch (...) {
+      d.failed = std::current_exception();
+    }
+    if (d.stopped || d.failed) pool.stopAt(s, d.drawn);
+  }
+
+  // Steps first..steps-1 through the pool, each drawn while those before are evaluated.
+  // What reaches the console, the files and the seeds is what one sample at a time would
+  // give: a step's draws are made ahead only onto the private console, and its
+  // announcement and progress lines come after the statistics of the step before. Returns
+  // the step to go on from one at a time, or steps when all are done.
+  long long streamSteps(long long first, long long steps, int& k) {
+    BootPool& pool = *w.pool;
+    const int nsteps = static_cast<int>(steps - first);
+    chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
+    pool.open(plan, poly, rs.NBOOT, sizeOf(first), rs.INCR, chained, rs.SEED1, rs.SEED2);
+    cursor = ChainCursor{&pool.chain()};
+    struct Closer {
+      BootPool& p;
+      ~Closer() { p.close(); }
+    } closer{pool};
+    std::array<StepDraw, BANKS> d;
+    int ahead = 0;       // steps drawn
+    bool ended = false;  // a draw ended the run
+    announce(sizeOf(first));
+    for (int st = 0; st < nsteps; ++st) {
+      StepDraw& cur = d[static_cast<std::size_t>(st % BANKS)];
+      const int SAMSIZ = sizeOf(first + st);
+      while (!ended && ahead < nsteps && ahead < st + BANKS) {
+        StepDraw& next = d[static_cast<std::size_t>(ahead % BANKS)];
+        drawStep(ahead, sizeOf(first + ahead), next);
+        ++ahead;
+        ended = next.stopped || next.failed;
+      }
+      pool.wait(st, cur.drawn, pts(), work());
+      if (cur.failed) std::rethrow_exception(cur.failed);
+      const std::size_t bank = static_cast<std::size_t>(st % BANKS) * MAXBOOT;
+      ++k;
+      double sum = 0.0, sumsq = 0.0;
+      for (int j = 0; j < cur.drawn; ++j) {
+        if (pool.code(st, j) != 0) {
+          // Not expected at these sizes; should it happen, the run goes on exactly as if
+          // drawn one by one: the draws made ahead are forgotten, the seeds go back to
+          // those after this draw, and the step goes on from its flags.
+          pool.close();
+          pool.drawConsole().clear();
+          const auto after = seedsAfter(bank + static_cast<std::size_t>(j));
+          rs.SEED1 = after.first;
+          rs.SEED2 = after.second;
+          pool.load(st, j, w.flags.data(), set.NPTS);
+          sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, j + 1, sum, sumsq, true);
+          statistics(SAMSIZ, k, sum, sumsq);
+          rcv.checkpoint();
+          return first + st + 1;
+        }
+        const double AREA = pool.area(st, j);
+        sum += AREA;
+        sumsq += AREA * AREA;
+        w.areas[static_cast<std::size_t>(j)] = AREA;
+        progress(j + 1);
+      }
+      if (cur.stopped) {
+        // A draw ended the run: its message follows the progress lines of the samples
+        // before it, as it would have one sample at a time.
+        pool.drawConsole().replay(con());
+        pool.drawConsole().clear();
+        throw *cur.stopped;
+      }
+      try {
+        statistics(SAMSIZ, k, sum, sumsq);
+        rcv.checkpoint();
+      } catch (...) {
+        // The later steps' draws never happened.
+        const auto after = seedsAfter(bank + static_cast<std::size_t>(rs.NBOOT - 1));
+        rs.SEED1 = after.first;
+        rs.SEED2 = after.second;
+        throw;
+      }
+      if (st + 1 < nsteps) announce(sizeOf(first + st + 1));
+    }
+    return steps;
+  }
+
+  void fit(int k) {
+    if (rs.USERST) {
+      w.P[0] = rs.START[0];
+      w.P[1] = rs.START[1];
+    } else if (!startValues(std::span<const double>(w.X.data(), static_cast<std::size_t>(k)),
+                            std::span<const double>(w.Y.data(), static_cast<std::size_t>(k)),
+                            w.P[0], w.P[1])) {
+      rcv.fitSkipped(set, NOTE_NO_START);
+      return;
+    }
+    FitResult f;
+    const auto nobs = static_cast<std::size_t>(k);
+    hooks.nlreg(con(), rcv.messages(), f.IER, 2, k, static_cast<int>(w.WORK.size()), rs.MAXIT, w.HW,
+                w.DER, 0.0, 0.0, 0.0, w.P, std::span<const double>(w.X).first(nobs),
+                std::span<const double>(w.Y).first(nobs), w.YHAT, w.WORK, &f.iterations);
+    if (f.IER == 2) {
+      rcv.fitSkipped(set, NOTE_ZERO_COLUMN);
+      return;
+    }
+    f.A = w.P[0];
+    f.B = w.P[1];
+    f.HW1 = w.HW[0];
+    f.HW2 = w.HW[1];
+    f.MAXIT = rs.MAXIT;
+    // ln 20 / B: the n at which A (1 - exp(-B n)) reaches 0.95 A. Only a positive B gives
+    // the curve an asymptote (a NaN B fails the test too).
+    if (f.B > 0.0) {
+      f.n95 = -std::log(0.05) / f.B;
+      f.area95 = 0.95 * f.A;
+    }
+    rcv.fit(set, f);
+  }
+
+  [[noreturn]] void refuse(std::string_view what, long long value, std::string_view limit,
+                           long long cap) {
+    auto reason = freeFormat({what, value});
+    for (auto& r : freeFormat({limit, cap})) reason.push_back(std::move(r));
+    ABTERM(con(), std::move(reason));
+  }
+
+  void run() {
+    const int NPTS = set.NPTS;
+    const int ptsCap = static_cast<int>(std::min({w.flags.size(), w.PTS.size() / 2}));
+    if (NPTS < 1 || NPTS > ptsCap)
+      refuse("INVALID NUMBER OF POINTS:", NPTS, "THE NUMBER MUST BE FROM 1 TO", ptsCap);
+    const int bootCap = static_cast<int>(w.areas.size());
+    if (rs.NBOOT < 1 || rs.NBOOT > bootCap)
+      refuse("INVALID NUMBER OF BOOTSTRAP SAMPLES:", rs.NBOOT, "THE NUMBER MUST BE FROM 1 TO",
+             bootCap);
+    if (rs.INCR < 1)
+      refuse("INVALID INCREMENT OF SAMPLE SIZE:", rs.INCR, "THE INCREMENT MUST BE AT LEAST", 1);
+    const long long steps =
+        std::max(0LL, (static_cast<long long>(NPTS) - 1 - rs.INITSZ + rs.INCR) / rs.INCR);
+    const int stepCap = static_cast<int>(std::min(w.X.size(), w.Y.size()));
+    if (steps + 1 > stepCap)
+      refuse("INVALID NUMBER OF SAMPLE SIZES:", steps + 1, "THE NUMBER MUST BE AT MOST", stepCap);
+
+    makePlan();
+    const int threads = w.threads > 0 ? w.threads : defaultThreads();
+    if (dups >= 0 && (!w.pool || w.pool->threads() != threads))
+      w.pool = std::make_shared<BootPool>(threads);
+
+    int k = 0;
+    for (long long i = 0; i < steps;) {
+      if (splits(sizeOf(i))) {
+        i = streamSteps(i, steps, k);
+      } else {
+        sequentialStep(i, k);
+        ++i;
+        rcv.checkpoint();
+      }
+    }
+
+    // All locations once.
+    announce(NPTS);
+    std::fill_n(w.flags.begin(), NPTS, true);
+    double sum = 0.0, sumsq = 0.0;
+    double AREA = 0.0;
+    const bool haveArea = evaluate(NPTS, AREA) == 0;
+    if (haveArea) {
+      sum += AREA;
+      sumsq += AREA * AREA;
+      w.areas[0] = AREA;
+    }
+    if (haveArea) {
+      ++k;
+      rcv.sampleSize(set, STATLN(1, NPTS, std::span<double>(w.areas).first(1), sum, sumsq,
+                                 w.X[static_cast<std::size_t>(k - 1)],
+                                 w.Y[static_cast<std::size_t>(k - 1)], rs.CRIT));
+    }
+
+    // A failed all-locations polygon gives no area to fit from; fewer than three points
+    // leave the two-parameter fit no degrees of freedom.
+    if (!haveArea) {
+      rcv.fitSkipped(set, NOTE_NO_AREA);
+    } else if (k < 3) {
+      rcv.fitSkipped(set, NOTE_FEW_SIZES);
+    } else {
+      fit(k);
+    }
+  }
+};
+
+}  // namespace
+
+void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv, const BootHooks& hooks) {
+  rcv.beginSet(set);
+  try {
+    Boot{rcv, set, rs, w, hooks}.run();
+  } catch (const SetFailure& f) {
+    rcv.setFailed(set, f.message);
+  }
+  rcv.endSet(set);
+}
+
+}  // namespace rb

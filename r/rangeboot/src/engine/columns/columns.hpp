@@ -1,0 +1,96 @@
+// The engine for callers that hold their data in columns: the R and Python packages. Their
+// vectors become the program's location sets, formed as its reader forms them (its own set
+// test and duplicate nudge), each set goes through the one bootstrap the program runs, and
+// what the bootstrap hands over is kept in columns named as the command line's tables name
+// them. No result is computed here, and nothing here knows R or Python: the packages'
+// glue converts their vectors to `ColumnInput` and `Columns` back to data frames.
+//
+// Errors: bad input throws `ColumnError` (a std::invalid_argument naming the row and the
+// value); a stop of the engine throws std::runtime_error with the report's reason. An
+// exception thrown by the checkpoint (an interrupt) passes through unchanged; the
+// bootstrap's threads are joined on the way.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "run/types.hpp"
+
+namespace rb::columns {
+
+// An integer that has no value (R's NA_integer_ is this value too).
+inline constexpr int NO_INT = std::numeric_limits<int>::min();
+
+class ColumnError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The locations in file order. Consecutive rows of equal `id` (and, by date, of one period)
+// form a set, as in the program's reading. Dates are month, day, year per row, or all three
+// empty.
+struct ColumnInput {
+  std::vector<int> id;
+  std::vector<int> month, day, year;
+  std::vector<double> north, east;
+};
+
+// The settings as the packages pass them, checked by their own code against the limits of
+// the program's settings menu.
+struct ColumnSettings {
+  int minpts = 10, initsz = 3, incr = 1, nboot = 1000, maxit = 100;
+  double crit = 2.0;
+  std::vector<int> periods;   // empty, or the period of each month from January (by date)
+  std::vector<double> start;  // empty, or the start values of A and B
+  std::vector<int> seeds;     // empty (from the clock, as the program takes them), or two
+};
+
+// The run settings of `s`: the one place where the packages' settings become the engine's.
+RUNSET runSettings(const ColumnSettings& s);
+
+// The largest set the engine takes.
+int capacity();
+
+// One row per set formed, estimated or skipped (fewer than MINPTS locations).
+struct SetColumns {
+  std::vector<int> firstRow;  // from 1
+  std::vector<int> fixes;
+  std::vector<int> analysed;  // 1 when the set was bootstrapped
+};
+
+// One row per sample size, and one for all locations (sample size = fixes), of every set
+// bootstrapped; `set` counts the sets formed, from 1. A set that failed keeps no rows here.
+struct StepColumns {
+  std::vector<int> set, sample_size;
+  std::vector<double> estimate, std_err, x_low, x_high, y_low, y_high;
+};
+
+// One row per set bootstrapped. Doubles without a value are NaN, integers NO_INT; the two
+// verdicts are 1, 0 or NO_INT where there is no 95% sample size. `status` takes the tables'
+// words: "converged", "limit", or "skipped: " and the report's reason; `note` is the
+// report's note on the fit, or empty.
+struct FitColumns {
+  std::vector<int> set, fixes, iterations;
+  std::vector<double> area_all, index, index_low, index_high, b, b_low, b_high, n95, area_at_n95;
+  std::vector<int> n95_above_fixes, area_all_above_index;
+  std::vector<std::string> status, note;
+};
+
+struct Columns {
+  SetColumns sets;
+  StepColumns steps;
+  FitColumns fits;
+  std::int16_t seedsStart[2] = {0, 0};
+};
+
+// Forms the sets of `in` and bootstraps every one of at least rs.MINPTS locations. The
+// seeds in rs advance, continuing the random sequence. `threads` as in Workspace;
+// `checkpoint` is called between sample sizes and may throw to stop the run there.
+Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
+                   const std::function<void()>& checkpoint);
+
+}  // namespace rb::columns

@@ -1,0 +1,77 @@
+// The run's result files, written record by record and handed to the file a whole piece at
+// a time (a location set, say), so that an interrupted or failed run leaves each file at the
+// end of a piece. Write failures are never silent.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/linefile.hpp"
+#include "run/sink.hpp"
+
+namespace rb {
+
+class Console;
+
+class RecordFile : public RecordSink {
+ public:
+  RecordFile() = default;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  // Messages about failed writes go to this console.
+  void attach(Console& con) { con_ = &con; }
+  // Creates the file, or empties an existing one when mayReplace; false when it cannot be
+  // opened for writing. A FIFO without a reader is not waited for: it cannot be opened.
+  bool create(const std::string& path, bool mayReplace = true);
+  // Sends the records to a print command's standard input (argv[0] is looked up on PATH,
+  // no shell); carriage control is turned into printer control ("1" form feed, "0" a blank
+  // line, position 1 removed). False when the command cannot be started.
+  bool pipeTo(const char* const argv[]);
+  bool isOpen() const { return fd_ >= 0; }
+  // True when create() made the file (it did not exist before).
+  bool created() const { return created_; }
+
+  // One record, stored exactly as formatted (carriage control included). Records are held
+  // until the next flush, which hands them to the file in one piece.
+  void put(std::string_view record) override;
+  // Writes the records held so far in one piece; a failure is reported on the console and
+  // ends the run abnormally, the file cut back to where the last flush left it.
+  void flush();
+  // The same without the console: false when the write failed (err: its errno); the file
+  // is then cut back to the end of the last piece written whole.
+  bool write(int& err);
+  // Forgets the records held and not yet written.
+  void drop() { pending_.clear(); }
+  // Bytes written whole so far; rewind(n) cuts a regular file back to n of them.
+  long long written() const { return written_; }
+  void rewind(long long n);
+  // Removes the file when this object created it and nothing was ever written to it, and
+  // it is still the same file. Closes it in any case.
+  void removeIfUnused();
+  // Closes the file, writing what is held; false when a write failed (no console action).
+  bool close();
+  const std::string& name() const { return name_; }
+  // The console message and abnormal end of a failed write with that errno.
+  [[noreturn]] void fail(int err);
+
+ private:
+  int fd_ = -1;
+  int child_ = -1;  // print command process, when piping
+  bool printer_ = false;
+  bool regular_ = false;
+  bool created_ = false;
+  unsigned long long dev_ = 0, ino_ = 0;
+  long long written_ = 0;
+  std::string pending_;
+  Console* con_ = nullptr;
+  std::string name_;
+};
+
+// True when a file of that name exists (it can be opened for reading).
+bool fileExists(const std::string& path);
+// True when both names lead to the same file.
+bool sameFile(const std::string& a, const std::string& b);
+
+}  // namespace rb

@@ -1,0 +1,59 @@
+// Text files read line by line: the location input and the saved-defaults file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace rb {
+
+class LineFile {
+ public:
+  // Why a line was not read whole and clean.
+  enum class Fault {
+    None,
+    Nul,        // the line holds a NUL byte
+    TooLong,    // the line passes kMaxLine characters; reading stopped there
+    ReadError,  // the system reported an error (error() holds its errno)
+  };
+  // No record of either file comes near this; a longer line is not text data, and reading
+  // stops at the bound so that a huge file without line ends fails at once.
+  static constexpr std::size_t kMaxLine = 65536;
+  // Characters of a line that are kept: more than any record uses.
+  static constexpr std::size_t kKeep = 4096;
+
+  LineFile() = default;
+  LineFile(const LineFile&) = delete;
+  LineFile& operator=(const LineFile&) = delete;
+  ~LineFile() { close(); }
+
+  // Opens an existing regular file for reading. Anything else (a directory, a device, a
+  // FIFO) is refused; the open itself never waits, so a FIFO without a writer cannot block.
+  bool open(const std::string& path);
+  // Takes over an open stream under the given name (tests hand in streams that fail).
+  void adopt(std::FILE* fp, std::string name);
+  bool isOpen() const { return fp_ != nullptr; }
+  // The next line without its line end (LF or CR-LF), at most kKeep characters of it;
+  // false at the end of the file. `fault` says what was wrong with the line. After a NUL
+  // the line is read on (without keeping it) up to its end or the bound.
+  bool next(std::string& line, Fault& fault);
+  // The same with any fault as `bad`.
+  bool next(std::string& line, bool& bad);
+  // True when no further line follows.
+  bool atEnd();
+  // Number of the line last returned by next (1 for the first).
+  long long lineNo() const { return line_no_; }
+  // errno of the last read error.
+  int error() const { return err_; }
+  // The name the file was opened by, exactly as given.
+  const std::string& name() const { return name_; }
+  void close();
+
+ private:
+  std::FILE* fp_ = nullptr;
+  long long line_no_ = 0;
+  int err_ = 0;
+  std::string name_;
+};
+
+}  // namespace rb

@@ -1,0 +1,153 @@
+#include "files/names.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "files/csv.hpp"
+
+namespace rb {
+
+namespace {
+
+// A map has a row per animal: far below this. A larger file is not a map, and reading it
+// whole would only take memory.
+constexpr off_t kMaxBytes = 16 << 20;
+
+std::string lowerTrimmed(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  std::string t = s.substr(a, b - a);
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+bool readFile(const std::string& path, std::string& text, std::string& why) {
+  // Not blocking in open: a FIFO without a writer is refused below, not waited for.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = path + ": cannot be read: " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    why = path + ": is not a regular file";
+    return false;
+  }
+  if (st.st_size > kMaxBytes) {
+    ::close(fd);
+    why = path + ": is too large for a names map (" + std::to_string(st.st_size) + " bytes)";
+    return false;
+  }
+  text.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      why = path + ": read error: " + std::strerror(e);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (static_cast<off_t>(text.size()) > kMaxBytes) {
+      ::close(fd);
+      why = path + ": is too large for a names map";
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+bool blankRow(const std::vector<std::string>& f) {
+  return f.size() == 1 && lowerTrimmed(f[0]).empty();
+}
+
+}  // namespace
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string q = "\"";
+  for (char c : text) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string namesText(const std::vector<NamedSet>& sets) {
+  std::string t = "number,name,fixes\n";
+  for (const NamedSet& s : sets)
+    t += std::to_string(s.number) + "," + csvField(s.name) + "," + std::to_string(s.fixes) + "\n";
+  return t;
+}
+
+bool readNames(const std::string& path, std::map<int, std::string>& names, std::string& why) {
+  std::string text;
+  if (!readFile(path, text, why)) return false;
+  CsvReader csv(text);
+  std::vector<std::string> f;
+  auto at = [&path](int line) { return path + ": line " + std::to_string(line) + ": "; };
+  if (!csv.next(f)) {
+    why = csv.failed() ? path + ": " + csv.error()
+                       : path +
+                             ": is empty; a names map begins with "
+                             "the header number,name";
+    return false;
+  }
+  std::size_t numberCol = 0, nameCol = 0;
+  int seen[2] = {0, 0};
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    const std::string h = lowerTrimmed(f[k]);
+    if (h == "number") numberCol = k, ++seen[0];
+    if (h == "name") nameCol = k, ++seen[1];
+  }
+  for (int k = 0; k < 2; ++k) {
+    const char* col = k == 0 ? "number" : "name";
+    if (seen[k] != 1) {
+      why = at(csv.line()) + (seen[k] == 0 ? "no column is named '" + std::string(col) + "'"
+                                           : "two columns are named '" + std::string(col) + "'");
+      return false;
+    }
+  }
+  std::map<int, std::string> got;
+  while (csv.next(f)) {
+    if (blankRow(f)) continue;
+    const int line = csv.line();
+    if (f.size() <= std::max(numberCol, nameCol)) {
+      why = at(line) + "the row has " + std::to_string(f.size()) +
+            (f.size() == 1 ? " field" : " fields") + ", too few for the number and the name";
+      return false;
+    }
+    std::string num = lowerTrimmed(f[numberCol]);
+    int n = 0;
+    const auto [p, ec] = std::from_chars(num.data(), num.data() + num.size(), n);
+    if (num.empty() || ec != std::errc() || p != num.data() + num.size() || n < 1) {
+      why = at(line) + "the number '" + f[numberCol] + "' is not a whole number from 1 up";
+      return false;
+    }
+    if (!got.emplace(n, f[nameCol]).second) {
+      why = at(line) + "number " + std::to_string(n) + " is given a second time";
+      return false;
+    }
+  }
+  if (csv.failed()) {
+    why = path + ": " + csv.error();
+    return false;
+  }
+  names = std::move(got);
+  return true;
+}
+
+}  // namespace rb

@@ -1,0 +1,218 @@
+// The location reader: one location set per call, with one record always read ahead.
+#include "input/rdlocs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "files/files.hpp"
+#include "files/linefile.hpp"
+#include "input/fmttxt.hpp"
+#include "input/where.hpp"
+#include "run/console.hpp"
+#include "run/records.hpp"
+#include "run/term.hpp"
+
+namespace rb {
+
+namespace {
+
+constexpr std::size_t kLineReserve = 132;  // LINBUF: the columns of a record that count
+
+bool monthOk(int m) {
+  return m >= 1 && m <= 12;
+}
+
+[[noreturn]] void fatal(Console& con, const char* text) {
+  ABTERM(con, freeFormat({text}));
+}
+
+// A line of nothing but blanks holds no fix: it neither ends a set nor makes one.
+bool blankLine(std::string_view s) {
+  return s.find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool byteOrderMark(std::string_view s) {
+  return s.starts_with("\xEF\xBB\xBF") || s.starts_with("\xFF\xFE") || s.starts_with("\xFE\xFF");
+}
+
+std::string upper(const char* text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The reason records for the line just read, or none when it is a usable record.
+std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Format& fmt, bool BYDATE,
+                                   const std::string& buf, int& id, std::array<int, 3>& date,
+                                   std::array<float, 2>& xy) {
+  const long long n = in.lineNo();
+  if (lf == LineFile::Fault::ReadError) {
+    const std::string why = "READ ERROR ON THE INPUT FILE: " + upper(std::strerror(in.error()));
+    return badRecord(why, Where{n, -1, "WHICH COULD NOT BE READ", false}, fmt, buf);
+  }
+  if (n == 1 && byteOrderMark(buf)) {
+    return badRecord("THE INPUT FILE BEGINS WITH A BYTE-ORDER MARK: SAVE IT AS PLAIN TEXT",
+                     Where{n, -1, "", true}, fmt, buf);
+  }
+  DecodeFault df;
+  if (!decodeRecord(fmt, buf, id, date, xy, &df)) {
+    const char* head = df.kind == DecodeFault::Kind::TooLarge
+                           ? "NUMBER TOO LARGE FOR ITS FIELD IN DATA"
+                           : "INVALID CHARACTERS ENCOUNTERED IN DATA";
+    return badRecord(head, Where{n, df.field, "", true}, fmt, buf);
+  }
+  if (lf == LineFile::Fault::Nul) {
+    const std::string at = "A NUL BYTE AT COLUMN " + std::to_string(buf.find('\0') + 1);
+    return badRecord("INVALID CHARACTERS ENCOUNTERED IN DATA", Where{n, -1, at, true}, fmt, buf);
+  }
+  if (lf == LineFile::Fault::TooLong) {
+    const std::string why =
+        "INVALID DATA: A LINE LONGER THAN " + std::to_string(LineFile::kMaxLine) + " CHARACTERS";
+    return badRecord(why, Where{n, -1, "", true}, fmt, buf);
+  }
+  // An entirely blank coordinate would read as zero: a location that was never there.
+  for (int k : {F_NORTH, F_EAST}) {
+    if (fieldBlank(fmt, buf, k)) {
+      return badRecord("MISSING COORDINATE IN DATA", Where{n, k, "BLANK", true}, fmt, buf);
+    }
+  }
+  // With the estimate by date the month picks the period.
+  if (BYDATE && !monthOk(date[0])) {
+    const std::string why = "MONTH " + std::to_string(date[0]) + " HAS NO PERIOD";
+    return badRecord(why, Where{n, F_MONTH, "", true}, fmt, buf);
+  }
+  return {};
+}
+
+// Reads the next record into the read-ahead fields. False at the end of the file; a line
+// that cannot be read or decoded ends the run with records that say where it is.
+bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::string& buf,
+               LOCSET& set) {
+  LineFile::Fault lf = LineFile::Fault::None;
+  do {
+    if (!in.next(buf, lf)) return false;
+  } while (lf == LineFile::Fault::None && blankLine(buf));
+  int id = 0;
+  std::array<int, 3> date{};
+  std::array<float, 2> xy{};
+  std::vector<std::string> why = lineFault(in, lf, fmt, BYDATE, buf, id, date, xy);
+  if (!why.empty()) ABTERM(con, std::move(why));
+  set.NEXTID = id;
+  set.IDT = date;
+  set.XYIN = xy;
+  set.HAVNXT = true;
+  return true;
+}
+
+// The location past the capacity of a set: which animal, where, and what can be done.
+[[noreturn]] void tooMany(Console& con, LineFile& in, const std::string& buf, int cap, int id) {
+  std::vector<std::string> r = freeFormat({"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:", cap});
+  r.push_back(" ANIMAL ID " + std::to_string(id) +
+              " HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;");
+  r.push_back(" THE FIRST TOO MANY IS LINE " + std::to_string(in.lineNo()) + " OF THE INPUT FILE:");
+  r.push_back(" " + printable(buf, 80));
+  r.push_back(" REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4).");
+  ABTERM(con, std::move(r));
+}
+
+void finish(LOCSET& set) {
+  set.PERTXT = PERTXT(&set.IDATES[0], &set.IDATES[3 * (set.NPTS - 1)]);
+}
+
+}  // namespace
+
+void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
+            const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set) {
+  if (set.ENDFLG) fatal(con, "ATTEMPTING TO READ PAST THE END OF FILE");
+  // The settings only ever hold a text that parses; this guards a text set by other means.
+  Format fmt;
+  std::string why;
+  if (!parseFormat(FMTTXT, fmt, &why)) {
+    ABTERM(con, freeFormat({"INPUT FORMAT CANNOT BE USED: ", why}));
+  }
+  const int cap = std::clamp(maxpts, 1, MAXPTS);  // the set's arrays hold MAXPTS
+  std::string buf;                                // LINBUF
+  buf.reserve(kLineReserve);
+
+  if (!set.HAVNXT && !readAhead(con, LUIN, fmt, BYDATE, buf, set)) {
+    fatal(con, "NO DATA ON INPUT FILE");
+  }
+  set.ID = set.NEXTID;
+  std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin());
+  set.XY[0] = set.XYIN[0];
+  set.XY[1] = set.XYIN[1];
+  set.NPTS = 1;
+
+  for (;;) {
+    if (!readAhead(con, LUIN, fmt, BYDATE, buf, set)) {
+      set.HAVNXT = false;
+      set.ENDFLG = true;
+      break;
+    }
+    if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
+    NUDGE(cap, set.NPTS, set.XY.data(), set.XYIN);
+    if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
+    const int k = set.NPTS++;
+    std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);
+    set.XY[2 * k] = set.XYIN[0];
+    set.XY[2 * k + 1] = set.XYIN[1];
+    set.HAVNXT = false;
+    if (LUIN.atEnd()) {
+      set.ENDFLG = true;
+      break;
+    }
+  }
+  finish(set);
+}
+
+bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& IDT,
+            const std::array<int, 12>& PERIOD, bool BYDATE) {
+  if (NEXTID != ID) return false;
+  if (!BYDATE) return true;
+  // A month without a period belongs to no set (the reader refuses such records).
+  if (!monthOk(IDT[0]) || !monthOk(firstDate[0])) return false;
+  return PERIOD[IDT[0] - 1] == PERIOD[firstDate[0] - 1];
+}
+
+void NUDGE(int maxpts, int NPTS, const float* XY, std::array<float, 2>& XYIN) {
+  (void)maxpts;  // XY is laid out with 2 values per location whatever its capacity
+  // Each step moves east strictly in one direction, and the set's locations are distinct,
+  // so every location can stop the scan at most once per direction: the loop ends. From
+  // 262144 upward, 0.01 is below half a float step and would change nothing, so the value
+  // then moves to the next float instead. Only at the very top of the float range does
+  // the search turn west.
+  bool up = true;
+  int k = 0;
+  while (k < NPTS) {
+    // Exact comparison intended: duplicates are fixes stored with identical values.
+    if (XY[2 * k] == XYIN[0] && XY[2 * k + 1] == XYIN[1]) {
+      float e = XYIN[1];
+      float moved = e;
+      if (up) {
+        moved = e + 0.01f;
+        if (moved == e) moved = std::nextafter(e, std::numeric_limits<float>::infinity());
+        if (std::isinf(moved)) up = false;
+      }
+      if (!up) moved = std::nextafter(e, -std::numeric_limits<float>::infinity());
+      XYIN[1] = moved;
+      k = 0;
+      continue;
+    }
+    ++k;
+  }
+}
+
+std::string PERTXT(const int* first, const int* last) {
+  // A four-digit year shows its last two digits, as the run's date stamp does.
+  auto year = [](int y) { return y >= 100 ? y % 100 : y; };
+  Record r;
+  r.I(2, first[0]).A("/").I(2, first[1]).A("/").I(2, year(first[2])).A(" - ");
+  r.I(2, last[0]).A("/").I(2, last[1]).A("/").I(2, year(last[2]));
+  return r.str();
+}
+
+}  // namespace rb

@@ -1,0 +1,27 @@
+// The location reader: delivers the input one location set at a time, holding one record
+// read ahead.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "run/types.hpp"
+
+namespace rb {
+
+class Console;
+class LineFile;
+
+// Reads the next set into `set` (its ID, NPTS, XY, IDATES, PERTXT and reader state), or
+// ends the run abnormally with the reader's console message.
+void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
+            const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set);
+
+bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& IDT,
+            const std::array<int, 12>& PERIOD, bool BYDATE);
+// Moves the read-ahead location east until it differs from every location of the set.
+void NUDGE(int maxpts, int NPTS, const float* XY, std::array<float, 2>& XYIN);
+// " 3/ 5/89 -  4/12/89" from the first and last date (month, day, year each).
+std::string PERTXT(const int* first, const int* last);
+
+}  // namespace rb

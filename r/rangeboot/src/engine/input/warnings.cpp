@@ -1,0 +1,34 @@
+#include "input/warnings.hpp"
+
+#include "run/records.hpp"
+#include "run/types.hpp"
+
+namespace rb {
+
+std::vector<std::string> setWarnings(const LOCSET& set, bool BYDATE) {
+  std::vector<std::string> r;
+  int undated = 0;
+  for (int k = 0; k < set.NPTS; ++k) {
+    const int m = set.IDATES[static_cast<std::size_t>(3 * k)];
+    const int d = set.IDATES[static_cast<std::size_t>(3 * k + 1)];
+    undated += m < 1 || m > 12 || d < 1 || d > 31;
+  }
+  if (undated > 0) {
+    r.push_back("0WARNING: " + std::to_string(undated) + " OF " + std::to_string(set.NPTS) +
+                " LOCATIONS HAVE NO CALENDAR DATE (MONTH 1-12, DAY 1-31);");
+    // Without the estimate by date the dates only label the set; with it, every month was
+    // checked when read, so only days can be wrong.
+    r.push_back(BYDATE
+                    ? " CHECK THE DAY COLUMNS OF THE INPUT FORMAT (MENU ITEM 6)."
+                    : " THE COLUMNS MAY NOT FIT THE FILE: CHECK THE INPUT FORMAT (MENU ITEM 6).");
+  }
+  // The report and the output file show the ID in two columns (I2): -9 to 99.
+  if (editI(2, set.ID).find('*') != std::string::npos) {
+    r.push_back("0WARNING: ANIMAL ID " + std::to_string(set.ID) +
+                " DOES NOT FIT ITS TWO COLUMNS AND IS SHOWN AS **;");
+    r.push_back(" CHECK THE ID COLUMNS (MENU ITEM 6), OR NUMBER THE ANIMALS FROM 1 TO 99.");
+  }
+  return r;
+}
+
+}  // namespace rb

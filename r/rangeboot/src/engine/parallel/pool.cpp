@@ -1,0 +1,266 @@
+#include "parallel/pool.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+#include "parallel/park.hpp"
+#include "run/term.hpp"
+
+namespace rb {
+
+namespace {
+
+// Samples in a chunk. Small enough that the threads follow the drawing closely and finish
+// together, large enough that the claims cost nothing beside the polygons; the results of
+// a chunk fill one cache line.
+constexpr int kChunk = 4;
+static_assert(kChunk % 4 == 0);  // four results to a line
+
+// A thread with nothing to do spins this long before it sleeps. A chunk of small samples
+// is drawn in about a microsecond and a wake costs the waker a few, so the threads stay up
+// while the drawing goes on, and sleep when it has stopped (the set's sequential steps,
+// its fit, the reading of the next set), costing almost no processor time there.
+constexpr std::chrono::microseconds kSpin{5};
+
+// The drawing thread wakes a sleeping thread at most once a batch of samples, and at the
+// end of a step; a thread that takes a chunk wakes the next sleeper while more chunks
+// wait. So the wakes' cost falls on the threads with little to do.
+constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
+
+}  // namespace
+
+BootPool::BootPool(int threads)
+    : bits_(
+          std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(BANKS * MAXBOOT) * FLAGWORDS)),
+      results_(std::make_unique<Results[]>(BANKS * MAXBOOT / 4)) {
+  for (int t = 1; t < threads; ++t) {
+    auto wk = std::make_unique<Worker>();
+    wk->pts.assign(static_cast<std::size_t>(MAXPTS) * 2, 0.0);
+    wk->work.assign(static_cast<std::size_t>(LDWORK) * NCWORK, 0.0);
+    workers_.push_back(std::move(wk));
+  }
+  for (auto& wk : workers_) wk->thread = std::thread([this, w = wk.get()] { loop(*w); });
+}
+
+BootPool::~BootPool() {
+  close();
+  stop_.v.store(true, std::memory_order_seq_cst);
+  wake_.v.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_.v, 0);
+  for (auto& wk : workers_) wk->thread.join();
+}
+
+void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
+                    bool chain, std::int16_t SEED1, std::int16_t SEED2) {
+  close();
+  // No chunk of the last stretch is left and no thread is in the chain: the stretch's
+  // fields are handed on by the release of the first chunk published.
+  if (chain) {
+    chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
+    chainLive_.v.store(true, std::memory_order_release);
+  }
+  drawCon_.clear();
+  plan_ = &plan;
+  poly_ = poly;
+  nboot_ = nboot;
+  samsiz0_ = samsiz0;
+  incr_ = incr;
+  published_.fill(0);
+  chunkStart_ = 0;
+  open_ = true;
+}
+
+void BootPool::startStep(int s) {
+  // Every sample of step s - BANKS has been counted, so no thread writes this count now; the
+  // release of the step's first chunk hands the zero on.
+  const auto b = static_cast<std::size_t>(s % BANKS);
+  done_[b].v.store(0, std::memory_order_relaxed);
+  published_[b] = 0;
+  chunkStart_ = 0;
+}
+
+void BootPool::wakeOne() {
+  wake_.v.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_.v, 1);
+}
+
+void BootPool::publishChunk(int s, int end, bool wake) {
+  if (end > chunkStart_) {
+    const std::uint32_t c = posts_++;
+    chunks_[c % kRing] = Chunk{s, chunkStart_, end};
+    published_[static_cast<std::size_t>(s % BANKS)] = end;
+    chunkStart_ = end;
+    // A plain release: the drawing thread does not wait for the threads that watch the
+    // count to see it.
+    posted_.v.store(c + 1, std::memory_order_release);
+  }
+  if (wake) {
+    // Either a thread going to sleep sees the new count, or this sees it asleep: the count
+    // of sleepers is changed only by read-modify-writes, so the one that comes later in
+    // its order reads what the earlier one's thread had done before (see loop()).
+    if (sleepers_.v.fetch_add(0, std::memory_order_acq_rel) > 0) wakeOne();
+  }
+}
+
+void BootPool::publish(int s, int drawn) {
+  // Whole chunks only, and the step's last one.
+  if (drawn % kChunk != 0 && drawn != nboot_) return;
+  publishChunk(s, drawn, drawn % kWakeBatch == 0 || drawn == nboot_);
+}
+
+void BootPool::stopAt(int s, int drawn) {
+  publishChunk(s, drawn, true);
+}
+
+void BootPool::close() {
+  if (!open_) return;
+  // Nothing published is used any more: the chunks nobody has taken are counted as done
+  // unseen, and those taken are waited for, before the banks may be used again.
+  for (std::uint32_t c = 0; claim(c);) {
+    const Chunk ch = chunks_[c % kRing];
+    done_[static_cast<std::size_t>(ch.step % BANKS)].v.fetch_add(
+        static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_relaxed);
+  }
+  for (int b = 0; b < BANKS; ++b)
+    waitBank(b, published_[static_cast<std::size_t>(b)], MatView{nullptr, 0}, MatView{nullptr, 0});
+  if (chainLive_.v.load(std::memory_order_relaxed)) {
+    // A thread that saw the chain live before this store is counted in chainUsers_ (both
+    // sequentially consistent); the release of its leaving hands over its block.
+    chainLive_.v.store(false, std::memory_order_seq_cst);
+    while (chainUsers_.v.load(std::memory_order_seq_cst) != 0) cpuRelax();
+  }
+  open_ = false;
+}
+
+bool BootPool::claim(std::uint32_t& c) {
+  c = claimed_.v.load(std::memory_order_relaxed);
+  // The claims never pass the published count, so unequal means one is waiting. The
+  // acquire hands over the chunk and its samples.
+  while (c != posted_.v.load(std::memory_order_acquire)) {
+    if (claimed_.v.compare_exchange_weak(c, c + 1, std::memory_order_relaxed)) return true;
+  }
+  return false;
+}
+
+bool BootPool::helpChain() {
+  if (!chainLive_.v.load(std::memory_order_relaxed) || !chain_.wantsBlock()) return false;
+  chainUsers_.v.fetch_add(1, std::memory_order_seq_cst);
+  const bool made = chainLive_.v.load(std::memory_order_seq_cst) && chain_.produce();
+  chainUsers_.v.fetch_sub(1, std::memory_order_release);
+  return made;
+}
+
+void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(b)].v;
+  const auto need = static_cast<std::uint32_t>(n);
+  SpinClock spin(kSpin);
+  while (done.load(std::memory_order_acquire) < need) {
+    // Help with any chunk that is published; the drawing is this thread's own, so nothing
+    // more will be published while it waits. Without PTS (on closing) it only waits.
+    std::uint32_t c = 0;
+    if (PTS.data != nullptr && claim(c)) {
+      runChunk(c, evalCon_, PTS, WORK);
+      spin.reset();
+      continue;
+    }
+    if (helpChain()) {
+      spin.reset();
+    } else if (!spin.pause()) {
+      // Every chunk is taken: only the threads' ends of them remain. Either a thread that
+      // counts one sees the flag and wakes this one, or the count read here covers it.
+      callerSleeps_.v.store(true, std::memory_order_seq_cst);
+      const std::uint32_t seen = done.load(std::memory_order_seq_cst);
+      if (seen < need) parkOn(done, seen);
+      callerSleeps_.v.store(false, std::memory_order_relaxed);
+      spin.reset();
+    }
+  }
+}
+
+void BootPool::wait(int s, int n, MatView PTS, MatView WORK) {
+  waitBank(s % BANKS, n, PTS, WORK);
+}
+
+void BootPool::store(int s, int j, const bool* flags, int n) {
+  std::uint64_t* b = bits(s, j);
+  std::fill_n(b, FLAGWORDS, std::uint64_t{0});
+  for (int r = 0; r < n; ++r)
+    b[r / 64] |= static_cast<std::uint64_t>(flags[plan_->order[static_cast<std::size_t>(r)]])
+                 << (r % 64);
+}
+
+void BootPool::load(int s, int j, bool* flags, int n) const {
+  const std::uint64_t* b = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+  for (int r = 0; r < n; ++r)
+    flags[plan_->order[static_cast<std::size_t>(r)]] = ((b[r / 64] >> (r % 64)) & 1u) != 0;
+}
+
+void BootPool::loop(Worker& wk) {
+  const MatView PTS{wk.pts.data(), MAXPTS}, WORK{wk.work.data(), LDWORK};
+  SpinClock spin(kSpin);
+  for (;;) {
+    if (chainLive_.v.load(std::memory_order_relaxed) && chain_.low() && helpChain()) {
+      spin.reset();
+      continue;
+    }
+    std::uint32_t c = 0;
+    if (claim(c)) {
+      // More chunks wait than this thread takes: a sleeper can help.
+      if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
+          sleepers_.v.load(std::memory_order_relaxed) > 0)
+        wakeOne();
+      runChunk(c, wk.con, PTS, WORK);
+      spin.reset();
+      continue;
+    }
+    if (stop_.v.load(std::memory_order_relaxed)) return;
+    if (helpChain()) {
+      spin.reset();
+      continue;
+    }
+    if (spin.pause()) continue;
+    // Asleep until woken. Counted first, then the word, then the queue looked at again:
+    // a publisher whose chunk this look misses counts the sleepers after this count did
+    // (or this would have read its chunk), so it sees this thread and changes the word;
+    // had the word been read after that change, the chunk would have been seen too.
+    sleepers_.v.fetch_add(1, std::memory_order_seq_cst);
+    const std::uint32_t w = wake_.v.load(std::memory_order_seq_cst);
+    if (claimed_.v.load(std::memory_order_seq_cst) == posted_.v.load(std::memory_order_seq_cst) &&
+        !stop_.v.load(std::memory_order_seq_cst))
+      parkOn(wake_.v, w);
+    sleepers_.v.fetch_sub(1, std::memory_order_relaxed);
+    spin.reset();
+  }
+}
+
+void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK) {
+  const Chunk ch = chunks_[c % kRing];
+  const int s = ch.step;
+  const int samsiz = samsiz0_ + s * incr_;
+  for (int j = ch.first; j < ch.last; ++j) {
+    const std::size_t k = slot(s, j);
+    int IERR = REPLAY;
+    double AREA = 0.0;
+    const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(k) * FLAGWORDS;
+    // The next sample's flags come from the drawing thread's cache: asked for now, they
+    // arrive while this polygon is made.
+    if (j + 1 < ch.last) __builtin_prefetch(bits + FLAGWORDS);
+    if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
+      PolyMsg MSG;
+      try {
+        poly_(con, samsiz, PTS, WORK, AREA, IERR, MSG);
+      } catch (const Termination&) {
+        // Only the point sort's self-test stops inside the polygon routine; the caller
+        // repeats the sample to show its message where the sample stands.
+        IERR = REPLAY;
+      }
+    }
+    result(k) = Result{AREA, IERR};
+  }
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % BANKS)].v;
+  done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);
+  if (callerSleeps_.v.load(std::memory_order_seq_cst)) wakeWord(done, 0);
+}
+
+}  // namespace rb

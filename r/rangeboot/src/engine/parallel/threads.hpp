@@ -1,0 +1,19 @@
+// How many threads the bootstrap uses when the workspace leaves it open.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace rb {
+
+// A whole number from 1 to kMaxThreads, blanks around it allowed; anything else is no
+// count at all.
+std::optional<int> parseThreads(std::string_view text);
+
+inline constexpr int kMaxThreads = 256;
+
+// RANGEBOOT_THREADS when it holds a count, otherwise the processors this process may run
+// on (its affinity mask, which a container or taskset narrows below the machine's cores).
+int defaultThreads();
+
+}  // namespace rb

@@ -1,0 +1,267 @@
+#include "columns/columns.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "bootstrap/bootst.hpp"
+#include "bootstrap/engine.hpp"
+#include "input/rdlocs.hpp"
+#include "random/random.hpp"
+#include "run/dattim.hpp"
+#include "run/sink.hpp"
+#include "run/term.hpp"
+
+namespace rb::columns {
+
+namespace {
+
+constexpr double NONE = std::numeric_limits<double>::quiet_NaN();
+
+// A record without its carriage control and surrounding blanks.
+std::string recordText(std::string_view r) {
+  if (!r.empty()) r.remove_prefix(1);
+  while (!r.empty() && r.back() == ' ') r.remove_suffix(1);
+  while (!r.empty() && r.front() == ' ') r.remove_prefix(1);
+  return std::string(r);
+}
+
+std::string joinRecords(const std::vector<std::string>& recs) {
+  std::string s;
+  for (const auto& r : recs) {
+    const std::string t = recordText(r);
+    if (t.empty()) continue;
+    if (!s.empty()) s += ' ';
+    s += t;
+  }
+  return s;
+}
+
+// The receiver: every call of the bootstrap becomes rows of the columns.
+class Receiver : public SetReceiver {
+ public:
+  Receiver(Columns& c, const std::function<void()>& checkpoint) : c_(c), check_(checkpoint) {}
+
+  RecordSink& console() override { return quiet_; }
+  RecordSink& messages() override { return quiet_; }
+
+  void beginSet(const LOCSET&) override {
+    mark_ = c_.steps.set.size();
+    areaAll_.reset();
+  }
+
+  void sampleSize(const LOCSET&, const StepResult& r) override {
+    auto& s = c_.steps;
+    s.set.push_back(current);
+    s.sample_size.push_back(r.SAMSIZ);
+    s.estimate.push_back(r.est);
+    s.std_err.push_back(r.se);
+    s.x_low.push_back(r.nlo);
+    s.x_high.push_back(r.nhi);
+    s.y_low.push_back(r.plo);
+    s.y_high.push_back(r.phi);
+    if (r.K == 1) areaAll_ = r.est;
+  }
+
+  // The notes are the report's: no asymptote, or an area of all locations above the
+  // index's interval (the curve has not levelled off where the fixes end).
+  void fit(const LOCSET& set, const FitResult& f) override {
+    const TrackingVerdicts v = trackingVerdicts(f, set.NPTS, areaAll_);
+    std::string note;
+    if (!f.n95)
+      note = recordText(NOTE_NO_ASYMPTOTE);
+    else if (v.areaAllAboveIndex)
+      note = recordText(NOTE_NOT_LEVELLED);
+    auto& t = c_.fits;
+    row(set);
+    // Each coefficient's interval is its estimate -/+ its 95% half-width, as the report and
+    // the tables give it.
+    t.index.push_back(f.A);
+    t.index_low.push_back(f.A - f.HW1);
+    t.index_high.push_back(f.A + f.HW1);
+    t.b.push_back(f.B);
+    t.b_low.push_back(f.B - f.HW2);
+    t.b_high.push_back(f.B + f.HW2);
+    t.n95.push_back(f.n95 ? *f.n95 : NONE);
+    t.area_at_n95.push_back(f.area95 ? *f.area95 : NONE);
+    t.iterations.push_back(f.iterations);
+    t.n95_above_fixes.push_back(f.n95 ? int{v.n95AboveFixes} : NO_INT);
+    t.area_all_above_index.push_back(f.n95 ? int{v.areaAllAboveIndex} : NO_INT);
+    t.status.push_back(f.IER == 0 ? "converged" : "limit");
+    t.note.push_back(std::move(note));
+  }
+
+  void fitSkipped(const LOCSET& set, std::string_view note) override {
+    row(set);
+    noFit();
+    c_.fits.status.push_back("skipped: " + recordText(note));
+    c_.fits.note.push_back(recordText(note));
+  }
+
+  // The program drops every row of such a set from its files; so are they here.
+  void setFailed(const LOCSET& set, const std::vector<std::string>&) override {
+    auto& s = c_.steps;
+    for (auto* v : {&s.set, &s.sample_size}) v->resize(mark_);
+    for (auto* v : {&s.estimate, &s.std_err, &s.x_low, &s.x_high, &s.y_low, &s.y_high})
+      v->resize(mark_);
+    areaAll_.reset();
+    row(set);
+    noFit();
+    c_.fits.status.push_back("skipped: " + recordText(NOTE_POLY_LOOPING));
+    c_.fits.note.push_back(recordText(NOTE_POLY_LOOPING));
+  }
+
+  void checkpoint() override {
+    if (check_) check_();
+  }
+
+  int current = 0;  // the set in hand, from 1
+
+ private:
+  void row(const LOCSET& set) {
+    auto& t = c_.fits;
+    t.set.push_back(current);
+    t.fixes.push_back(set.NPTS);
+    t.area_all.push_back(areaAll_ ? *areaAll_ : NONE);
+  }
+
+  void noFit() {
+    auto& t = c_.fits;
+    for (auto* v :
+         {&t.index, &t.index_low, &t.index_high, &t.b, &t.b_low, &t.b_high, &t.n95, &t.area_at_n95})
+      v->push_back(NONE);
+    for (auto* v : {&t.iterations, &t.n95_above_fixes, &t.area_all_above_index})
+      v->push_back(NO_INT);
+  }
+
+  Columns& c_;
+  const std::function<void()>& check_;
+  NullSink quiet_;  // the iteration table and the report's matrix messages
+  std::size_t mark_ = 0;
+  std::optional<double> areaAll_;  // the step of all locations
+};
+
+// A coordinate as the reader stores it. The one place where the callers' doubles meet the
+// engine's coordinate type.
+float coordinate(double v, std::size_t row, const char* what) {
+  const float f = static_cast<float>(v);
+  if (!std::isfinite(v))
+    throw ColumnError("row " + std::to_string(row + 1) + ": " + what + " coordinate is " +
+                      (std::isnan(v) ? "NaN" : "infinite"));
+  if (!std::isfinite(f)) {
+    char buf[32];  // the shortest text that reads back to v
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    throw ColumnError("row " + std::to_string(row + 1) + ": " + what + " coordinate " +
+                      std::string(buf, end) + " is beyond the single-precision range");
+  }
+  return f;
+}
+
+// The set that begins at row `i`, formed as RDLOCS forms it: rows while SAMSET holds, each
+// location moved east by NUDGE until it differs from those before it. Returns the row after
+// the set.
+std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCSET& s) {
+  const std::size_t n = in.north.size();
+  const bool dated = !in.month.empty();
+  auto dateOf = [&](std::size_t k) {
+    return dated ? std::array<int, 3>{in.month[k], in.day[k], in.year[k]}
+                 : std::array<int, 3>{0, 0, 0};
+  };
+  const std::size_t begin = i;
+  s.ID = in.id[i];
+  const auto d0 = dateOf(i);
+  std::copy(d0.begin(), d0.end(), s.IDATES.begin());
+  s.XY[0] = coordinate(in.north[i], i, "north (y)");
+  s.XY[1] = coordinate(in.east[i], i, "east (x)");
+  s.NPTS = 1;
+  for (++i; i < n; ++i) {
+    s.IDT = dateOf(i);
+    if (!SAMSET(s.ID, in.id[i], &s.IDATES[0], s.IDT, rs.PERIOD, rs.BYDATE)) break;
+    s.XYIN = {coordinate(in.north[i], i, "north (y)"), coordinate(in.east[i], i, "east (x)")};
+    NUDGE(MAXPTS, s.NPTS, s.XY.data(), s.XYIN);
+    if (s.NPTS == MAXPTS)
+      throw ColumnError("the set beginning at row " + std::to_string(begin + 1) +
+                        " has more than " + std::to_string(MAXPTS) + " locations");
+    const int k = s.NPTS++;
+    std::copy(s.IDT.begin(), s.IDT.end(), s.IDATES.begin() + 3 * k);
+    s.XY[2 * k] = s.XYIN[0];
+    s.XY[2 * k + 1] = s.XYIN[1];
+  }
+  s.ENDFLG = i == n;
+  s.PERTXT = PERTXT(&s.IDATES[0], &s.IDATES[3 * (s.NPTS - 1)]);
+  return i;
+}
+
+void checkShape(const ColumnInput& in) {
+  const std::size_t n = in.north.size();
+  if (in.east.size() != n || in.id.size() != n)
+    throw ColumnError("the id, north and east columns differ in length");
+  const std::size_t d = in.month.size();
+  if (d != in.day.size() || d != in.year.size() || (d != 0 && d != n))
+    throw ColumnError("the date columns must be empty or hold one value per row");
+}
+
+}  // namespace
+
+int capacity() {
+  return MAXPTS;
+}
+
+RUNSET runSettings(const ColumnSettings& s) {
+  RUNSET rs;
+  rs.MINPTS = s.minpts;
+  rs.INITSZ = s.initsz;
+  rs.INCR = s.incr;
+  rs.NBOOT = s.nboot;
+  rs.MAXIT = s.maxit;
+  rs.CRIT = s.crit;
+  rs.BYDATE = s.periods.size() == rs.PERIOD.size();
+  if (rs.BYDATE) std::copy(s.periods.begin(), s.periods.end(), rs.PERIOD.begin());
+  rs.USERST = s.start.size() == 2;
+  if (rs.USERST) rs.START = {s.start[0], s.start[1]};
+  if (s.seeds.size() == 2) {
+    rs.SEED1 = static_cast<std::int16_t>(s.seeds[0]);
+    rs.SEED2 = static_cast<std::int16_t>(s.seeds[1]);
+  } else {
+    std::string DATTXT, TIMTXT;
+    DATTIM(systemLocalTime, DATTXT, TIMTXT);
+    CLKSED(DATTXT, TIMTXT, rs.SEED1, rs.SEED2);
+  }
+  return rs;
+}
+
+Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
+                   const std::function<void()>& checkpoint) {
+  checkShape(in);
+  Columns c;
+  c.seedsStart[0] = rs.SEED1;
+  c.seedsStart[1] = rs.SEED2;
+  auto set = std::make_unique<LOCSET>();
+  auto w = std::make_unique<Workspace>();
+  w->threads = threads;
+  Receiver rcv(c, checkpoint);
+  const std::size_t n = in.north.size();
+  try {
+    for (std::size_t i = 0; i < n;) {
+      if (checkpoint) checkpoint();
+      const std::size_t begin = i;
+      i = formSet(in, i, rs, *set);
+      c.sets.firstRow.push_back(static_cast<int>(begin + 1));
+      c.sets.fixes.push_back(set->NPTS);
+      const bool run = set->NPTS >= rs.MINPTS;
+      c.sets.analysed.push_back(run);
+      rcv.current = static_cast<int>(c.sets.firstRow.size());
+      if (run) BOOTST(*set, rs, *w, rcv);
+    }
+  } catch (const Termination& t) {
+    const std::string why = joinRecords(t.reason);
+    throw std::runtime_error(why.empty() ? std::string("the bootstrap stopped") : why);
+  }
+  return c;
+}
+
+}  // namespace rb::columns
