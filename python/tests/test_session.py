@@ -1,7 +1,7 @@
 """The package against the program: the same locations, settings and seeds as a run of the
 built rangeboot (--settings, --csv, --fits) give every number of its tables bit for bit. The
-tables write each double in its shortest round-trip form, so float() of the text is the
-program's double exactly."""
+tables write each double with 17 significant digits, so float() of the text is the program's
+double exactly."""
 
 import os
 import warnings
@@ -51,7 +51,7 @@ def same(text, value, column):
     if isinstance(value, (bool, np.bool_)):
         return text == ("true" if value else "false")
     if isinstance(value, (float, np.floating)):
-        # repr is the shortest round-trip form too; it tells -0.0 from 0.0.
+        # Compared by repr, which tells -0.0 from 0.0.
         return repr(float(text)) == repr(float(value))
     if isinstance(value, (int, np.integer)):
         return int(text) == int(value)

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "common/scratch.hpp"
+#include "driver/tables.hpp"
 
 namespace {
 
 namespace col = rb::columns;
 
+// The number as the tables write it: equal texts are equal doubles.
 std::string number(double v) {
-  if (!std::isfinite(v)) return {};
-  char buf[32];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  return rb::csvNumber(v);
 }
 
 std::string flag(int v) {

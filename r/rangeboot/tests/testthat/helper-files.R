@@ -108,7 +108,7 @@ pertxt <- function(first, last) {
 }
 
 # A field of the program's tables against the package's value, exactly: the tables write
-# each double in the shortest form that reads back to it.
+# each double with 17 significant digits, which R's reader takes back exactly.
 same_field <- function(text, value) {
   if (inherits(value, "Date")) {
     lt <- as.POSIXlt(value)

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -76,7 +77,24 @@ bool blankRow(const std::vector<std::string>& f) {
 
 }  // namespace
 
-std::string csvField(const std::string& text) {
+namespace {
+
+// What a spreadsheet takes as the start of a formula.
+bool formulaStart(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// Whether csvField puts an apostrophe before the text.
+bool guarded(const std::string& text) {
+  if (text.empty()) return false;
+  if (formulaStart(text[0])) return true;
+  return text[0] == '\'' && text.size() > 1 && (formulaStart(text[1]) || text[1] == '\'');
+}
+
+}  // namespace
+
+std::string csvField(const std::string& raw) {
+  const std::string text = guarded(raw) ? "'" + raw : raw;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string q = "\"";
   for (char c : text) {
@@ -86,14 +104,39 @@ std::string csvField(const std::string& text) {
   return q + "\"";
 }
 
+std::string unguarded(const std::string& field) {
+  if (field.size() > 1 && field[0] == '\'' && guarded(field.substr(1))) return field.substr(1);
+  return field;
+}
+
 std::string namesText(const std::vector<NamedSet>& sets) {
-  std::string t = "number,name,fixes\n";
+  std::string t = "number,name,fixes,unit\n";
   for (const NamedSet& s : sets)
-    t += std::to_string(s.number) + "," + csvField(s.name) + "," + std::to_string(s.fixes) + "\n";
+    t += std::to_string(s.number) + "," + csvField(s.name) + "," + std::to_string(s.fixes) + "," +
+         csvField(s.unit) + "\n";
   return t;
 }
 
-bool readNames(const std::string& path, std::map<int, std::string>& names, std::string& why) {
+std::string unmatchedNames(const std::string& path, const std::map<int, std::string>& names,
+                           const std::set<int>& seen) {
+  std::vector<int> lost;
+  for (const auto& [n, name] : names)
+    if (seen.count(n) == 0) lost.push_back(n);
+  if (lost.empty()) return "";
+  constexpr std::size_t kListed = 10;
+  std::string list;
+  const std::size_t shown = std::min(lost.size(), kListed);
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (k > 0) list += k + 1 == shown && lost.size() <= kListed ? " and " : ", ";
+    list += std::to_string(lost[k]);
+  }
+  if (lost.size() > kListed) list += " and " + std::to_string(lost.size() - kListed) + " more";
+  return path + (lost.size() == 1 ? ": number " : ": numbers ") + list +
+         (lost.size() == 1 ? " matches" : " match") + " no animal of the input";
+}
+
+bool readNames(const std::string& path, std::map<int, std::string>& names, std::string& why,
+               std::string* unit) {
   std::string text;
   if (!readFile(path, text, why)) return false;
   CsvReader csv(text);
@@ -106,12 +149,18 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
                              "the header number,name";
     return false;
   }
-  std::size_t numberCol = 0, nameCol = 0;
-  int seen[2] = {0, 0};
+  const std::size_t header = f.size();
+  std::size_t numberCol = 0, nameCol = 0, unitCol = 0;
+  int seen[3] = {0, 0, 0};
   for (std::size_t k = 0; k < f.size(); ++k) {
     const std::string h = lowerTrimmed(f[k]);
     if (h == "number") numberCol = k, ++seen[0];
     if (h == "name") nameCol = k, ++seen[1];
+    if (h == "unit") unitCol = k, ++seen[2];
+  }
+  if (seen[2] > 1) {
+    why = at(csv.line()) + "two columns are named 'unit'";
+    return false;
   }
   for (int k = 0; k < 2; ++k) {
     const char* col = k == 0 ? "number" : "name";
@@ -122,9 +171,19 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
     }
   }
   std::map<int, std::string> got;
+  std::string theUnit;
+  int unitLine = 0;
   while (csv.next(f)) {
     if (blankRow(f)) continue;
     const int line = csv.line();
+    // More fields than the header names: most likely a name with a comma that was not
+    // quoted, which would be cut at the comma.
+    if (f.size() > header) {
+      why = at(line) + "the row has " + std::to_string(f.size()) +
+            " fields, but the header names " + std::to_string(header) +
+            "; a name holding a comma must be quoted";
+      return false;
+    }
     if (f.size() <= std::max(numberCol, nameCol)) {
       why = at(line) + "the row has " + std::to_string(f.size()) +
             (f.size() == 1 ? " field" : " fields") + ", too few for the number and the name";
@@ -137,9 +196,18 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
       why = at(line) + "the number '" + f[numberCol] + "' is not a whole number from 1 up";
       return false;
     }
-    if (!got.emplace(n, f[nameCol]).second) {
+    if (!got.emplace(n, unguarded(f[nameCol])).second) {
       why = at(line) + "number " + std::to_string(n) + " is given a second time";
       return false;
+    }
+    if (seen[2] == 1 && unitCol < f.size()) {
+      const std::string u = lowerTrimmed(f[unitCol]) == "" ? "" : f[unitCol];
+      if (!u.empty() && !theUnit.empty() && u != theUnit) {
+        why = at(line) + "the unit '" + u + "' is not the unit '" + theUnit + "' of line " +
+              std::to_string(unitLine);
+        return false;
+      }
+      if (!u.empty() && theUnit.empty()) theUnit = u, unitLine = line;
     }
   }
   if (csv.failed()) {
@@ -147,6 +215,7 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
     return false;
   }
   names = std::move(got);
+  if (unit != nullptr) *unit = theUnit;
   return true;
 }
 
