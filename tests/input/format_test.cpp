@@ -27,7 +27,7 @@ struct Decoded {
   bool ok = false;
   int id = -1;
   std::array<int, 3> date{-1, -1, -1};
-  std::array<float, 2> xy{-1.0f, -1.0f};
+  std::array<double, 2> xy{-1.0, -1.0};
 };
 
 Decoded decode(const Format& f, const std::string& line) {
@@ -159,7 +159,7 @@ struct DecodeCase {
   bool ok;
   int id;
   std::array<int, 3> date;
-  std::array<float, 2> xy;
+  std::array<double, 2> xy;
 };
 
 TEST(DecodeRecord, FieldConversionRules) {
@@ -176,49 +176,49 @@ TEST(DecodeRecord, FieldConversionRules) {
        true,
        12,
        {3, 5, 89},
-       {45123.4f, 512.3f}},
+       {45123.4, 512.3}},
       {"explicit point governs",
        kDefault,
        base("4512.3", "51.23"),
        true,
        12,
        {3, 5, 89},
-       {4512.3f, 51.23f}},
-      {"F6.0 digits", f60, base("451234", "5123"), true, 12, {3, 5, 89}, {451234.0f, 5123.0f}},
-      {"F6.0 point", f60, base("4512.3", "1.5"), true, 12, {3, 5, 89}, {4512.3f, 1.5f}},
+       {4512.3, 51.23}},
+      {"F6.0 digits", f60, base("451234", "5123"), true, 12, {3, 5, 89}, {451234.0, 5123.0}},
+      {"F6.0 point", f60, base("4512.3", "1.5"), true, 12, {3, 5, 89}, {4512.3, 1.5}},
       {"short record: east blank",
        kDefault,
        base("451234", "").substr(0, 33),
        true,
        12,
        {3, 5, 89},
-       {45123.4f, 0.0f}},
+       {45123.4, 0.0}},
       {"record ending inside a field",
        kDefault,
        base("451234", "").substr(0, 30),
        true,
        12,
        {3, 5, 89},
-       {45.1f, 0.0f}},
-      {"all blank", kDefault, "", true, 0, {0, 0, 0}, {0.0f, 0.0f}},
+       {45.1, 0.0}},
+      {"all blank", kDefault, "", true, 0, {0, 0, 0}, {0.0, 0.0}},
       {"blanks inside fields",
        kDefault,
        place({{11, "1 "}, {15, " 1"}, {28, "4 5 1 "}}),
        true,
        1,
        {1, 0, 0},
-       {45.1f, 0.0f}},
-      {"signs", kDefault, base("-451.5", "+5123"), true, 12, {3, 5, 89}, {-451.5f, 512.3f}},
-      {"exponents", wide, base("1.5E2", "15D1"), true, 12, {3, 5, 89}, {150.0f, 1.5f}},
-      {"lower-case exponent", wide, base("2.5e-1", "25d+2"), true, 12, {3, 5, 89}, {0.25f, 25.0f}},
-      {"bare signed exponent", wide, base("15+1", "-12-1"), true, 12, {3, 5, 89}, {15.0f, -0.012f}},
+       {45.1, 0.0}},
+      {"signs", kDefault, base("-451.5", "+5123"), true, 12, {3, 5, 89}, {-451.5, 512.3}},
+      {"exponents", wide, base("1.5E2", "15D1"), true, 12, {3, 5, 89}, {150.0, 1.5}},
+      {"lower-case exponent", wide, base("2.5e-1", "25d+2"), true, 12, {3, 5, 89}, {0.25, 25.0}},
+      {"bare signed exponent", wide, base("15+1", "-12-1"), true, 12, {3, 5, 89}, {15.0, -0.012}},
       {"many digits, one rounding",
        wide,
        base("123456789", "1"),
        true,
        12,
        {3, 5, 89},
-       {12345678.9f, 0.01f}},
+       {12345678.9, 0.01}},
       {"bad character", kDefault, base("45A234", "5123"), false, -1, {-1, -1, -1}, {-1, -1}},
       {"bad character in an integer",
        kDefault,
@@ -235,7 +235,7 @@ TEST(DecodeRecord, FieldConversionRules) {
       {"exponent without digits", wide, base("1.5E", ""), false, -1, {-1, -1, -1}, {-1, -1}},
       {"exponent without mantissa", wide, base("E5", ""), false, -1, {-1, -1, -1}, {-1, -1}},
       {"point in exponent", wide, base("1E1.5", ""), false, -1, {-1, -1, -1}, {-1, -1}},
-      {"beyond the float range", wide, base("1E99", ""), false, -1, {-1, -1, -1}, {-1, -1}},
+      {"beyond the double range", wide, base("1E999", ""), false, -1, {-1, -1, -1}, {-1, -1}},
       {"largest integer", ints, " 2147483647", true, 2147483647, {0, 0, 0}, {0, 0}},
       {"smallest integer", ints, "-2147483648", true, -2147483647 - 1, {0, 0, 0}, {0, 0}},
       {"integer overflow", ints, " 2147483648", false, -1, {-1, -1, -1}, {-1, -1}},
@@ -259,8 +259,8 @@ TEST(DecodeRecord, OnlyTheFirst132ColumnsCount) {
   EXPECT_EQ(line.size(), 135u);
   const Decoded d = decode(f, line);
   ASSERT_TRUE(d.ok);
-  EXPECT_EQ(d.xy[0], 123.0f);
-  EXPECT_EQ(d.xy[1], 7.0f);
+  EXPECT_EQ(d.xy[0], 123.0);
+  EXPECT_EQ(d.xy[1], 7.0);
   // Past column 132 a bad character does not matter either.
   EXPECT_TRUE(decode(f, place({{133, "XYZ"}})).ok);
 }
@@ -274,8 +274,8 @@ TEST(DecodeRecord, FieldsInDescendingOrderOfColumns) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.id, 317);
   EXPECT_EQ(d.date, (std::array<int, 3>{4, 12, 90}));
-  EXPECT_EQ(d.xy[0], 4512.34f);
-  EXPECT_EQ(d.xy[1], 5123456.0f);
+  EXPECT_EQ(d.xy[0], 4512.34);
+  EXPECT_EQ(d.xy[1], 5123456.0);
 }
 
 TEST(DecodeRecord, DefaultAndRebuiltDefaultTextsDecodeAlike) {

@@ -81,8 +81,8 @@ struct Reader {
     ADD_FAILURE() << "the run did not end";
     return io.out.str();
   }
-  float east(int k) const { return set->XY[2 * (k - 1) + 1]; }
-  float north(int k) const { return set->XY[2 * (k - 1)]; }
+  double east(int k) const { return set->XY[2 * (k - 1) + 1]; }
+  double north(int k) const { return set->XY[2 * (k - 1)]; }
 
   TempFile file;
   std::string FMTTXT;
@@ -216,45 +216,44 @@ TEST(Rdlocs, IdenticalFixesAreMovedEast) {
                   rec(1, 1, 3, 89, "45123", "51234")}));
   r.next();
   ASSERT_EQ(r.set->NPTS, 3);
-  const float e = 5123.4f;
+  const double e = 5123.4;
   EXPECT_EQ(r.east(1), e);
-  EXPECT_EQ(r.east(2), e + 0.01f);
-  EXPECT_EQ(r.east(3), (e + 0.01f) + 0.01f);
-  EXPECT_NEAR(r.east(3), 5123.42, 1e-3);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r.north(k), 4512.3f);
+  EXPECT_EQ(r.east(2), e + 0.01);
+  EXPECT_EQ(r.east(3), (e + 0.01) + 0.01);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r.north(k), 4512.3);
 }
 
-TEST(Rdlocs, IdenticalFixesAtARealEastingStillEnd) {
-  // At 512345.6 a float step is 1/32, and adding 0.01 leaves the value as it was.
-  const float e = 512345.6f;
-  ASSERT_EQ(e + 0.01f, e);
+// In single precision 0.01 changed nothing at a real easting (a float step there is
+// 1/32); in double it moves every east a file can hold in its columns.
+TEST(Rdlocs, IdenticalFixesAtARealEastingMoveByTheNudge) {
+  const double e = 512345.6;
   Reader r(lines({rec(1, 1, 1, 89, "45123", "5123456"), rec(1, 1, 2, 89, "45123", "5123456"),
                   rec(1, 1, 3, 89, "45123", "5123456")}),
            kWideEast);
   r.next();
   ASSERT_EQ(r.set->NPTS, 3);
-  const float up = std::nextafter(e, 1e9f);
   EXPECT_EQ(r.east(1), e);
-  EXPECT_EQ(r.east(2), up);
-  EXPECT_EQ(r.east(3), std::nextafter(up, 1e9f));
+  EXPECT_EQ(r.east(2), e + 0.01);
+  EXPECT_EQ(r.east(3), (e + 0.01) + 0.01);
 }
 
 TEST(Nudge, ScanRestartsAfterEveryMove) {
-  const float n = 100.0f, e = 200.0f;
+  const double n = 100.0, e = 200.0;
   // The location one nudge away comes first, so only a restarted scan sees it.
-  const std::array<float, 4> xy{n, e + 0.01f, n, e};
-  std::array<float, 2> in{n, e};
+  const std::array<double, 4> xy{n, e + 0.01, n, e};
+  std::array<double, 2> in{n, e};
   NUDGE(MAXPTS, 2, xy.data(), in);
   EXPECT_EQ(in[0], n);
-  EXPECT_EQ(in[1], (e + 0.01f) + 0.01f);
+  EXPECT_EQ(in[1], (e + 0.01) + 0.01);
 }
 
-TEST(Nudge, EndsWithADistinctLocationEverywhereInTheFloatRange) {
-  const float big = std::numeric_limits<float>::max();
-  for (float e : {0.0f, -0.0f, -1.5f, 262144.0f, 834000.0f, 1.0e7f, 3.0e30f, big}) {
-    const float e1 = std::nextafter(e, big);
-    std::array<float, 6> xy{7.0f, e, 7.0f, e1, 8.0f, std::nextafter(e1, big)};
-    std::array<float, 2> in{7.0f, e};
+TEST(Nudge, EndsWithADistinctLocationEverywhereInTheDoubleRange) {
+  const double big = std::numeric_limits<double>::max();
+  // 262144 and 834000 were past the float step of 0.01; 1E15 is past the double one.
+  for (double e : {0.0, -0.0, -1.5, 262144.0, 834000.0, 1.0e7, 1.0e15, 3.0e30, big}) {
+    const double e1 = e + 0.01 != e ? e + 0.01 : std::nextafter(e, big);
+    std::array<double, 6> xy{7.0, e, 7.0, e1, 8.0, e1 + 0.01};
+    std::array<double, 2> in{7.0, e};
     NUDGE(MAXPTS, 3, xy.data(), in);
     EXPECT_TRUE(std::isfinite(in[1])) << e;
     EXPECT_NE(in[1], e) << e;
@@ -262,12 +261,15 @@ TEST(Nudge, EndsWithADistinctLocationEverywhereInTheFloatRange) {
     if (e != big) {
       EXPECT_GT(in[1], e1) << e;
     }
+    if (e + 0.01 != e && e1 + 0.01 != e1) {
+      EXPECT_EQ(in[1], e1 + 0.01) << e;
+    }
   }
   // Locations at other north values never count.
-  std::array<float, 2> xy{1.0f, 5.0f};
-  std::array<float, 2> in{2.0f, 5.0f};
+  std::array<double, 2> xy{1.0, 5.0};
+  std::array<double, 2> in{2.0, 5.0};
   NUDGE(MAXPTS, 1, xy.data(), in);
-  EXPECT_EQ(in[1], 5.0f);
+  EXPECT_EQ(in[1], 5.0);
 }
 
 TEST(Samset, IdThenPeriodOfTheFirstLocation) {

@@ -144,11 +144,9 @@ struct Input {
   Rcpp::IntegerVector periods;  // empty, or the period of each month
 };
 
-float single(double v, int row, const char* what) {
-  const float f = static_cast<float>(v);  // as the reader stores a coordinate
-  if (!std::isfinite(f))
-    Rcpp::stop("row %d: %s coordinate %g is beyond the single-precision range", row, what, v);
-  return f;
+double coordinate(double v, int row, const char* what) {
+  if (!std::isfinite(v)) Rcpp::stop("row %d: %s coordinate %g is not a finite number", row, what, v);
+  return v;
 }
 
 SEXP runSets(const Input& in, const rb::RUNSET& settings, int threads) {
@@ -176,22 +174,23 @@ SEXP runSets(const Input& in, const rb::RUNSET& settings, int threads) {
       const R_xlen_t begin = i;
       s.ID = in.id[i];
       const auto d0 = dateOf(i);
+      s.resize(1);
       std::copy(d0.begin(), d0.end(), s.IDATES.begin());
-      s.XY[0] = single(in.north[i], static_cast<int>(i + 1), "north (y)");
-      s.XY[1] = single(in.east[i], static_cast<int>(i + 1), "east (x)");
-      s.NPTS = 1;
+      s.XY[0] = coordinate(in.north[i], static_cast<int>(i + 1), "north (y)");
+      s.XY[1] = coordinate(in.east[i], static_cast<int>(i + 1), "east (x)");
       for (++i; i < n; ++i) {
         s.IDT = dateOf(i);
         if (!rb::SAMSET(s.ID, in.id[i], &s.IDATES[0], s.IDT, rs->PERIOD, rs->BYDATE)) break;
-        s.XYIN = {single(in.north[i], static_cast<int>(i + 1), "north (y)"),
-                  single(in.east[i], static_cast<int>(i + 1), "east (x)")};
+        s.XYIN = {coordinate(in.north[i], static_cast<int>(i + 1), "north (y)"),
+                  coordinate(in.east[i], static_cast<int>(i + 1), "east (x)")};
         rb::NUDGE(rb::MAXPTS, s.NPTS, s.XY.data(), s.XYIN);
         if (s.NPTS == rb::MAXPTS) {
           Rcpp::stop("the set of id %s beginning at row %d has more than %d locations",
                      std::string(in.label[in.id[begin] - 1]), static_cast<int>(begin + 1),
                      rb::MAXPTS);
         }
-        const int k = s.NPTS++;
+        const int k = s.NPTS;
+        s.resize(k + 1);
         std::copy(s.IDT.begin(), s.IDT.end(), s.IDATES.begin() + 3 * k);
         s.XY[2 * k] = s.XYIN[0];
         s.XY[2 * k + 1] = s.XYIN[1];
