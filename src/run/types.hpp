@@ -153,6 +153,10 @@ struct Workspace {
   // run.
   std::shared_ptr<BootPool> pool;
 
+  // Room from the start for a set of 500 locations at every sample size (a few tens of
+  // kilobytes): larger sets grow it.
+  Workspace() { fit(500, 499); }
+
   // Room for a set of npts locations drawn at `sizes` sample sizes (the all-locations step
   // not counted). WORK serves the polygon, which needs a row more than PTS has, and the
   // regression, which needs a row per step.

@@ -1,6 +1,7 @@
 // Whole runs of the command line on the example: the same files as the dialogue, tables
 // that hold the files' numbers at full precision and that R and Python read, and results
 // that do not depend on the thread count or on other runs beside them.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,9 +89,9 @@ TEST_F(Run, ConsoleShowsALinePerSetAndNoDialogue) {
   EXPECT_EQ(r.err, "");
   // The closing summary's heading, then its lines.
   const std::vector<std::string> want{
-      "  1   1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   63.0",
+      "  1   1/ 1/26 -  6/28/26    72    345.21    350.46    347.05 -    353.87   63.1",
       "  2   3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   43.4",
-      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1"};
+      "  3   5/ 1/26 -  8/27/26    36    718.65    964.51    914.53 -   1014.49   80.1"};
   auto got = lines(r.out);
   ASSERT_FALSE(got.empty());
   EXPECT_TRUE(got[0].starts_with(" ID       FROM - TO      FIXES  AREA ALL     INDEX")) << got[0];
@@ -203,10 +204,18 @@ TEST_F(Run, RAndPythonReadTheTables) {
   std::vector<std::string> want;
   for (const auto& row : lines(s.read("entries.csv"))) want.push_back(fields(row)[6]);
   want.erase(want.begin());
-  const auto check = [&](const std::string& file) {
+  // R's own reading of decimal text is not always correctly rounded (it reads
+  // "168.4753484000057" one unit in the last place high), so R may be one ulp off;
+  // Python's reading is exact.
+  const auto check = [&](const std::string& file, int ulps) {
     const auto got = lines(s.read(file));
     ASSERT_EQ(got.size(), want.size()) << file;
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(num(got[i]), num(want[i])) << file;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      double g = num(got[i]);
+      const double w = num(want[i]);
+      for (int k = 0; k < ulps && g != w; ++k) g = std::nextafter(g, w);
+      EXPECT_EQ(g, w) << file << " " << got[i] << " " << want[i];
+    }
   };
   if (haveCommand("Rscript")) {
     s.write(
@@ -216,7 +225,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
         "          nrow(f) == 3, ncol(f) == 16, is.numeric(f$n95), all(f$status == 'converged'))\n"
         "writeLines(sprintf('%.17g', e$estimate), 'r.txt')\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && Rscript read.R").c_str()), 0);
-    check("r.txt");
+    check("r.txt", 1);
   } else {
     std::cout << "Rscript is not installed (Debian: r-base-core): the R reading is not tested\n";
   }
@@ -229,7 +238,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
             "assert all(r['status'] == 'converged' for r in f)\n"
             "open('py.txt', 'w').write(''.join(repr(float(r['estimate'])) + '\\n' for r in e))\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && python3 read.py").c_str()), 0);
-    check("py.txt");
+    check("py.txt", 0);
   } else {
     std::cout << "python3 is not installed: the Python reading is not tested\n";
   }

@@ -151,10 +151,10 @@ TEST(Rdlocs, SetsHoldTheirLocationsInFileOrder) {
                   rec(2, 6, 7, 90, "1", "2")}));
   r.next();
   ASSERT_EQ(r.set->NPTS, 2);
-  EXPECT_EQ(r.north(1), 45123.4f);
-  EXPECT_EQ(r.east(1), 5123.4f);
-  EXPECT_EQ(r.north(2), 4512.3f);
-  EXPECT_EQ(r.east(2), 5.5f);
+  EXPECT_EQ(r.north(1), 45123.4);
+  EXPECT_EQ(r.east(1), 5123.4);
+  EXPECT_EQ(r.north(2), 4512.3);
+  EXPECT_EQ(r.east(2), 5.5);
   EXPECT_EQ((std::vector<int>(r.set->IDATES.begin(), r.set->IDATES.begin() + 6)),
             (std::vector<int>{3, 5, 89, 4, 12, 89}));
   EXPECT_EQ(r.set->PERTXT, " 3/ 5/89 -  4/12/89");
@@ -165,8 +165,8 @@ TEST(Rdlocs, SetsHoldTheirLocationsInFileOrder) {
   r.next();
   EXPECT_EQ(r.set->ID, 2);
   EXPECT_EQ(r.set->NPTS, 1);
-  EXPECT_EQ(r.north(1), 0.1f);
-  EXPECT_EQ(r.east(1), 0.2f);
+  EXPECT_EQ(r.north(1), 0.1);
+  EXPECT_EQ(r.east(1), 0.2);
   EXPECT_EQ(r.set->PERTXT, " 6/ 7/90 -  6/ 7/90");
   EXPECT_TRUE(r.set->ENDFLG);
 }
@@ -176,8 +176,8 @@ TEST(Rdlocs, BlankLinesHoldNoFix) {
   Reader r(lines({rec(3, 1, 1, 89, "5", "7"), "", rec(3, 1, 2, 89, "6", "8"), "   "}));
   r.next();
   ASSERT_EQ(r.set->NPTS, 2);
-  EXPECT_EQ(r.north(2), 0.6f);
-  EXPECT_EQ(r.east(2), 0.8f);
+  EXPECT_EQ(r.north(2), 0.6);
+  EXPECT_EQ(r.east(2), 0.8);
   EXPECT_EQ(r.set->PERTXT, " 1/ 1/89 -  1/ 2/89");
   EXPECT_TRUE(r.set->ENDFLG);
 }
@@ -188,25 +188,25 @@ std::string manyRecords(int n, int id = 1) {
   return s;
 }
 
-TEST(Rdlocs, FiveHundredLocationsFormOneSet) {
-  Reader r(manyRecords(500));
-  EXPECT_EQ(r.all(), (Sets{{1, 500, 1}}));
-  EXPECT_EQ(r.north(500), 49.9f);
+TEST(Rdlocs, ASetCanFillTheCapacity) {
+  Reader r(manyRecords(MAXPTS));
+  EXPECT_EQ(r.all(), (Sets{{1, MAXPTS, 1}}));
+  EXPECT_EQ(r.north(MAXPTS), (MAXPTS - 1) / 10.0);
 }
 
-TEST(Rdlocs, FiveHundredAndOneOfOtherAnimalIsANewSet) {
-  Reader r(manyRecords(500) + rec(2, 1) + "\n");
-  EXPECT_EQ(r.all(), (Sets{{1, 500, 0}, {2, 1, 1}}));
+TEST(Rdlocs, ALocationOfAnotherAnimalAfterAFullSetIsANewSet) {
+  Reader r(manyRecords(MAXPTS) + rec(2, 1) + "\n");
+  EXPECT_EQ(r.all(), (Sets{{1, MAXPTS, 0}, {2, 1, 1}}));
 }
 
-TEST(Rdlocs, FiveHundredAndFirstLocationEndsTheRunNamingTheAnimalAndTheLine) {
+TEST(Rdlocs, TheLocationPastTheCapacityEndsTheRunNamingTheAnimalAndTheLine) {
   // (a blank line counts as a line of the file)
-  Reader r(manyRecords(100, 7) + "\n" + manyRecords(401, 7));
+  Reader r(manyRecords(100, 7) + "\n" + manyRecords(MAXPTS - 99, 7));
   EXPECT_EQ(r.fatal(),
-            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:        500\n"
+            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:       8898\n"
             "ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;\n"
-            "THE FIRST TOO MANY IS LINE 502 OF THE INPUT FILE:\n"
-            "           7   1  1 89     400         2000\n"
+            "THE FIRST TOO MANY IS LINE 8900 OF THE INPUT FILE:\n"
+            "           7   1  1 89     8798        2000\n"
             "REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4).\n" +
                 kAbnormalEnd.substr(1));
 }
@@ -327,10 +327,10 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
            std::to_string(rec(1, 1).size() + 7) + ":\n" + rec(1, 1) + "      ?\n"},
       {"NUL byte in a field", lines({place({{11, " 1"}, {15, std::string(1, '\0')}})}), 0, false,
        bad + "LINE 1 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n           1  ?\n"},
-      {"north beyond single precision", lines({rec(1, 1, 1, 89, "1.E39")}), 0, false,
+      {"north beyond the double range", lines({rec(1, 1, 1, 89, "1.E999")}), 0, false,
        "NUMBER TOO LARGE FOR ITS FIELD IN DATA\n"
        "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
-           rec(1, 1, 1, 89, "1.E39") + "\n"},
+           rec(1, 1, 1, 89, "1.E999") + "\n"},
       {"east field blank", lines({rec(1, 1), cut}), 0, false,
        "MISSING COORDINATE IN DATA\n"
        "LINE 2 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44), BLANK:\n" +

@@ -274,19 +274,20 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
   }
 }
 
-// A 501st fix of one animal would end the program's run; the command says so beforehand.
+// A fix past the program's capacity (8898) would end its run; the command says so
+// beforehand.
 TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   Scratch s("warn");
   std::string csv = "id,t,e,n\n";
-  for (int k = 0; k < 1001; ++k) csv += "big,2020-01-01," + std::to_string(k) + ",0\n";
+  for (int k = 0; k < 17797; ++k) csv += "big,2020-01-01," + std::to_string(k) + ",0\n";
   for (int k = 2; k <= 100; ++k) csv += "a" + std::to_string(k) + ",2020-01-01,5,5\n";
   s.write("in.csv", csv);
   const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string want =
-      "rangeprep: warning: animal 1 (big) has 1001 fixes, more than the 500 rangeboot holds in "
+      "rangeprep: warning: animal 1 (big) has 17797 fixes, more than the 8898 rangeboot holds in "
       "one location set (the run stops there); use --thin 3, or the estimate by date (settings "
-      "item 4) with periods of at most 500 fixes\n";
+      "item 4) with periods of at most 8898 fixes\n";
   for (int k = 2; k <= 100; ++k)
     want += "rangeprep: warning: animal " + std::to_string(k) + " (a" + std::to_string(k) +
             ") has 1 fix, fewer than the minimum of 10; rangeboot will skip it\n";
@@ -295,7 +296,7 @@ TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
       "asterisks (**)\n";
   EXPECT_EQ(r.err, want);
   const auto lines = fileLines(s / "loc.dat");
-  ASSERT_EQ(lines.size(), 1001u + 99u);
+  ASSERT_EQ(lines.size(), 17797u + 99u);
   EXPECT_EQ(lines.back(), " 100  1  1 20        5       5");
 }
 
