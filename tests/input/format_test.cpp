@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -300,6 +302,70 @@ TEST(DecodeRecord, DefaultAndRebuiltDefaultTextsDecodeAlike) {
   }
   // The columns the default text skips (17, 20, 23) are never read by either.
   EXPECT_TRUE(decode(a, lines[3]).ok);
+}
+
+}  // namespace
+}  // namespace rb
+
+namespace rb {
+namespace {
+
+// A coordinate is the double nearest the decimal value its field writes. Below 2^53 digits
+// and 10^22 the digits over 10^d is that, as one division of two exact doubles; beyond,
+// the compiler's own reading of the same decimal literal (correctly rounded) is.
+TEST(DecodeRecord, CoordinatesAreTheDoublesNearestTheirDecimalValues) {
+  const Format f = parsed("(T1,I1,T60,I1,I1,I1,T2,F25.0,T29,F25.0)");
+  const auto field = [](const std::string& v) {
+    return std::string(25 - std::min<std::size_t>(v.size(), 25), ' ') + v;
+  };
+  struct Case {
+    std::string text;
+    int digits;
+    double want;
+  };
+  const std::vector<Case> cases = {
+      // metres with a decimal at UTM size: a float would be 4512345.5 or .25 off
+      {"45123453", 1, 4512345.3},
+      {"5112347", 1, 511234.7},
+      {"451234530", 2, 4512345.30},
+      {"4512345.3", 1, 4512345.3},  // a written point governs
+      {"4512345.678", 0, 4512345.678},
+      // digit strings beyond 2^53: the division of doubles would round twice
+      {"123456789012345678", 2, 1234567890123456.78},
+      {"9007199254740993", 0, 9007199254740993.0},
+      {"90071992547409935", 1, 9007199254740993.5},
+      {"12345678901234567890123", 3, 12345678901234567890.123},
+      {"-45123453", 1, -4512345.3},
+      {"1", 9, 1e-9},
+  };
+  for (const Case& c : cases) {
+    Format g = f;
+    g.field[F_NORTH].digits = c.digits;
+    g.field[F_EAST].digits = c.digits;
+    std::string line = "1" + field(c.text) + "  " + field(c.text);
+    int id = 0;
+    std::array<int, 3> date{};
+    std::array<double, 2> xy{};
+    ASSERT_TRUE(decodeRecord(g, line, id, date, xy)) << c.text;
+    EXPECT_EQ(xy[0], c.want) << c.text << " / 10^" << c.digits;
+    EXPECT_EQ(xy[1], c.want) << c.text << " / 10^" << c.digits;
+  }
+  // Random digits of up to 15 places with up to 9 implied decimals.
+  std::mt19937_64 g(20261224);
+  for (int k = 0; k < 2000; ++k) {
+    const long long digits = static_cast<long long>(g() % 1000000000000000ULL);
+    const int d = static_cast<int>(g() % 10);
+    Format h = f;
+    h.field[F_NORTH].digits = d;
+    const std::string line = "1" + field(std::to_string(digits)) + "  " + field("0");
+    int id = 0;
+    std::array<int, 3> date{};
+    std::array<double, 2> xy{};
+    ASSERT_TRUE(decodeRecord(h, line, id, date, xy));
+    constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double exact = static_cast<double>(digits) / kPow10[d];  // both exact
+    ASSERT_EQ(xy[0], exact) << digits << " / 10^" << d;
+  }
 }
 
 }  // namespace
