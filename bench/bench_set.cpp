@@ -25,9 +25,9 @@
 #include <numeric>
 #include <ostream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <streambuf>
-#include <span>
 #include <vector>
 
 #include "bench_common.hpp"

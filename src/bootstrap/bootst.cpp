@@ -94,7 +94,7 @@ struct Boot {
   Workspace& w;
   const BootHooks& hooks;
   GatherPlan plan{};
-  std::vector<int> sizes;  // the set's sample sizes, rising
+  std::vector<int> sizes{};  // the set's sample sizes, rising
   int dups = -1;
   decltype(&POLY) poly = nullptr;  // the polygon routine for the plan's gathers
   std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
@@ -287,8 +287,9 @@ struct Boot {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
-    pool.open(plan, poly, rs.NBOOT, std::span<const int>(sizes).subspan(static_cast<std::size_t>(first)),
-              chained, rs.SEED1, rs.SEED2);
+    pool.open(plan, poly, rs.NBOOT,
+              std::span<const int>(sizes).subspan(static_cast<std::size_t>(first)), chained,
+              rs.SEED1, rs.SEED2);
     cursor = ChainCursor{&pool.chain()};
     struct Closer {
       BootPool& p;

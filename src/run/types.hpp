@@ -85,7 +85,7 @@ struct RUNSET {
 struct LOCSET {
   int ID = 0;
   int NPTS = 0;
-  std::vector<double> XY;  // XY(1,k) north, XY(2,k) east: XY[2(k-1)], XY[2(k-1)+1]
+  std::vector<double> XY;   // XY(1,k) north, XY(2,k) east: XY[2(k-1)], XY[2(k-1)+1]
   std::vector<int> IDATES;  // month, day, year of location k: IDATES[3(k-1) ...]
   std::string PERTXT = std::string(19, ' ');
   // reader state
@@ -134,17 +134,17 @@ class BootPool;  // parallel/pool.hpp
 // Every array the bootstrap and the regression use, made by the driver and grown by the
 // bootstrap to the largest set the run meets (fit()); they never shrink.
 struct Workspace {
-  FlagArray flags;                     // one per location
+  FlagArray flags;  // one per location
   std::array<double, MAXBOOT> areas{};
-  std::vector<double> PTS;             // rows x 2, column-major: rows = PTS.size() / 2
-  std::vector<double> X;               // one per sample size, the all-locations step included
+  std::vector<double> PTS;  // rows x 2, column-major: rows = PTS.size() / 2
+  std::vector<double> X;    // one per sample size, the all-locations step included
   std::vector<double> Y;
   std::array<double, 2> P{};
   std::array<double, 2> HW{};
   std::vector<double> DER;   // X.size() x 2
   std::vector<double> YHAT;  // X.size()
   std::vector<double> WORK;  // rows x NCWORK: rows = WORK.size() / NCWORK
-  int lastHeaderId = -999;  // animal ID whose results-table header was written last
+  int lastHeaderId = -999;   // animal ID whose results-table header was written last
   bool lastHeaderSet = false;
   // Threads that take the polygons of a sample size: 0 means one per core of the machine,
   // 1 the calling thread alone. The program leaves it at 0; tests compare thread counts.

@@ -73,9 +73,8 @@ std::vector<std::map<std::string, std::string>> table(const std::string& text) {
 // A count in 3 columns: itself, or asterisks from 1000 on.
 std::string countField(long long v) {
   if (v >= 1000) return "***";
-  char b[8];
-  std::snprintf(b, sizeof b, "%3lld", v);
-  return b;
+  const std::string t = std::to_string(v);
+  return std::string(3 - t.size(), ' ') + t;
 }
 
 // An area in F10.2: the value to its printed precision where it fits, otherwise ten
@@ -100,7 +99,8 @@ class Large : public ::testing::Test {
   Scratch s;
 };
 
-const char* const kFiles = "--output output.txt --report report.txt --csv entries.csv --fits fits.csv";
+const char* const kFiles =
+    "--output output.txt --report report.txt --csv entries.csv --fits fits.csv";
 
 TEST_F(Large, TwoThousandFixesAtLogSpacedSizes) {
   s.write("big.dat", fixes(2000, 1));
@@ -126,7 +126,9 @@ TEST_F(Large, TwoThousandFixesAtLogSpacedSizes) {
     EXPECT_EQ(e.at("fixes"), "2000") << where;
     EXPECT_EQ(o.substr(23, 3), "***") << where;  // TOT
     const long long sam = std::stoll(e.at("sample_size"));
-    if (i > 0) EXPECT_GT(sam, std::stoll(entries[i - 1].at("sample_size"))) << where;
+    if (i > 0) {
+      EXPECT_GT(sam, std::stoll(entries[i - 1].at("sample_size"))) << where;
+    }
     EXPECT_EQ(o.substr(27, 3), countField(sam)) << where;  // SAM
     const char* const cols[] = {"estimate", "std_err", "x_low", "x_high", "y_low", "y_high"};
     for (int k = 0; k < 6; ++k) {
@@ -192,7 +194,8 @@ TEST_F(Large, ListedSizesASetCannotDrawAreLeftOutWithOneWarning) {
             "rangeboot: warning: --sizes: 1 of the sizes listed is not from 3 to 47 and left out "
             "for ID 2 (48 locations); every set leaves out those outside 3 to its locations - 1\n");
   std::map<std::string, std::vector<std::string>> sizes;
-  for (const auto& e : table(s.read("entries.csv"))) sizes[e.at("id")].push_back(e.at("sample_size"));
+  for (const auto& e : table(s.read("entries.csv")))
+    sizes[e.at("id")].push_back(e.at("sample_size"));
   EXPECT_EQ(sizes["1"], (std::vector<std::string>{"3", "10", "40", "60", "72"}));
   EXPECT_EQ(sizes["2"], (std::vector<std::string>{"3", "10", "40", "48"}));
   EXPECT_EQ(sizes["3"], (std::vector<std::string>{"3", "10", "36"}));
@@ -209,7 +212,8 @@ TEST_F(Large, OneThreadAndManyWriteTheSameFilesForBigSetsAndEverySchedule) {
           runArgs(s, "--settings few.def --replace --quiet --threads " + std::to_string(threads) +
                          " " + sizes + kFiles + " big.dat");
       ASSERT_EQ(r.status, 0) << r.err;
-      for (const char* f : {"output.txt", "entries.csv", "fits.csv"}) files[threads].push_back(s.read(f));
+      for (const char* f : {"output.txt", "entries.csv", "fits.csv"})
+        files[threads].push_back(s.read(f));
       files[threads].push_back(mask(s.read("report.txt")));
     }
     EXPECT_FALSE(files[1][0].empty());
@@ -222,12 +226,12 @@ TEST_F(Large, OneThreadAndManyWriteTheSameFilesForBigSetsAndEverySchedule) {
 // 668.29.
 TEST_F(Large, SmallRangesKeepTheirWrittenDecimals) {
   const int offsets[40][2] = {
-      {-144, -33}, {1, -88},   {46, 63},   {-24, -146}, {-78, 11},  {-28, 145},  {-52, -5},
-      {123, 82},   {146, 23},  {-120, 87}, {61, 60},    {-70, 46},  {-76, 40},   {23, -146},
-      {1, 66},     {82, -123}, {35, 144},  {-26, 7},    {-22, 43},  {126, -78},  {-83, -123},
-      {58, -48},   {-18, -62}, {-126, -77}, {37, -76},  {80, 125},  {-145, 30},  {41, 8},
-      {7, -83},    {-86, 120}, {-69, -43}, {144, -35},  {-7, 49},   {-39, -77},  {-74, 48},
-      {42, -66},   {-86, 29},  {47, 49},   {74, -54},   {-64, 38}};
+      {-144, -33}, {1, -88},   {46, 63},    {-24, -146}, {-78, 11}, {-28, 145}, {-52, -5},
+      {123, 82},   {146, 23},  {-120, 87},  {61, 60},    {-70, 46}, {-76, 40},  {23, -146},
+      {1, 66},     {82, -123}, {35, 144},   {-26, 7},    {-22, 43}, {126, -78}, {-83, -123},
+      {58, -48},   {-18, -62}, {-126, -77}, {37, -76},   {80, 125}, {-145, 30}, {41, 8},
+      {7, -83},    {-86, 120}, {-69, -43},  {144, -35},  {-7, 49},  {-39, -77}, {-74, 48},
+      {42, -66},   {-86, 29},  {47, 49},    {74, -54},   {-64, 38}};
   std::string data;
   for (int k = 0; k < 40; ++k) {
     char b[64];
@@ -242,7 +246,8 @@ TEST_F(Large, SmallRangesKeepTheirWrittenDecimals) {
   d[10] = " 13 20  1";
   d[11] = " 22 28  1";
   s.write("metres.def", joinLines(d));
-  const CmdResult r = runArgs(s, std::string("--settings metres.def --quiet ") + kFiles + " mammal.dat");
+  const CmdResult r =
+      runArgs(s, std::string("--settings metres.def --quiet ") + kFiles + " mammal.dat");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto out = lines(s.read("output.txt"));
   ASSERT_FALSE(out.empty());

@@ -1,9 +1,9 @@
 // Whole runs of the command line on the example: the same files as the dialogue, tables
 // that hold the files' numbers at full precision and that R and Python read, and results
 // that do not depend on the thread count or on other runs beside them.
-#include <cmath>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 

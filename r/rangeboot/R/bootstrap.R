@@ -46,8 +46,8 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
   }
   n <- length(x)
   if (n < 3L) stop(sprintf("at least 3 locations are needed, there are %d", n), call. = FALSE)
-  if (n > 500L) {
-    stop(sprintf("a set holds at most 500 locations, there are %d", n), call. = FALSE)
+  if (n > 8898L) {
+    stop(sprintf("a set holds at most 8898 locations, there are %d", n), call. = FALSE)
   }
   s <- check_settings(nboot = nboot, initsz = initsz, incr = incr, crit = crit,
                       maxit = maxit, start = start, seeds = seeds, threads = threads)

@@ -25,7 +25,7 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10, ...)
 \details{
   A set is a run of consecutive rows of one \code{id} and, with \code{periods}, of one
   period (the period of a location is that of its month). An animal that comes back later
-  in the data starts a new set. A set holds at most 500 locations. Locations that repeat
+  in the data starts a new set. A set holds at most 8898 locations. Locations that repeat
   one before them in the set exactly are moved 0.01 east until they differ.
 }
 \value{

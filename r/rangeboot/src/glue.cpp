@@ -145,7 +145,8 @@ struct Input {
 };
 
 double coordinate(double v, int row, const char* what) {
-  if (!std::isfinite(v)) Rcpp::stop("row %d: %s coordinate %g is not a finite number", row, what, v);
+  if (!std::isfinite(v))
+    Rcpp::stop("row %d: %s coordinate %g is not a finite number", row, what, v);
   return v;
 }
 
