@@ -12,6 +12,7 @@ namespace rb {
 namespace {
 
 constexpr int kRecordWidth = 132;  // columns of a record that count
+constexpr double kMaxCoordinate = 3.4028234663852886e38;
 
 // The non-blank characters of a field: blanks anywhere in a numeric field are ignored,
 // and columns past the end of the line are blanks. At most a whole record of them.
@@ -111,7 +112,10 @@ Kind toReal(const FieldText& t, int digits, double& v) {
   expo -= point ? frac : digits;
   std::snprintf(norm.data() + m, norm.size() - m, "e%lld", expo);
   const double f = std::strtod(norm.data(), nullptr);
-  if (!std::isfinite(f)) return Kind::TooLarge;  // beyond the double range of a coordinate
+  // Beyond what a coordinate may be: about 3.4E38 (the largest float, the bound the
+  // program has always had), so that the products of coordinates the polygon forms stay
+  // finite in double.
+  if (!(std::fabs(f) <= kMaxCoordinate)) return Kind::TooLarge;
   v = f;
   return Kind::None;
 }

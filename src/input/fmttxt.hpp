@@ -51,7 +51,7 @@ struct DecodeFault {
 // as written, each rounded once.
 // Decodes one record (only its first 132 characters count; a shorter one reads as if
 // blank-filled). False when a numeric field holds a character that is not allowed, or a
-// value that does not fit (an integer beyond 32 bits, a real beyond the double range); the
+// value that does not fit (an integer beyond 32 bits, a coordinate beyond about 3.4E38); the
 // outputs are then untouched and `fault`, when given, says which field failed and how.
 bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<int, 3>& date,
                   std::array<double, 2>& xy, DecodeFault* fault = nullptr);

@@ -55,7 +55,7 @@ TEST_F(BadInput, EachFaultIsNamedByLineFieldAndText) {
   const std::string l40 = example[39].substr(0, 23) + "x" + example[39].substr(24);
   const std::string all = joinLines(example);
   const std::string l20 = example[19].substr(0, 3) + "13" + example[19].substr(5);
-  const std::string big = example[9].substr(0, 12) + "1.0E999" + example[9].substr(19);
+  const std::string big = example[9].substr(0, 12) + "1.0E39 " + example[9].substr(19);
   const std::vector<Case> cases = {
       {"a letter in an east field",
        with(40, l40),
@@ -68,7 +68,7 @@ TEST_F(BadInput, EachFaultIsNamedByLineFieldAndText) {
        {"MISSING COORDINATE IN DATA",
         "LINE 156 OF THE INPUT FILE, FIELD EAST (COLUMNS 21-26), BLANK:",
         example[155].substr(0, 19)}},
-      {"a value beyond double precision",
+      {"a value beyond the range of a coordinate",
        with(10, big),
        kAnswers,
        {"NUMBER TOO LARGE FOR ITS FIELD IN DATA",

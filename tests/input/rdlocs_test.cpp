@@ -327,10 +327,10 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
            std::to_string(rec(1, 1).size() + 7) + ":\n" + rec(1, 1) + "      ?\n"},
       {"NUL byte in a field", lines({place({{11, " 1"}, {15, std::string(1, '\0')}})}), 0, false,
        bad + "LINE 1 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n           1  ?\n"},
-      {"north beyond the double range", lines({rec(1, 1, 1, 89, "1.E999")}), 0, false,
+      {"north beyond the range of a coordinate", lines({rec(1, 1, 1, 89, "1.E39")}), 0, false,
        "NUMBER TOO LARGE FOR ITS FIELD IN DATA\n"
        "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
-           rec(1, 1, 1, 89, "1.E999") + "\n"},
+           rec(1, 1, 1, 89, "1.E39") + "\n"},
       {"east field blank", lines({rec(1, 1), cut}), 0, false,
        "MISSING COORDINATE IN DATA\n"
        "LINE 2 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44), BLANK:\n" +

@@ -144,9 +144,12 @@ struct Input {
   Rcpp::IntegerVector periods;  // empty, or the period of each month
 };
 
+// The program's bound on a coordinate (the largest float), which keeps the polygon's
+// products finite.
 double coordinate(double v, int row, const char* what) {
-  if (!std::isfinite(v))
-    Rcpp::stop("row %d: %s coordinate %g is not a finite number", row, what, v);
+  if (!(std::fabs(v) <= 3.4028234663852886e38))
+    Rcpp::stop("row %d: %s coordinate %g is beyond the range of a coordinate (3.4E38)", row, what,
+               v);
   return v;
 }
 

@@ -13,6 +13,7 @@ test_that("bad coordinates and settings of one set are refused", {
     list(quote(hr_bootstrap(x, y[-1])), "'x' and 'y' differ in length: 72 and 71"),
     list(quote(hr_bootstrap(x[1:2], y[1:2])), "at least 3 locations"),
     list(quote(hr_bootstrap(rep(x, 124), rep(y, 124))), "at most 8898 locations, there are 8928"),
+    list(quote(hr_bootstrap(replace(x, 1, 1e39), y)), "row 1: east \\(x\\).*beyond the range"),
     list(quote(hr_bootstrap(x, y, nboot = 0)), "'nboot' must be a whole number from 1 to 2000"),
     list(quote(hr_bootstrap(x, y, nboot = 2001)), "'nboot'"),
     list(quote(hr_bootstrap(x, y, nboot = 10.5)), "'nboot'"),
