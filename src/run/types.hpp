@@ -20,7 +20,9 @@ namespace rb {
 // of some deviate; at 8899 the first location no deviate reaches appears (whatever the
 // seeds), at 20 000 one in 15 is never drawn, at 100 000 half are. A subsample that can
 // never hold some locations gives biased areas with no sign of it, so larger sets are
-// refused as too large, like any set beyond the capacity.
+// refused as too large, like any set beyond the capacity. Below the bound the shares of
+// the draws still differ from location to location: within 5% of the mean at 500, from
+// 0.79 to 1.22 of it at 2000 and from 0.27 to 1.63 at 8898 (over the generator's cycle).
 inline constexpr int MAXPTS = 8898;
 inline constexpr int MAXBOOT = 2000;  // bootstrap areas held per sample size
 // The most the minimum number of locations may be: what its three columns in the menu, the
