@@ -80,10 +80,10 @@ struct Pair {
   rb::ChainCursor cur;
   std::int16_t s1, s2;
   int n;
-  std::vector<int> rank = std::vector<int>(rb::MAXPTS);
+  std::vector<int> rank;
 
   Pair(std::int16_t a1, std::int16_t a2, int npts, std::mt19937* shuffle)
-      : s1(a1), s2(a2), n(npts) {
+      : s1(a1), s2(a2), n(npts), rank(static_cast<std::size_t>(npts)) {
     std::iota(rank.begin(), rank.begin() + n, 0);
     if (shuffle) std::shuffle(rank.begin(), rank.begin() + n, *shuffle);
     chain->open(a1, a2, n, rank.data());
@@ -103,7 +103,7 @@ struct Pair {
     // A cache line's room at least, as the pool gives: nothing past the sample's words is
     // written.
     std::vector<std::uint64_t> bits(
-        static_cast<std::size_t>(std::max(rb::flagWords(n), rb::FLAGWORDS)) + 8, 0);
+        static_cast<std::size_t>(std::max(rb::flagWords(n), rb::FLAGWORDS)), 0);
     const int picks = include ? samsiz : n - samsiz;
     const bool ok = rb::splitSample(cur, n, picks, include, bits.data());
     EXPECT_EQ(ok, !ended) << n << " " << samsiz;
