@@ -32,7 +32,7 @@ TEST(SampleSizes, EveryKthSizeFromTheFirstBelowTheSet) {
     Sizes want;
   };
   const std::vector<Case> cases = {
-      {3, 1, 10, {3, 4, 5, 6, 7, 8, 9}},  // the design's example: 7 steps
+      {3, 1, 10, {3, 4, 5, 6, 7, 8, 9}},  // 7 steps, DRAWIN for 3 to 5 and DRAWEX above
       {3, 2, 10, {3, 5, 7, 9}},
       {4, 3, 10, {4, 7}},
       {9, 1, 10, {9}},
