@@ -24,7 +24,7 @@ inline rb::RUNSET benchSettings() {
 inline rb::LOCSET randomSet(unsigned seed) {
   rb::LOCSET set;
   set.ID = 1;
-  set.NPTS = rb::MAXPTS;
+  set.resize(500);  // the benchmark set: 500 fixes
   set.PERTXT = " 3/ 5/89 -  4/12/89";
   std::mt19937 gen(seed);
   // A 5 km square in metres; at this size a 32-bit real resolves half a metre. Repeats are

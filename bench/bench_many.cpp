@@ -51,11 +51,11 @@ std::vector<rb::LOCSET> makeSets(int count) {
   for (int k = 0; k < count; ++k) {
     rb::LOCSET& set = sets[static_cast<std::size_t>(k)];
     set.ID = k + 1;
-    set.NPTS = kFixes;
+    set.resize(kFixes);
     set.PERTXT = " 3/ 5/89 -  4/12/89";
     for (int i = 0; i < kFixes; ++i) {
-      set.XY[static_cast<std::size_t>(2 * i)] = static_cast<float>(4500000.0 + d(gen));
-      set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<float>(600000.0 + d(gen));
+      set.XY[static_cast<std::size_t>(2 * i)] = static_cast<double>(4500000.0 + d(gen));
+      set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<double>(600000.0 + d(gen));
     }
   }
   return sets;

@@ -34,20 +34,23 @@ std::vector<std::vector<std::pair<double, double>>> makeSets(int n) {
 
 // POLY on the fixes in their drawn order, or (presorted) in ascending x, then y, the order
 // in which the bootstrap gathers a subsample.
+constexpr int kCap = 500;  // rows of PTS: the largest set measured
+
 void polyBench(benchmark::State& state, bool presorted, decltype(&rb::POLY) poly = &rb::POLY) {
   const int n = static_cast<int>(state.range(0));
   auto sets = makeSets(n);
   if (presorted)
     for (auto& set : sets) std::sort(set.begin(), set.end());
   // Column-major copies of each set, ready to be dropped into PTS (which POLY sorts).
-  std::vector<std::array<double, 2 * rb::MAXPTS>> src(kSets);
+  std::vector<std::array<double, 2 * kCap>> src(kSets);
   for (int s = 0; s < kSets; ++s)
     for (int i = 0; i < n; ++i) {
       src[s][i] = sets[s][i].first;
-      src[s][rb::MAXPTS + i] = sets[s][i].second;
+      src[s][kCap + i] = sets[s][i].second;
     }
   rb::Workspace ws;
-  rb::MatView pts{ws.PTS.data(), rb::MAXPTS};
+  ws.fit(kCap, 0);
+  rb::MatView pts{ws.PTS.data(), kCap};
   rb::MatView work{ws.WORK.data(), rb::LDWORK};
   std::istringstream in;
   std::ostringstream out;
@@ -56,7 +59,7 @@ void polyBench(benchmark::State& state, bool presorted, decltype(&rb::POLY) poly
   int s = 0;
   for (auto _ : state) {
     std::copy_n(src[s].data(), n, ws.PTS.data());
-    std::copy_n(src[s].data() + rb::MAXPTS, n, ws.PTS.data() + rb::MAXPTS);
+    std::copy_n(src[s].data() + kCap, n, ws.PTS.data() + kCap);
     double area = 0.0;
     int ierr = 0;
     poly(con, n, pts, work, area, ierr, msg);

@@ -25,6 +25,7 @@
 #include <numeric>
 #include <ostream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <streambuf>
 #include <vector>
@@ -106,7 +107,8 @@ double timeBaseline(const rb::LOCSET& set, std::vector<double>& means, std::ostr
   std::sort(order.begin(), order.end(), [&](int a, int b) { return sorted[a] < sorted[b]; });
   std::vector<P2> byRank(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r) byRank[r] = sorted[order[r]];
-  std::array<bool, rb::MAXPTS> flags{};
+  std::vector<char> flagBytes(static_cast<std::size_t>(n));
+  const std::span<bool> flags(reinterpret_cast<bool*>(flagBytes.data()), flagBytes.size());
   std::vector<P2> p(static_cast<std::size_t>(n)), h(static_cast<std::size_t>(2 * n + 1));
   means.clear();
   for (int size = kInitsz; size <= n; ++size) {
@@ -138,7 +140,8 @@ double timeDraws(const rb::LOCSET& set, std::ostream& sink, bool own) {
   rb::Console con(cin, sink, false);
   const int n = set.NPTS;
   std::int16_t s1 = kSeed1, s2 = kSeed2;
-  std::array<bool, rb::MAXPTS> flags{};
+  std::vector<char> flagBytes(static_cast<std::size_t>(n));
+  const std::span<bool> flags(reinterpret_cast<bool*>(flagBytes.data()), flagBytes.size());
   long long picked = 0;
   const auto t0 = std::chrono::steady_clock::now();
   for (int size = kInitsz; size < n; ++size)

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rb::LoadFault fault;
   if (rb::LODDEF(in, rs, fault)) {
     rb::Format fmt;
-    if (rs.NBOOT < 1 || rs.NBOOT > rb::MAXBOOT || rs.MINPTS < 3 || rs.MINPTS > rb::MAXPTS ||
+    if (rs.NBOOT < 1 || rs.NBOOT > rb::MAXBOOT || rs.MINPTS < 3 || rs.MINPTS > rb::MAXMIN ||
         rs.INITSZ < 3 || rs.INCR < 1 || !(rs.CRIT > 0) || rs.MAXIT < 2 || rs.FMTTXT.size() != 60 ||
         !rb::parseFormat(rs.FMTTXT, fmt))
       __builtin_trap();

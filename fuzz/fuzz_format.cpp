@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line = rest.substr(0, e);
     int id = 0;
     std::array<int, 3> date{};
-    std::array<float, 2> xy{};
+    std::array<double, 2> xy{};
     rb::decodeRecord(fmt, line, id, date, xy);
     if (e == std::string_view::npos) break;
     rest.remove_prefix(e + 1);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 
+#include "bootstrap/sizes.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
 #include "driver/summary.hpp"
@@ -223,6 +224,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (!LODDEF(def, loaded, fault)) return refuse(loadFaultText(opt.settings, fault), 2);
     settings = loaded;
   }
+  if (opt.sizes) settings.SIZES = *opt.sizes;
   if (opt.seeds) {
     settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
     settings.SEED2 = static_cast<std::int16_t>(opt.seeds->second);
@@ -276,8 +278,24 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   // With a names map the console's lines name the animals too.
   const std::size_t nameWidth = opt.names.empty() ? 0 : nameColumnWidth(names);
   std::set<int> seen;  // the animal numbers of the sets read, for the names map
+  bool toldDropped = false;
   ro.onSet = [&](const SetSummary& sum) {
     seen.insert(sum.ID);
+    // Listed sizes a set cannot draw are said once a run, at the first set that leaves
+    // some out.
+    int dropped = 0;
+    if (!toldDropped && !sum.skipped) {
+      static_cast<void>(sampleSizes(settings, sum.NPTS, &dropped));
+      if (dropped > 0) {
+        progress.clear();
+        err << "rangeboot: warning: --sizes: " << dropped << " of the sizes listed "
+            << (dropped == 1 ? "is" : "are") << " not from 3 to " << sum.NPTS - 1
+            << " and left out for ID " << sum.ID << " (" << sum.NPTS
+            << " locations); every set leaves out those outside 3 to its locations - 1\n"
+            << std::flush;
+        toldDropped = true;
+      }
+    }
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading(nameWidth)[1]) << '\n';

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "bootstrap/sizes.hpp"
 #include "parallel/threads.hpp"
 
 namespace rb {
@@ -84,6 +85,17 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
       }
       opt.seeds = std::pair<int, int>(static_cast<int>(s[0]), static_cast<int>(s[1]));
       i += 2;
+    } else if (a == "--sizes") {
+      if (i + 1 >= args.size()) {
+        why = "--sizes needs log:M or a list of sample sizes";
+        return false;
+      }
+      std::string bad;
+      opt.sizes = parseSizes(args[++i], bad);
+      if (!opt.sizes) {
+        why = "--sizes: " + bad;
+        return false;
+      }
     } else if (a == "--threads") {
       if (i + 1 >= args.size()) {
         why = "--threads needs a number";
@@ -133,6 +145,12 @@ Options:
   --output FILE     the output file of result rows (required)
   --report FILE     the report (required)
   --seeds S1 S2     the two random number seeds, 1 to 32767 (instead of the file's)
+  --sizes log:M     M sample sizes spaced evenly on a log scale from the initial sample
+                    size to one less than the set's locations (rounded, all different)
+  --sizes A,B,...   these sample sizes (3 or more); a set draws those below its number of
+                    locations (a warning says when some are left out)
+                    Without --sizes: every INCREMENT-th size from the INITIAL SAMPLE SIZE
+                    (the settings' sample sizes)
   --csv FILE        a table of every results-table entry, comma-separated, full precision
   --fits FILE       a table of one row per location set: the fitted curve and its status
   --names FILE      the names map (number,name) that rangeprep writes: fills the name column

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "run/types.hpp"
+
 namespace rb {
 
 struct CliOptions {
@@ -14,6 +16,7 @@ struct CliOptions {
   std::string output, report, csv, fits, names;
   std::optional<std::pair<int, int>> seeds;
   std::optional<int> threads;
+  std::optional<SizeSchedule> sizes;  // --sizes: in place of the settings' schedule
   bool replace = false;
   bool quiet = false;
   bool help = false;

@@ -188,7 +188,7 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   std::array<int, 3> three{};
 
   if (!r.next("MINIMUM SAMPLE SIZE") || !r.ints(3, one)) return false;
-  if (!r.check(one[0] >= 3 && one[0] <= MAXPTS)) return false;
+  if (!r.check(one[0] >= 3 && one[0] <= MAXMIN)) return false;
   rs.MINPTS = one[0];
 
   if (!r.next("SAMPLE SIZES") || !r.ints(3, two)) return false;

@@ -41,9 +41,9 @@ void notValid(Console& con, int w, int v) {
 void itemMinimum(Console& con, RUNSET& rs) {
   for (;;) {
     con.put("0ENTER THE MINIMUM NUMBER OF LOCATIONS FOR INCLUSION,");
-    con.prompt(Record("  3 <= MINIMUM <= ").I(3, MAXPTS).A(" >").str());
+    con.prompt(Record("  3 <= MINIMUM <= ").I(3, MAXMIN).A(" >").str());
     const int v = con.int1();
-    if (v >= 3 && v <= MAXPTS) {
+    if (v >= 3 && v <= MAXMIN) {
       rs.MINPTS = v;
       return;
     }

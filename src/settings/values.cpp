@@ -61,21 +61,24 @@ std::string_view startFault(double a, double b) {
   if (!(b > 0.0)) return "INVALID START VALUE, PARAMETER 2 MUST BE > 0";
   // The fit's normal equations have, on their diagonal, the sums over the sample sizes of
   // the squared derivative columns 1 - e^(-B n) and A n e^(-B n). A set may hold any
-  // sample sizes from 1 to MAXPTS, so each of them alone must give each column a square
-  // that is a normal number (a zero or subnormal diagonal has no usable reciprocal), and
-  // MAXPTS such squares must not overflow. B = 1E300 fails the second column (e^(-B n) is
+  // sample sizes from 1 to 500 (the sizes every set of the dialogue's day could draw), so
+  // each of them alone must give each column a square that is a normal number (a zero or
+  // subnormal diagonal has no usable reciprocal), and 500 such squares must not overflow.
+  // Larger sets draw these sizes and more; a sum of squares that fails for them is caught
+  // by the fit itself (its zero-column note). B = 1E300 fails the second column (e^(-B n) is
   // 0), B = 1E-300 the first (e^(-B n) is exactly 1), and so do an A so small or so large
   // that its squares underflow or overflow. The columns are computed by the fit's own model
   // routine, so the rule holds for exactly what the fit computes.
-  std::array<double, MAXPTS> x{};
-  std::array<double, 2 * MAXPTS> der{};
-  std::array<double, MAXPTS> yhat{};
-  for (int n = 1; n <= MAXPTS; ++n) x[static_cast<std::size_t>(n - 1)] = n;
+  constexpr int kSizes = 500;
+  std::array<double, kSizes> x{};
+  std::array<double, 2 * kSizes> der{};
+  std::array<double, kSizes> yhat{};
+  for (int n = 1; n <= kSizes; ++n) x[static_cast<std::size_t>(n - 1)] = n;
   const std::array<double, 2> p{a, b};
-  CURVE(2, 2, MAXPTS, der, p, x, yhat);
+  CURVE(2, 2, kSizes, der, p, x, yhat);
   for (double d : der) {
     const double sq = d * d;
-    if (!(sq >= DBL_MIN && sq <= DBL_MAX / MAXPTS)) {
+    if (!(sq >= DBL_MIN && sq <= DBL_MAX / kSizes)) {
       return "INVALID START VALUES, THE CURVE IS FLAT AT A SAMPLE SIZE FROM 1 TO 500";
     }
   }

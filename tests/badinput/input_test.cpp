@@ -68,7 +68,7 @@ TEST_F(BadInput, EachFaultIsNamedByLineFieldAndText) {
        {"MISSING COORDINATE IN DATA",
         "LINE 156 OF THE INPUT FILE, FIELD EAST (COLUMNS 21-26), BLANK:",
         example[155].substr(0, 19)}},
-      {"a value beyond single precision",
+      {"a value beyond the range of a coordinate",
        with(10, big),
        kAnswers,
        {"NUMBER TOO LARGE FOR ITS FIELD IN DATA",
@@ -110,7 +110,9 @@ TEST_F(BadInput, EachFaultIsNamedByLineFieldAndText) {
 
 TEST_F(BadInput, TooManyFixesNameTheAnimalTheLineAndTheRemedy) {
   std::vector<std::string> v;
-  for (int k = 0; k < 501; ++k) {
+  // One location more than a set holds (rb::MAXPTS, 8898): refused while the set is read,
+  // before anything is drawn.
+  for (int k = 0; k < 8899; ++k) {
     char b[64];
     std::snprintf(b, sizeof b, " 7  1  1 26 %7d %6d", 4512000 + (k * 7919) % 1500,
                   512000 + (k * 104729) % 1700);
@@ -120,9 +122,9 @@ TEST_F(BadInput, TooManyFixesNameTheAnimalTheLineAndTheRemedy) {
   RunResult r = s.run(kAnswers);
   expectAbnormal(r);
   EXPECT_TRUE(hasLines(
-      r.console, {"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:        500",
+      r.console, {"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:       8898",
                   "ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;",
-                  "THE FIRST TOO MANY IS LINE 501 OF THE INPUT FILE:", v[500],
+                  "THE FIRST TOO MANY IS LINE 8899 OF THE INPUT FILE:", v[8898],
                   "REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4)."}))
       << r.console;
 }

@@ -61,11 +61,11 @@ template <class F>
 rb::LOCSET makeSet(int ID, int NPTS, F east, const std::string& PERTXT = " 3/ 5/89 -  4/12/89") {
   rb::LOCSET set;
   set.ID = ID;
-  set.NPTS = NPTS;
+  set.resize(NPTS);
   set.PERTXT = PERTXT;
   for (int i = 1; i <= NPTS; ++i) {
-    set.XY[static_cast<std::size_t>(2 * (i - 1))] = static_cast<float>(i);
-    set.XY[static_cast<std::size_t>(2 * (i - 1) + 1)] = static_cast<float>(east(i));
+    set.XY[static_cast<std::size_t>(2 * (i - 1))] = static_cast<double>(i);
+    set.XY[static_cast<std::size_t>(2 * (i - 1) + 1)] = static_cast<double>(east(i));
   }
   return set;
 }
@@ -77,7 +77,7 @@ inline void STATLN(rb::Session& s, rb::Workspace& w, std::string_view PERTXT, in
                    double& Xk, double& Yk, double CRIT) {
   auto set = std::make_unique<rb::LOCSET>();
   set->ID = ID;
-  set->NPTS = NPTS;
+  set->resize(NPTS);
   set->PERTXT = std::string(PERTXT);
   rb::RUNSET rs;
   rs.CRIT = CRIT;

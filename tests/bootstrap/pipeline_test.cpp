@@ -35,11 +35,11 @@ const std::array<std::array<int, 2>, 12> kPts = {{{0, 0},
 rb::LOCSET dozen(int ID, const std::string& PERTXT) {
   rb::LOCSET set;
   set.ID = ID;
-  set.NPTS = 12;
+  set.resize(12);
   set.PERTXT = PERTXT;
   for (std::size_t i = 0; i < kPts.size(); ++i) {
-    set.XY[2 * i] = static_cast<float>(N0 + kPts[i][0]);
-    set.XY[2 * i + 1] = static_cast<float>(E0 + kPts[i][1]);
+    set.XY[2 * i] = static_cast<double>(N0 + kPts[i][0]);
+    set.XY[2 * i + 1] = static_cast<double>(E0 + kPts[i][1]);
   }
   return set;
 }

@@ -147,6 +147,13 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
        "rangeboot: --fits old.txt exists already (--replace replaces it); nothing is written"},
       {"--output o.txt --report r.txt --names missing.csv locations.dat", "",
        "rangeboot: missing.csv: cannot be read: No such file or directory"},
+      {"--sizes log:1 --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --sizes: log:1 needs a whole number of sizes from 2 to 8898"},
+      {"--sizes 3,x,9 --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --sizes: \"x\" is not a sample size from 3 to 8898 (give log:M or sizes "
+       "separated by commas)"},
+      {"--output o.txt --report r.txt locations.dat --sizes", "",
+       "rangeboot: --sizes needs log:M or a list of sample sizes"},
   };
   const auto before = listing(s);
   for (const auto& c : cases) {

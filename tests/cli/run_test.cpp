@@ -3,6 +3,7 @@
 // that do not depend on the thread count or on other runs beside them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -88,9 +89,9 @@ TEST_F(Run, ConsoleShowsALinePerSetAndNoDialogue) {
   EXPECT_EQ(r.err, "");
   // The closing summary's heading, then its lines.
   const std::vector<std::string> want{
-      "  1   1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   63.0",
+      "  1   1/ 1/26 -  6/28/26    72    345.21    350.46    347.05 -    353.87   63.1",
       "  2   3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   43.4",
-      "  3   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1  95% SAMPLE "
+      "  3   5/ 1/26 -  8/27/26    36    718.65    964.51    914.53 -   1014.49   80.1  95% SAMPLE "
       "SIZE ABOVE THE FIXES"};
   auto got = lines(r.out);
   ASSERT_FALSE(got.empty());
@@ -219,10 +220,18 @@ TEST_F(Run, RAndPythonReadTheTables) {
   std::vector<std::string> want;
   for (const auto& row : lines(s.read("entries.csv"))) want.push_back(fields(row)[6]);
   want.erase(want.begin());
-  const auto check = [&](const std::string& file) {
+  // R's own reading of decimal text is not always correctly rounded (it reads
+  // "168.4753484000057" one unit in the last place high), so R may be one ulp off;
+  // Python's reading is exact.
+  const auto check = [&](const std::string& file, int ulps = 0) {
     const auto got = lines(s.read(file));
     ASSERT_EQ(got.size(), want.size()) << file;
-    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(num(got[i]), num(want[i])) << file;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      double g = num(got[i]);
+      const double w = num(want[i]);
+      for (int k = 0; k < ulps && g != w; ++k) g = std::nextafter(g, w);
+      EXPECT_EQ(g, w) << file << " " << got[i] << " " << want[i];
+    }
   };
   if (haveCommand("Rscript")) {
     s.write(
@@ -245,7 +254,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
             "assert all(r['status'] == 'converged' for r in f)\n"
             "open('py.txt', 'w').write(''.join(repr(float(r['estimate'])) + '\\n' for r in e))\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && python3 read.py").c_str()), 0);
-    check("py.txt");
+    check("py.txt", 0);
   } else {
     std::cout << "python3 is not installed: the Python reading is not tested\n";
   }

@@ -18,7 +18,7 @@ const std::string kDefaultAnswers =
 struct Fix {
   int id;
   int month;
-  float north, east;
+  double north, east;  // as the file writes them: digits over 100, one rounding
 };
 
 std::vector<Fix> readExample(const std::string& text) {
@@ -27,9 +27,9 @@ std::vector<Fix> readExample(const std::string& text) {
     Fix f;
     f.id = std::atoi(l.substr(0, 2).c_str());
     f.month = std::atoi(l.substr(3, 2).c_str());
-    // 2 implied decimals, decoded to single precision as the program stores them
-    f.north = static_cast<float>(std::atof(l.substr(12, 7).c_str()) / 100.0);
-    f.east = static_cast<float>(std::atof(l.substr(20, 6).c_str()) / 100.0);
+    // 2 implied decimals: the digits over 100, one rounding, as the program decodes them
+    f.north = std::atof(l.substr(12, 7).c_str()) / 100.0;
+    f.east = std::atof(l.substr(20, 6).c_str()) / 100.0;
     out.push_back(f);
   }
   return out;

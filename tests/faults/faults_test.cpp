@@ -240,7 +240,8 @@ TEST_F(Faults, CoordinatesOfEightAndNineDigits) {
     char b[64];
     std::snprintf(b, sizeof b, " 7 %2d %2d 26 %9ld %8ld", 1 + i % 12, 1 + i % 28, north, east);
     data += std::string(b) + "\n";
-    pts.push_back({static_cast<float>(north / 100.0), static_cast<float>(east / 100.0)});
+    // As the file writes them: one correctly rounded division each.
+    pts.push_back({static_cast<double>(north) / 100.0, static_cast<double>(east) / 100.0});
   }
   s.write("big.dat", data);
   RunResult r = s.run(
@@ -251,7 +252,8 @@ TEST_F(Faults, CoordinatesOfEightAndNineDigits) {
   ASSERT_EQ(out.size(), 25u - 2);
   Row all = parseOutRow(out.back());
   EXPECT_EQ(all.samsiz, 25);
-  EXPECT_NEAR(all.v[0], hullArea(pts), 0.01 + 1e-6 * all.v[0]);
+  // To its printed precision: no longer moved by single precision (by 31.8 here).
+  EXPECT_NEAR(all.v[0], hullArea(pts), 0.005 + 1e-9 * all.v[0]);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ struct Decoded {
   bool ok = false;
   int id = -1;
   std::array<int, 3> date{-1, -1, -1};
-  std::array<float, 2> xy{-1.0f, -1.0f};
+  std::array<double, 2> xy{-1.0, -1.0};
 };
 
 Decoded decode(const Format& f, const std::string& line) {
@@ -159,7 +161,7 @@ struct DecodeCase {
   bool ok;
   int id;
   std::array<int, 3> date;
-  std::array<float, 2> xy;
+  std::array<double, 2> xy;
 };
 
 TEST(DecodeRecord, FieldConversionRules) {
@@ -176,49 +178,49 @@ TEST(DecodeRecord, FieldConversionRules) {
        true,
        12,
        {3, 5, 89},
-       {45123.4f, 512.3f}},
+       {45123.4, 512.3}},
       {"explicit point governs",
        kDefault,
        base("4512.3", "51.23"),
        true,
        12,
        {3, 5, 89},
-       {4512.3f, 51.23f}},
-      {"F6.0 digits", f60, base("451234", "5123"), true, 12, {3, 5, 89}, {451234.0f, 5123.0f}},
-      {"F6.0 point", f60, base("4512.3", "1.5"), true, 12, {3, 5, 89}, {4512.3f, 1.5f}},
+       {4512.3, 51.23}},
+      {"F6.0 digits", f60, base("451234", "5123"), true, 12, {3, 5, 89}, {451234.0, 5123.0}},
+      {"F6.0 point", f60, base("4512.3", "1.5"), true, 12, {3, 5, 89}, {4512.3, 1.5}},
       {"short record: east blank",
        kDefault,
        base("451234", "").substr(0, 33),
        true,
        12,
        {3, 5, 89},
-       {45123.4f, 0.0f}},
+       {45123.4, 0.0}},
       {"record ending inside a field",
        kDefault,
        base("451234", "").substr(0, 30),
        true,
        12,
        {3, 5, 89},
-       {45.1f, 0.0f}},
-      {"all blank", kDefault, "", true, 0, {0, 0, 0}, {0.0f, 0.0f}},
+       {45.1, 0.0}},
+      {"all blank", kDefault, "", true, 0, {0, 0, 0}, {0.0, 0.0}},
       {"blanks inside fields",
        kDefault,
        place({{11, "1 "}, {15, " 1"}, {28, "4 5 1 "}}),
        true,
        1,
        {1, 0, 0},
-       {45.1f, 0.0f}},
-      {"signs", kDefault, base("-451.5", "+5123"), true, 12, {3, 5, 89}, {-451.5f, 512.3f}},
-      {"exponents", wide, base("1.5E2", "15D1"), true, 12, {3, 5, 89}, {150.0f, 1.5f}},
-      {"lower-case exponent", wide, base("2.5e-1", "25d+2"), true, 12, {3, 5, 89}, {0.25f, 25.0f}},
-      {"bare signed exponent", wide, base("15+1", "-12-1"), true, 12, {3, 5, 89}, {15.0f, -0.012f}},
+       {45.1, 0.0}},
+      {"signs", kDefault, base("-451.5", "+5123"), true, 12, {3, 5, 89}, {-451.5, 512.3}},
+      {"exponents", wide, base("1.5E2", "15D1"), true, 12, {3, 5, 89}, {150.0, 1.5}},
+      {"lower-case exponent", wide, base("2.5e-1", "25d+2"), true, 12, {3, 5, 89}, {0.25, 25.0}},
+      {"bare signed exponent", wide, base("15+1", "-12-1"), true, 12, {3, 5, 89}, {15.0, -0.012}},
       {"many digits, one rounding",
        wide,
        base("123456789", "1"),
        true,
        12,
        {3, 5, 89},
-       {12345678.9f, 0.01f}},
+       {12345678.9, 0.01}},
       {"bad character", kDefault, base("45A234", "5123"), false, -1, {-1, -1, -1}, {-1, -1}},
       {"bad character in an integer",
        kDefault,
@@ -235,7 +237,13 @@ TEST(DecodeRecord, FieldConversionRules) {
       {"exponent without digits", wide, base("1.5E", ""), false, -1, {-1, -1, -1}, {-1, -1}},
       {"exponent without mantissa", wide, base("E5", ""), false, -1, {-1, -1, -1}, {-1, -1}},
       {"point in exponent", wide, base("1E1.5", ""), false, -1, {-1, -1, -1}, {-1, -1}},
-      {"beyond the float range", wide, base("1E99", ""), false, -1, {-1, -1, -1}, {-1, -1}},
+      {"beyond the range of a coordinate",
+       wide,
+       base("1E99", ""),
+       false,
+       -1,
+       {-1, -1, -1},
+       {-1, -1}},
       {"largest integer", ints, " 2147483647", true, 2147483647, {0, 0, 0}, {0, 0}},
       {"smallest integer", ints, "-2147483648", true, -2147483647 - 1, {0, 0, 0}, {0, 0}},
       {"integer overflow", ints, " 2147483648", false, -1, {-1, -1, -1}, {-1, -1}},
@@ -259,8 +267,8 @@ TEST(DecodeRecord, OnlyTheFirst132ColumnsCount) {
   EXPECT_EQ(line.size(), 135u);
   const Decoded d = decode(f, line);
   ASSERT_TRUE(d.ok);
-  EXPECT_EQ(d.xy[0], 123.0f);
-  EXPECT_EQ(d.xy[1], 7.0f);
+  EXPECT_EQ(d.xy[0], 123.0);
+  EXPECT_EQ(d.xy[1], 7.0);
   // Past column 132 a bad character does not matter either.
   EXPECT_TRUE(decode(f, place({{133, "XYZ"}})).ok);
 }
@@ -274,8 +282,8 @@ TEST(DecodeRecord, FieldsInDescendingOrderOfColumns) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.id, 317);
   EXPECT_EQ(d.date, (std::array<int, 3>{4, 12, 90}));
-  EXPECT_EQ(d.xy[0], 4512.34f);
-  EXPECT_EQ(d.xy[1], 5123456.0f);
+  EXPECT_EQ(d.xy[0], 4512.34);
+  EXPECT_EQ(d.xy[1], 5123456.0);
 }
 
 TEST(DecodeRecord, DefaultAndRebuiltDefaultTextsDecodeAlike) {
@@ -300,6 +308,70 @@ TEST(DecodeRecord, DefaultAndRebuiltDefaultTextsDecodeAlike) {
   }
   // The columns the default text skips (17, 20, 23) are never read by either.
   EXPECT_TRUE(decode(a, lines[3]).ok);
+}
+
+}  // namespace
+}  // namespace rb
+
+namespace rb {
+namespace {
+
+// A coordinate is the double nearest the decimal value its field writes. Below 2^53 digits
+// and 10^22 the digits over 10^d is that, as one division of two exact doubles; beyond,
+// the compiler's own reading of the same decimal literal (correctly rounded) is.
+TEST(DecodeRecord, CoordinatesAreTheDoublesNearestTheirDecimalValues) {
+  const Format f = parsed("(T1,I1,T60,I1,I1,I1,T2,F25.0,T29,F25.0)");
+  const auto field = [](const std::string& v) {
+    return std::string(25 - std::min<std::size_t>(v.size(), 25), ' ') + v;
+  };
+  struct Case {
+    std::string text;
+    int digits;
+    double want;
+  };
+  const std::vector<Case> cases = {
+      // metres with a decimal at UTM size: a float would be 4512345.5 or .25 off
+      {"45123453", 1, 4512345.3},
+      {"5112347", 1, 511234.7},
+      {"451234530", 2, 4512345.30},
+      {"4512345.3", 1, 4512345.3},  // a written point governs
+      {"4512345.678", 0, 4512345.678},
+      // digit strings beyond 2^53: the division of doubles would round twice
+      {"123456789012345678", 2, 1234567890123456.78},
+      {"9007199254740993", 0, 9007199254740993.0},
+      {"90071992547409935", 1, 9007199254740993.5},
+      {"12345678901234567890123", 3, 12345678901234567890.123},
+      {"-45123453", 1, -4512345.3},
+      {"1", 9, 1e-9},
+  };
+  for (const Case& c : cases) {
+    Format g = f;
+    g.field[F_NORTH].digits = c.digits;
+    g.field[F_EAST].digits = c.digits;
+    std::string line = "1" + field(c.text) + "  " + field(c.text);
+    int id = 0;
+    std::array<int, 3> date{};
+    std::array<double, 2> xy{};
+    ASSERT_TRUE(decodeRecord(g, line, id, date, xy)) << c.text;
+    EXPECT_EQ(xy[0], c.want) << c.text << " / 10^" << c.digits;
+    EXPECT_EQ(xy[1], c.want) << c.text << " / 10^" << c.digits;
+  }
+  // Random digits of up to 15 places with up to 9 implied decimals.
+  std::mt19937_64 g(20261224);
+  for (int k = 0; k < 2000; ++k) {
+    const long long digits = static_cast<long long>(g() % 1000000000000000ULL);
+    const int d = static_cast<int>(g() % 10);
+    Format h = f;
+    h.field[F_NORTH].digits = d;
+    const std::string line = "1" + field(std::to_string(digits)) + "  " + field("0");
+    int id = 0;
+    std::array<int, 3> date{};
+    std::array<double, 2> xy{};
+    ASSERT_TRUE(decodeRecord(h, line, id, date, xy));
+    constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double exact = static_cast<double>(digits) / kPow10[d];  // both exact
+    ASSERT_EQ(xy[0], exact) << digits << " / 10^" << d;
+  }
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ struct Reader {
     ADD_FAILURE() << "the run did not end";
     return io.out.str();
   }
-  float east(int k) const { return set->XY[2 * (k - 1) + 1]; }
-  float north(int k) const { return set->XY[2 * (k - 1)]; }
+  double east(int k) const { return set->XY[2 * (k - 1) + 1]; }
+  double north(int k) const { return set->XY[2 * (k - 1)]; }
 
   TempFile file;
   std::string FMTTXT;
@@ -151,10 +151,10 @@ TEST(Rdlocs, SetsHoldTheirLocationsInFileOrder) {
                   rec(2, 6, 7, 90, "1", "2")}));
   r.next();
   ASSERT_EQ(r.set->NPTS, 2);
-  EXPECT_EQ(r.north(1), 45123.4f);
-  EXPECT_EQ(r.east(1), 5123.4f);
-  EXPECT_EQ(r.north(2), 4512.3f);
-  EXPECT_EQ(r.east(2), 5.5f);
+  EXPECT_EQ(r.north(1), 45123.4);
+  EXPECT_EQ(r.east(1), 5123.4);
+  EXPECT_EQ(r.north(2), 4512.3);
+  EXPECT_EQ(r.east(2), 5.5);
   EXPECT_EQ((std::vector<int>(r.set->IDATES.begin(), r.set->IDATES.begin() + 6)),
             (std::vector<int>{3, 5, 89, 4, 12, 89}));
   EXPECT_EQ(r.set->PERTXT, " 3/ 5/89 -  4/12/89");
@@ -165,8 +165,8 @@ TEST(Rdlocs, SetsHoldTheirLocationsInFileOrder) {
   r.next();
   EXPECT_EQ(r.set->ID, 2);
   EXPECT_EQ(r.set->NPTS, 1);
-  EXPECT_EQ(r.north(1), 0.1f);
-  EXPECT_EQ(r.east(1), 0.2f);
+  EXPECT_EQ(r.north(1), 0.1);
+  EXPECT_EQ(r.east(1), 0.2);
   EXPECT_EQ(r.set->PERTXT, " 6/ 7/90 -  6/ 7/90");
   EXPECT_TRUE(r.set->ENDFLG);
 }
@@ -176,8 +176,8 @@ TEST(Rdlocs, BlankLinesHoldNoFix) {
   Reader r(lines({rec(3, 1, 1, 89, "5", "7"), "", rec(3, 1, 2, 89, "6", "8"), "   "}));
   r.next();
   ASSERT_EQ(r.set->NPTS, 2);
-  EXPECT_EQ(r.north(2), 0.6f);
-  EXPECT_EQ(r.east(2), 0.8f);
+  EXPECT_EQ(r.north(2), 0.6);
+  EXPECT_EQ(r.east(2), 0.8);
   EXPECT_EQ(r.set->PERTXT, " 1/ 1/89 -  1/ 2/89");
   EXPECT_TRUE(r.set->ENDFLG);
 }
@@ -188,25 +188,25 @@ std::string manyRecords(int n, int id = 1) {
   return s;
 }
 
-TEST(Rdlocs, FiveHundredLocationsFormOneSet) {
-  Reader r(manyRecords(500));
-  EXPECT_EQ(r.all(), (Sets{{1, 500, 1}}));
-  EXPECT_EQ(r.north(500), 49.9f);
+TEST(Rdlocs, ASetCanFillTheCapacity) {
+  Reader r(manyRecords(MAXPTS));
+  EXPECT_EQ(r.all(), (Sets{{1, MAXPTS, 1}}));
+  EXPECT_EQ(r.north(MAXPTS), (MAXPTS - 1) / 10.0);
 }
 
-TEST(Rdlocs, FiveHundredAndOneOfOtherAnimalIsANewSet) {
-  Reader r(manyRecords(500) + rec(2, 1) + "\n");
-  EXPECT_EQ(r.all(), (Sets{{1, 500, 0}, {2, 1, 1}}));
+TEST(Rdlocs, ALocationOfAnotherAnimalAfterAFullSetIsANewSet) {
+  Reader r(manyRecords(MAXPTS) + rec(2, 1) + "\n");
+  EXPECT_EQ(r.all(), (Sets{{1, MAXPTS, 0}, {2, 1, 1}}));
 }
 
-TEST(Rdlocs, FiveHundredAndFirstLocationEndsTheRunNamingTheAnimalAndTheLine) {
+TEST(Rdlocs, TheLocationPastTheCapacityEndsTheRunNamingTheAnimalAndTheLine) {
   // (a blank line counts as a line of the file)
-  Reader r(manyRecords(100, 7) + "\n" + manyRecords(401, 7));
+  Reader r(manyRecords(100, 7) + "\n" + manyRecords(MAXPTS - 99, 7));
   EXPECT_EQ(r.fatal(),
-            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:        500\n"
+            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:       8898\n"
             "ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;\n"
-            "THE FIRST TOO MANY IS LINE 502 OF THE INPUT FILE:\n"
-            "           7   1  1 89     400         2000\n"
+            "THE FIRST TOO MANY IS LINE 8900 OF THE INPUT FILE:\n"
+            "           7   1  1 89     8798        2000\n"
             "REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4).\n" +
                 kAbnormalEnd.substr(1));
 }
@@ -216,45 +216,44 @@ TEST(Rdlocs, IdenticalFixesAreMovedEast) {
                   rec(1, 1, 3, 89, "45123", "51234")}));
   r.next();
   ASSERT_EQ(r.set->NPTS, 3);
-  const float e = 5123.4f;
+  const double e = 5123.4;
   EXPECT_EQ(r.east(1), e);
-  EXPECT_EQ(r.east(2), e + 0.01f);
-  EXPECT_EQ(r.east(3), (e + 0.01f) + 0.01f);
-  EXPECT_NEAR(r.east(3), 5123.42, 1e-3);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r.north(k), 4512.3f);
+  EXPECT_EQ(r.east(2), e + 0.01);
+  EXPECT_EQ(r.east(3), (e + 0.01) + 0.01);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(r.north(k), 4512.3);
 }
 
-TEST(Rdlocs, IdenticalFixesAtARealEastingStillEnd) {
-  // At 512345.6 a float step is 1/32, and adding 0.01 leaves the value as it was.
-  const float e = 512345.6f;
-  ASSERT_EQ(e + 0.01f, e);
+// In single precision 0.01 changed nothing at a real easting (a float step there is
+// 1/32); in double it moves every east a file can hold in its columns.
+TEST(Rdlocs, IdenticalFixesAtARealEastingMoveByTheNudge) {
+  const double e = 512345.6;
   Reader r(lines({rec(1, 1, 1, 89, "45123", "5123456"), rec(1, 1, 2, 89, "45123", "5123456"),
                   rec(1, 1, 3, 89, "45123", "5123456")}),
            kWideEast);
   r.next();
   ASSERT_EQ(r.set->NPTS, 3);
-  const float up = std::nextafter(e, 1e9f);
   EXPECT_EQ(r.east(1), e);
-  EXPECT_EQ(r.east(2), up);
-  EXPECT_EQ(r.east(3), std::nextafter(up, 1e9f));
+  EXPECT_EQ(r.east(2), e + 0.01);
+  EXPECT_EQ(r.east(3), (e + 0.01) + 0.01);
 }
 
 TEST(Nudge, ScanRestartsAfterEveryMove) {
-  const float n = 100.0f, e = 200.0f;
+  const double n = 100.0, e = 200.0;
   // The location one nudge away comes first, so only a restarted scan sees it.
-  const std::array<float, 4> xy{n, e + 0.01f, n, e};
-  std::array<float, 2> in{n, e};
+  const std::array<double, 4> xy{n, e + 0.01, n, e};
+  std::array<double, 2> in{n, e};
   NUDGE(MAXPTS, 2, xy.data(), in);
   EXPECT_EQ(in[0], n);
-  EXPECT_EQ(in[1], (e + 0.01f) + 0.01f);
+  EXPECT_EQ(in[1], (e + 0.01) + 0.01);
 }
 
-TEST(Nudge, EndsWithADistinctLocationEverywhereInTheFloatRange) {
-  const float big = std::numeric_limits<float>::max();
-  for (float e : {0.0f, -0.0f, -1.5f, 262144.0f, 834000.0f, 1.0e7f, 3.0e30f, big}) {
-    const float e1 = std::nextafter(e, big);
-    std::array<float, 6> xy{7.0f, e, 7.0f, e1, 8.0f, std::nextafter(e1, big)};
-    std::array<float, 2> in{7.0f, e};
+TEST(Nudge, EndsWithADistinctLocationEverywhereInTheDoubleRange) {
+  const double big = std::numeric_limits<double>::max();
+  // 262144 and 834000 were past the float step of 0.01; 1E15 is past the double one.
+  for (double e : {0.0, -0.0, -1.5, 262144.0, 834000.0, 1.0e7, 1.0e15, 3.0e30, big}) {
+    const double e1 = e + 0.01 != e ? e + 0.01 : std::nextafter(e, big);
+    std::array<double, 6> xy{7.0, e, 7.0, e1, 8.0, e1 + 0.01};
+    std::array<double, 2> in{7.0, e};
     NUDGE(MAXPTS, 3, xy.data(), in);
     EXPECT_TRUE(std::isfinite(in[1])) << e;
     EXPECT_NE(in[1], e) << e;
@@ -262,12 +261,15 @@ TEST(Nudge, EndsWithADistinctLocationEverywhereInTheFloatRange) {
     if (e != big) {
       EXPECT_GT(in[1], e1) << e;
     }
+    if (e + 0.01 != e && e1 + 0.01 != e1) {
+      EXPECT_EQ(in[1], e1 + 0.01) << e;
+    }
   }
   // Locations at other north values never count.
-  std::array<float, 2> xy{1.0f, 5.0f};
-  std::array<float, 2> in{2.0f, 5.0f};
+  std::array<double, 2> xy{1.0, 5.0};
+  std::array<double, 2> in{2.0, 5.0};
   NUDGE(MAXPTS, 1, xy.data(), in);
-  EXPECT_EQ(in[1], 5.0f);
+  EXPECT_EQ(in[1], 5.0);
 }
 
 TEST(Samset, IdThenPeriodOfTheFirstLocation) {
@@ -325,7 +327,7 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
            std::to_string(rec(1, 1).size() + 7) + ":\n" + rec(1, 1) + "      ?\n"},
       {"NUL byte in a field", lines({place({{11, " 1"}, {15, std::string(1, '\0')}})}), 0, false,
        bad + "LINE 1 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n           1  ?\n"},
-      {"north beyond single precision", lines({rec(1, 1, 1, 89, "1.E39")}), 0, false,
+      {"north beyond the range of a coordinate", lines({rec(1, 1, 1, 89, "1.E39")}), 0, false,
        "NUMBER TOO LARGE FOR ITS FIELD IN DATA\n"
        "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
            rec(1, 1, 1, 89, "1.E39") + "\n"},

@@ -60,7 +60,7 @@ TEST(SetWarnings, UndatedLocationsAndWideIds) {
   for (const Case& c : cases) {
     auto set = std::make_unique<LOCSET>();
     set->ID = c.id;
-    set->NPTS = 3;
+    set->resize(3);
     std::copy(c.dates.begin(), c.dates.end(), set->IDATES.begin());
     EXPECT_EQ(setWarnings(*set, c.bydate), c.want) << c.what;
   }
@@ -70,7 +70,7 @@ TEST(SetWarnings, OnlyTheSetsOwnLocationsCount) {
   // Entries past NPTS are left over from an earlier set.
   auto set = std::make_unique<LOCSET>();
   set->ID = 1;
-  set->NPTS = 1;
+  set->resize(1);
   set->IDATES[0] = 5;
   set->IDATES[1] = 5;
   EXPECT_TRUE(setWarnings(*set, false).empty());
@@ -81,7 +81,7 @@ TEST(SetWarnings, RecordsFitTheConsole) {
   EXPECT_EQ(WARN_SAME_PLACE[0], '0');
   auto set = std::make_unique<LOCSET>();
   set->ID = -2147483647 - 1;
-  set->NPTS = MAXPTS;
+  set->resize(MAXPTS);
   for (const auto& r : setWarnings(*set, false)) EXPECT_LE(r.size(), 80u) << r;
 }
 

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <numeric>
 #include <random>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include "random/drawfast.hpp"
 #include "random/random.hpp"
@@ -54,7 +57,7 @@ TEST(IndexChain, CandidatesAreUrandsPicksThroughManyBlocks) {
   for (int round = 0; round < 48; ++round) {
     const auto a1 = static_cast<std::int16_t>(round < 9 ? fixed[round] : static_cast<int>(g()));
     const auto a2 = static_cast<std::int16_t>(round < 9 ? fixed[8 - round] : static_cast<int>(g()));
-    for (const int n : {1, 7, rb::MAXPTS}) {
+    for (const int n : {1, 7, 500, rb::MAXPTS}) {
       auto chain = std::make_unique<rb::IndexChain>();
       chain->open(a1, a2, n, nullptr);
       rb::ChainCursor cur{chain.get()};
@@ -77,10 +80,10 @@ struct Pair {
   rb::ChainCursor cur;
   std::int16_t s1, s2;
   int n;
-  std::array<int, rb::MAXPTS> rank{};
+  std::vector<int> rank;
 
   Pair(std::int16_t a1, std::int16_t a2, int npts, std::mt19937* shuffle)
-      : s1(a1), s2(a2), n(npts) {
+      : s1(a1), s2(a2), n(npts), rank(static_cast<std::size_t>(npts)) {
     std::iota(rank.begin(), rank.begin() + n, 0);
     if (shuffle) std::shuffle(rank.begin(), rank.begin() + n, *shuffle);
     chain->open(a1, a2, n, rank.data());
@@ -89,14 +92,18 @@ struct Pair {
 
   // One sample each way; false when both ran away. Any difference fails the test.
   bool draw(int samsiz, bool include) {
-    std::array<bool, rb::MAXPTS> f{};
+    std::vector<char> fc(static_cast<std::size_t>(n));
+    std::span<bool> f(reinterpret_cast<bool*>(fc.data()), fc.size());
     bool ended = false;
     try {
       rb::drawSample(q.con, s1, s2, n, samsiz, f, include);
     } catch (const rb::Termination&) {
       ended = true;
     }
-    std::array<std::uint64_t, rb::FLAGWORDS> bits{};
+    // A cache line's room at least, as the pool gives: nothing past the sample's words is
+    // written.
+    std::vector<std::uint64_t> bits(
+        static_cast<std::size_t>(std::max(rb::flagWords(n), rb::FLAGWORDS)), 0);
     const int picks = include ? samsiz : n - samsiz;
     const bool ok = rb::splitSample(cur, n, picks, include, bits.data());
     EXPECT_EQ(ok, !ended) << n << " " << samsiz;
@@ -110,7 +117,7 @@ struct Pair {
       EXPECT_EQ(f[static_cast<std::size_t>(i)], ((bits[r / 64] >> (r % 64)) & 1u) != 0)
           << n << " " << samsiz << " location " << i;
     }
-    for (int r = n; r < 64 * rb::FLAGWORDS; ++r)
+    for (int r = n; r < 64 * static_cast<int>(bits.size()); ++r)
       EXPECT_EQ((bits[static_cast<std::size_t>(r / 64)] >> (r % 64)) & 1u, 0u) << r;
     return true;
   }
@@ -120,12 +127,15 @@ TEST(IndexChain, SamplesAndSeedsAsTheDrawingLoop) {
   std::mt19937 g(2718);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    const int npts = round < 10 ? 1 + round : 1 + static_cast<int>(g() % rb::MAXPTS);
+    // Small sets, and a few near the capacity.
+    const int npts = round < 10    ? 1 + round
+                     : round < 296 ? 1 + static_cast<int>(g() % 500)
+                                   : rb::MAXPTS - static_cast<int>(g() % 1000);
     Pair p(static_cast<std::int16_t>(g()), static_cast<std::int16_t>(g()), npts,
            round % 2 ? &g : nullptr);
     // A stretch of sample sizes as the bootstrap draws them, then sizes at random; both
     // forms of draw at every size.
-    for (int rep = 0; rep < 40 && !testing::Test::HasFailure(); ++rep) {
+    for (int rep = 0; rep < (npts > 500 ? 6 : 40) && !testing::Test::HasFailure(); ++rep) {
       const int samsiz = rep < 20 ? 1 + rep % npts : 1 + static_cast<int>(g() % npts);
       const bool include = rep % 3 == 2 ? !(samsiz <= npts / 2) : samsiz <= npts / 2;
       ASSERT_TRUE(p.draw(samsiz, include));

@@ -29,7 +29,7 @@ struct SetCase {
 rb::LOCSET makeLocations(const SetCase& c, unsigned seed, int ID) {
   rb::LOCSET set;
   set.ID = ID;
-  set.NPTS = c.NPTS;
+  set.resize(c.NPTS);
   set.PERTXT = " 3/ 5/89 -  4/12/89";
   std::mt19937 g(seed);
   std::normal_distribution<double> d(0.0, 800.0);

@@ -48,15 +48,15 @@ struct Keep : rb::SetReceiver {
 rb::LOCSET setOf(int k) {
   rb::LOCSET set;
   set.ID = k + 1;
-  set.NPTS = 5 + (k * 37) % 66;
+  set.resize(5 + (k * 37) % 66);
   set.PERTXT = " 3/ 5/89 -  4/12/89";
   std::mt19937 g(static_cast<unsigned>(k));
   std::normal_distribution<double> d(0.0, 500.0);
   for (int i = 0; i < set.NPTS; ++i) {
     const auto at = static_cast<std::size_t>(2 * i);
     const bool repeat = k % 4 == 3 && i % 5 == 4 && i < 15;
-    set.XY[at] = repeat ? set.XY[at - 2] : static_cast<float>(4500000.0 + d(g));
-    set.XY[at + 1] = repeat ? set.XY[at - 1] : static_cast<float>(600000.0 + d(g));
+    set.XY[at] = repeat ? set.XY[at - 2] : static_cast<double>(4500000.0 + d(g));
+    set.XY[at + 1] = repeat ? set.XY[at - 1] : static_cast<double>(600000.0 + d(g));
   }
   return set;
 }
@@ -138,11 +138,11 @@ struct Calls : rb::SetReceiver {
 TEST(ParallelPool, ASizeThatGoesBackToOneAtATimeShowsAsOneAtATime) {
   rb::LOCSET set;
   set.ID = 1;
-  set.NPTS = 30;
+  set.resize(30);
   set.PERTXT = " 3/ 5/89 -  4/12/89";
   for (int i = 0; i < set.NPTS; ++i) {
-    set.XY[static_cast<std::size_t>(2 * i)] = static_cast<float>(4500000 + 10 * (i % 6));
-    set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<float>(600000 + 10 * (i / 6));
+    set.XY[static_cast<std::size_t>(2 * i)] = static_cast<double>(4500000 + 10 * (i % 6));
+    set.XY[static_cast<std::size_t>(2 * i + 1)] = static_cast<double>(600000 + 10 * (i / 6));
   }
   auto run = [&set](int threads, const rb::BootHooks& hooks) {
     auto w = std::make_unique<rb::Workspace>();

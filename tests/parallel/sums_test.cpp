@@ -43,14 +43,14 @@ struct Case {
 rb::LOCSET locations(const Case& c) {
   rb::LOCSET set;
   set.ID = 3;
-  set.NPTS = c.NPTS;
+  set.resize(c.NPTS);
   set.PERTXT = " 3/ 5/89 -  4/12/89";
   std::mt19937 g(static_cast<unsigned>(c.NPTS * 7919 + c.NBOOT));
   std::normal_distribution<double> d(0.0, 800.0);
   for (int i = 0; i < c.NPTS; ++i) {
     const auto k = static_cast<std::size_t>(2 * i);
-    set.XY[k] = static_cast<float>(c.grid ? 4500000 + 10 * (i % 7) : 4500000.0 + d(g));
-    set.XY[k + 1] = static_cast<float>(c.grid ? 600000 + 10 * (i / 7) : 600000.0 + d(g));
+    set.XY[k] = static_cast<double>(c.grid ? 4500000 + 10 * (i % 7) : 4500000.0 + d(g));
+    set.XY[k + 1] = static_cast<double>(c.grid ? 600000 + 10 * (i / 7) : 600000.0 + d(g));
   }
   return set;
 }
@@ -77,10 +77,11 @@ std::vector<rb::StepResult> bootstrap(const Case& c, int threads) {
 std::vector<std::array<double, 2>> byHand(const Case& c) {
   const rb::LOCSET set = locations(c);
   auto w = std::make_unique<rb::Workspace>();
+  w->fit(500, 500);
   rb::NullSink quiet;
   std::int16_t s1 = c.SEED1, s2 = c.SEED2;
-  std::array<bool, rb::MAXPTS> flags{};
-  const rb::MatView PTS{w->PTS.data(), rb::MAXPTS};
+  std::array<bool, 500> flags{};
+  const rb::MatView PTS{w->PTS.data(), 500};
   const rb::MatView WORK{w->WORK.data(), rb::LDWORK};
   std::vector<std::array<double, 2>> sums;
   for (int size = c.INITSZ; size < c.NPTS; size += c.INCR) {
@@ -94,8 +95,8 @@ std::vector<std::array<double, 2>> byHand(const Case& c) {
       for (int i = 0; i < c.NPTS; ++i) {
         if (!flags[static_cast<std::size_t>(i)]) continue;
         ++m;
-        PTS(m, 1) = static_cast<double>(set.XY[static_cast<std::size_t>(2 * i)]);
-        PTS(m, 2) = static_cast<double>(set.XY[static_cast<std::size_t>(2 * i + 1)]);
+        PTS(m, 1) = set.XY[static_cast<std::size_t>(2 * i)];
+        PTS(m, 2) = set.XY[static_cast<std::size_t>(2 * i + 1)];
       }
       double area = 0.0;
       int ierr = 0;

@@ -130,7 +130,7 @@ const std::vector<Pt> kGrid12 = {{0, 2}, {0, 3}, {0, 4}, {1, 2}, {1, 4}, {1, 5},
 std::vector<Pt> pointSet(int kind, std::mt19937_64& g) {
   int n = 3 + static_cast<int>(g() % 120);
   if (g() % 4 == 0) n = 3 + static_cast<int>(g() % 498);
-  if (g() % 16 == 0) n = rb::MAXPTS + static_cast<int>(g() % (kRows - rb::MAXPTS + 1));
+  if (g() % 16 == 0) n = (rb::LDWORK - 1) + static_cast<int>(g() % (kRows - (rb::LDWORK - 1) + 1));
   std::vector<Pt> p(static_cast<std::size_t>(n));
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   for (Pt& a : p) {
@@ -205,7 +205,7 @@ TEST(HullArcs, EqualThePlainProcedureBitForBit) {
       ASSERT_EQ(std::bit_cast<std::uint64_t>(area), std::bit_cast<std::uint64_t>(plainArea))
           << "kind " << kind << " set " << i;
       ++sets;
-      large += ncand > rb::MAXPTS;
+      large += ncand > (rb::LDWORK - 1);
     }
   }
   EXPECT_GT(sets, 2500);

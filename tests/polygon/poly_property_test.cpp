@@ -122,9 +122,9 @@ const char* name(Kind k) {
 
 TEST(POLY, AgreesWithMonotoneChain) {
   std::mt19937_64 g(0x5eed2024);
-  std::vector<double> pb(2 * rb::MAXPTS);
+  std::vector<double> pb(2 * (rb::LDWORK - 1));
   std::vector<double> wb(rb::LDWORK * rb::NCWORK);
-  MatView pts{pb.data(), rb::MAXPTS};
+  MatView pts{pb.data(), (rb::LDWORK - 1)};
   MatView work{wb.data(), rb::LDWORK};
   std::istringstream in;
   std::ostringstream out;

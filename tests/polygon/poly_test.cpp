@@ -36,7 +36,7 @@ struct Result {
 
 // Runs the routine with PTS of leading dimension maxpts and WORK of leading dimension ldw,
 // both filled with junk first so that nothing depends on their earlier contents.
-Result run(const std::vector<Pt>& p, int maxpts = rb::MAXPTS, int ldw = rb::LDWORK) {
+Result run(const std::vector<Pt>& p, int maxpts = (rb::LDWORK - 1), int ldw = rb::LDWORK) {
   std::vector<double> pb(2 * maxpts, std::nan(""));
   std::vector<double> wb(static_cast<std::size_t>(ldw) * rb::NCWORK, 99.9);
   MatView pts{pb.data(), maxpts};
@@ -67,7 +67,7 @@ struct Case {
   int ierr;
   double area;  // expected when ierr is 0
   double tol;   // absolute; 0 means exact
-  int maxpts = rb::MAXPTS;
+  int maxpts = (rb::LDWORK - 1);
   int ldw = rb::LDWORK;
 };
 
@@ -128,8 +128,8 @@ std::vector<Case> cases() {
                18,
                0});
   c.push_back({"square rotated off the axes", {{1, 0}, {3, 1}, {2, 3}, {0, 2}}, 0, 5, 0});
-  c.push_back({"LDW = MAXPTS", kTriangle, 2, 0, 0, rb::MAXPTS, rb::MAXPTS});
-  c.push_back({"LDW = MAXPTS + 1", kTriangle, 0, 6, 0, rb::MAXPTS, rb::MAXPTS + 1});
+  c.push_back({"LDW = MAXPTS", kTriangle, 2, 0, 0, (rb::LDWORK - 1), (rb::LDWORK - 1)});
+  c.push_back({"LDW = MAXPTS + 1", kTriangle, 0, 6, 0, (rb::LDWORK - 1), (rb::LDWORK - 1) + 1});
   c.push_back({"small MAXPTS, LDW = MAXPTS + 1", kTriangle, 0, 6, 0, 3, 4});
   c.push_back({"small MAXPTS, LDW = MAXPTS", kTriangle, 2, 0, 0, 3, 3});
   c.push_back({"no points", {}, 3, 0, 0});

@@ -75,7 +75,7 @@ TEST(SortShortcuts, RowSortLeavesTheQuicksortsRows) {
   std::mt19937_64 g(4242);
   const std::pair<int, int> shapes[] = {{3, 3}, {2, 2}, {1, 5}, {4, 4}};
   for (int kind = 0; kind <= 7; ++kind) {
-    for (int n = 2; n <= rb::MAXPTS; n += (n < 40 ? 1 : 13)) {
+    for (int n = 2; n <= (rb::LDWORK - 1); n += (n < 40 ? 1 : 13)) {
       for (auto [KEY, NCOPY] : shapes) {
         std::vector<double> a(rb::LDWORK * rb::NCWORK);
         for (double& v : a) v = static_cast<double>(g() % 1000) / 8.0;
@@ -93,7 +93,7 @@ TEST(SortShortcuts, RowSortLeavesTheQuicksortsRows) {
 TEST(SortShortcuts, PointSortOnOrderedInputLeavesTheQuicksortsRows) {
   std::mt19937_64 g(777);
   for (int kind = 0; kind < 4; ++kind) {
-    for (int n = 0; n <= rb::MAXPTS; n += (n < 30 ? 1 : 17)) {
+    for (int n = 0; n <= (rb::LDWORK - 1); n += (n < 30 ? 1 : 17)) {
       std::vector<Pt> p(n);
       for (Pt& q : p) {
         q = {static_cast<double>(g() % 9), static_cast<double>(g() % 5) - 2.0};
@@ -102,12 +102,12 @@ TEST(SortShortcuts, PointSortOnOrderedInputLeavesTheQuicksortsRows) {
       }
       std::sort(p.begin(), p.end());  // sorted, ties in whatever order std::sort left
       if (kind == 3 && n > 1) std::swap(p[0], p[n - 1]);  // not in order at all
-      std::vector<double> a(2 * rb::MAXPTS, -3.0);
-      for (int i = 0; i < n; ++i) a[i] = p[i].first, a[rb::MAXPTS + i] = p[i].second;
+      std::vector<double> a(2 * (rb::LDWORK - 1), -3.0);
+      for (int i = 0; i < n; ++i) a[i] = p[i].first, a[(rb::LDWORK - 1) + i] = p[i].second;
       std::vector<double> b = a;
       Quiet q;
-      rb::SORTR8(q.con, MatView{a.data(), rb::MAXPTS}, n);
-      rb::sortPointsExact(MatView{b.data(), rb::MAXPTS}, n);
+      rb::SORTR8(q.con, MatView{a.data(), (rb::LDWORK - 1)}, n);
+      rb::sortPointsExact(MatView{b.data(), (rb::LDWORK - 1)}, n);
       ASSERT_EQ(bitsOf(a), bitsOf(b)) << "kind " << kind << " n " << n;
       ASSERT_EQ(q.out.str(), "");
     }
@@ -176,13 +176,13 @@ struct PolyOut {
 PolyOut runPoly(decltype(&rb::POLY) poly, const std::vector<Pt>& p) {
   const int n = static_cast<int>(p.size());
   PolyOut o;
-  o.pts.assign(2 * rb::MAXPTS, 0.0);
-  for (int i = 0; i < n; ++i) o.pts[i] = p[i].first, o.pts[rb::MAXPTS + i] = p[i].second;
+  o.pts.assign(2 * (rb::LDWORK - 1), 0.0);
+  for (int i = 0; i < n; ++i) o.pts[i] = p[i].first, o.pts[(rb::LDWORK - 1) + i] = p[i].second;
   std::vector<double> work(rb::LDWORK * rb::NCWORK, 99.9);
   Quiet q;
   rb::PolyMsg msg;
   msg.fill('?');
-  poly(q.con, n, MatView{o.pts.data(), rb::MAXPTS}, MatView{work.data(), rb::LDWORK}, o.area,
+  poly(q.con, n, MatView{o.pts.data(), (rb::LDWORK - 1)}, MatView{work.data(), rb::LDWORK}, o.area,
        o.ierr, msg);
   o.msg.assign(msg.begin(), msg.end());
   return o;

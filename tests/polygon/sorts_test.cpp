@@ -78,10 +78,10 @@ struct ConsoleFixture {
 
 TEST(SORTR8, EveryLengthAndArrangementComesOutOrdered) {
   std::mt19937 g(20240501);
-  std::vector<double> buf(2 * rb::MAXPTS);
-  MatView pts{buf.data(), rb::MAXPTS};
+  std::vector<double> buf(2 * (rb::LDWORK - 1));
+  MatView pts{buf.data(), (rb::LDWORK - 1)};
   for (Pattern p : kPatterns) {
-    for (int n = 1; n <= rb::MAXPTS; ++n) {
+    for (int n = 1; n <= (rb::LDWORK - 1); ++n) {
       SCOPED_TRACE(std::string(name(p)) + " n=" + std::to_string(n));
       std::fill(buf.begin(), buf.end(), -777.0);
       std::vector<Pt> v = points(p, n, g);
@@ -92,7 +92,7 @@ TEST(SORTR8, EveryLengthAndArrangementComesOutOrdered) {
       for (int i = 1; i <= n; ++i) got[i - 1] = {pts(i, 1), pts(i, 2)};
       std::sort(v.begin(), v.end());
       ASSERT_EQ(got, v);
-      for (int i = n + 1; i <= rb::MAXPTS; ++i) {
+      for (int i = n + 1; i <= (rb::LDWORK - 1); ++i) {
         ASSERT_EQ(pts(i, 1), -777.0);
         ASSERT_EQ(pts(i, 2), -777.0);
       }
@@ -180,7 +180,7 @@ void checkRowSort(int KEY, int NCOPY) {
   MatView w{buf.data(), rb::LDWORK};
   auto fixed = [](int i, int c) { return -1000.0 * c - i; };
   for (Pattern p : kPatterns) {
-    for (int n = 1; n <= rb::MAXPTS; ++n) {
+    for (int n = 1; n <= (rb::LDWORK - 1); ++n) {
       SCOPED_TRACE(std::string(name(p)) + " n=" + std::to_string(n) +
                    " KEY=" + std::to_string(KEY) + " NCOPY=" + std::to_string(NCOPY));
       std::vector<Pt> v = points(p, n, g);
@@ -327,7 +327,7 @@ TEST(SingletonSort, StaysInsideTheRecordsAroundTheBoundary) {
 TEST(SortReals, EveryLengthAndArrangement) {
   std::mt19937 g(8080);
   for (Pattern p : kPatterns) {
-    for (int n = 1; n <= rb::MAXPTS; ++n) {
+    for (int n = 1; n <= (rb::LDWORK - 1); ++n) {
       std::vector<Pt> pts = points(p, n, g);
       std::vector<double> v(n + 1, 1e300);  // one guard value past the end
       for (int i = 0; i < n; ++i) v[i] = pts[i].first * 4096.0 + pts[i].second;

@@ -2,6 +2,7 @@
 // as the program reads them.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -363,14 +364,19 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
   }
 }
 
-// A 501st fix of one animal would end the program's run; the command says so beforehand.
+// A fix past the program's capacity (8898) would end its run; the command says so
+// beforehand.
 TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   Scratch s("warn");
   std::string csv = "id,t,e,n\n";
-  // A fix a minute, each at a time of its own.
-  for (int k = 0; k < 1001; ++k) {
+  // A fix a minute, each at a time of its own: twice the set capacity and one more.
+  const int big = 2 * rb::MAXPTS + 1;
+  for (int k = 0; k < big; ++k) {
     char t[32];
-    std::snprintf(t, sizeof t, "2020-01-01T%02d:%02d", k / 60, k % 60);
+    const std::time_t at = 1577836800 + 60 * static_cast<std::time_t>(k);  // from 2020-01-01
+    std::tm tm{};
+    gmtime_r(&at, &tm);
+    std::strftime(t, sizeof t, "%Y-%m-%dT%H:%M", &tm);
     csv += "big," + std::string(t) + "," + std::to_string(k) + ",1\n";
   }
   for (int k = 2; k <= 100; ++k) csv += "a" + std::to_string(k) + ",2020-01-01,5,5\n";
@@ -378,9 +384,11 @@ TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string want =
-      "rangeprep: warning: animal 1 (big) has 1001 fixes, more than the 500 rangeboot holds in "
-      "one location set (the run stops there); use --every (such as --every 1d) or --thin 3, or "
-      "the estimate by date (settings item 4) with periods of at most 500 fixes\n";
+      "rangeprep: warning: animal 1 (big) has " + std::to_string(big) + " fixes, more than the " +
+      std::to_string(rb::MAXPTS) +
+      " rangeboot holds in one location set (the run stops there); use --every (such as --every "
+      "1d) or --thin 3, or the estimate by date (settings item 4) with periods of at most " +
+      std::to_string(rb::MAXPTS) + " fixes\n";
   for (int k = 2; k <= 100; ++k)
     want += "rangeprep: warning: animal " + std::to_string(k) + " (a" + std::to_string(k) +
             ") has 1 fix, fewer than the minimum of 10; rangeboot will skip it\n";
@@ -389,7 +397,7 @@ TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
       "asterisks (**)\n";
   EXPECT_EQ(r.err, want);
   const auto lines = fileLines(s / "loc.dat");
-  ASSERT_EQ(lines.size(), 1001u + 99u);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(big) + 99u);
   EXPECT_EQ(lines.back(), " 100  1  1 2020         5         5");
 }
 

@@ -63,7 +63,7 @@ inline PrepRun runPrep(const Scratch& s, std::vector<std::string> options,
 struct Located {
   int id = 0;
   std::array<int, 3> date{};
-  std::array<float, 2> xy{};  // north, east, in the units the program reads (hectometres)
+  std::array<double, 2> xy{};  // north, east, in the units the program reads (hectometres)
 };
 
 // Decodes the location file with the format text its defaults file holds (record 6 when

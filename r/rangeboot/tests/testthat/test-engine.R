@@ -65,7 +65,7 @@ test_that("duplicate locations are moved east as the program moves them", {
   dup$east[5:7] <- dup$east[4]
   dup$north[5:7] <- dup$north[4]
   r <- hr_bootstrap(dup$east, dup$north, nboot = 50, seeds = c(3, 4))
-  # Moved by 0.01 each: a single-precision value near 5156 moves by a float step of 0.01.
+  # Moved by 0.01 each, as the reader moves a repeated location.
   moved <- dup
   moved$east[5:7] <- dup$east[4] + c(0.01, 0.02, 0.03)
   m <- hr_bootstrap(moved$east, moved$north, nboot = 50, seeds = c(3, 4))
