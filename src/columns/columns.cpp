@@ -145,20 +145,20 @@ class Receiver : public SetReceiver {
   std::optional<double> areaAll_;  // the step of all locations
 };
 
-// A coordinate as the reader stores it. The one place where the callers' doubles meet the
-// engine's coordinate type.
-float coordinate(double v, std::size_t row, const char* what) {
-  const float f = static_cast<float>(v);
+// A coordinate as the engine takes it: the caller's double itself, within the program's
+// bound (the largest float), which keeps the polygon's products finite.
+double coordinate(double v, std::size_t row, const char* what) {
   if (!std::isfinite(v))
     throw ColumnError("row " + std::to_string(row + 1) + ": " + what + " coordinate is " +
                       (std::isnan(v) ? "NaN" : "infinite"));
-  if (!std::isfinite(f)) {
+  if (!(std::fabs(v) <= 3.4028234663852886e38)) {
     char buf[32];  // the shortest text that reads back to v
     const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     throw ColumnError("row " + std::to_string(row + 1) + ": " + what + " coordinate " +
-                      std::string(buf, end) + " is beyond the single-precision range");
+                      std::string(buf, end) +
+                      " is beyond the range of a coordinate (3.4E38 in magnitude)");
   }
-  return f;
+  return v;
 }
 
 // The set that begins at row `i`, formed as RDLOCS forms it: rows while SAMSET holds, each
@@ -174,10 +174,10 @@ std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCS
   const std::size_t begin = i;
   s.ID = in.id[i];
   const auto d0 = dateOf(i);
+  s.resize(1);
   std::copy(d0.begin(), d0.end(), s.IDATES.begin());
   s.XY[0] = coordinate(in.north[i], i, "north (y)");
   s.XY[1] = coordinate(in.east[i], i, "east (x)");
-  s.NPTS = 1;
   for (++i; i < n; ++i) {
     s.IDT = dateOf(i);
     if (!SAMSET(s.ID, in.id[i], &s.IDATES[0], s.IDT, rs.PERIOD, rs.BYDATE)) break;
@@ -186,7 +186,8 @@ std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCS
     if (s.NPTS == MAXPTS)
       throw ColumnError("the set beginning at row " + std::to_string(begin + 1) +
                         " has more than " + std::to_string(MAXPTS) + " locations");
-    const int k = s.NPTS++;
+    const int k = s.NPTS;
+    s.resize(k + 1);
     std::copy(s.IDT.begin(), s.IDT.end(), s.IDATES.begin() + 3 * k);
     s.XY[2 * k] = s.XYIN[0];
     s.XY[2 * k + 1] = s.XYIN[1];

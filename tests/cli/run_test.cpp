@@ -203,11 +203,11 @@ TEST_F(Run, NamesFillTheNameColumn) {
   const std::vector<std::string> want{
       " ID  NAME              FROM - TO      FIXES  AREA ALL     INDEX     95% INTERVAL       N "
       "95%",
-      "  1  Zoé           1/ 1/26 -  6/28/26    72    345.19    350.43    347.02 -    353.84   "
-      "63.0",
+      "  1  Zoé           1/ 1/26 -  6/28/26    72    345.21    350.46    347.05 -    353.87   "
+      "63.1",
       "  2                3/ 1/26 -  5/29/26    48    113.98    116.93    114.97 -    118.89   "
       "43.4",
-      "  3  Bartholomew   5/ 1/26 -  8/27/26    36    718.63    964.46    914.49 -   1014.44   80.1"
+      "  3  Bartholomew   5/ 1/26 -  8/27/26    36    718.65    964.51    914.53 -   1014.49   80.1"
       "  95% SAMPLE SIZE ABOVE THE FIXES"};
   EXPECT_EQ(lines(n.out), want);
 }

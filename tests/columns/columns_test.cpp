@@ -127,7 +127,7 @@ TEST(ColumnsFace, BadColumnsAreRefusedNamingTheRow) {
   struct Case {
     const char* what;
     void (*change)(col::ColumnInput&);
-    const char* message;
+    std::string message;
   };
   static double bad;
   const Case cases[] = {
@@ -136,7 +136,8 @@ TEST(ColumnsFace, BadColumnsAreRefusedNamingTheRow) {
       {"infinite east", [](col::ColumnInput& in) { in.east[0] = -bad; },
        "row 1: east (x) coordinate is infinite"},
       {"beyond float", [](col::ColumnInput& in) { in.east[4] = 1e39; },
-       "row 5: east (x) coordinate 1e+39 is beyond the single-precision range"},
+       "row 5: east (x) coordinate 1e+39 is beyond the range of a coordinate (3.4E38 in "
+       "magnitude)"},
       {"lengths", [](col::ColumnInput& in) { in.east.pop_back(); },
        "the id, north and east columns differ in length"},
       {"dates", [](col::ColumnInput& in) { in.day.pop_back(); },
@@ -144,13 +145,14 @@ TEST(ColumnsFace, BadColumnsAreRefusedNamingTheRow) {
       {"too large",
        [](col::ColumnInput& in) {
          in = col::ColumnInput{};
-         for (int k = 0; k < 501; ++k) {
+         for (int k = 0; k <= col::capacity(); ++k) {
            in.id.push_back(1);
            in.north.push_back(k % 13);
            in.east.push_back(k / 7.0);
          }
        },
-       "the set beginning at row 1 has more than 500 locations"},
+       "the set beginning at row 1 has more than " + std::to_string(col::capacity()) +
+           " locations"},
   };
   for (const Case& t : cases) {
     bad = t.what[0] == 'N' ? nan : inf;

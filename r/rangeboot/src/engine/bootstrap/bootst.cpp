@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "bootstrap/engine.hpp"
+#include "bootstrap/sizes.hpp"
 #include "bootstrap/start.hpp"
 #include "parallel/chain.hpp"
 #include "parallel/pool.hpp"
@@ -49,15 +50,15 @@ int polygonOf(RecordSink& con, int n, int SAMSIZ, MatView PTS, MatView WORK, dec
 
 }  // namespace
 
-int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
+int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const double* XY,
           double& area, MatView PTS, double& sum, double& sumsq, MatView WORK,
           decltype(&POLY) poly) {
   int n = 0;
   for (int i = 1; i <= NPTS; ++i) {
     if (!flags[static_cast<std::size_t>(i - 1)]) continue;
     ++n;
-    PTS(n, 1) = static_cast<double>(XY[2 * (i - 1)]);
-    PTS(n, 2) = static_cast<double>(XY[2 * (i - 1) + 1]);
+    PTS(n, 1) = XY[2 * (i - 1)];
+    PTS(n, 2) = XY[2 * (i - 1) + 1];
   }
   double AREA = 0.0;
   const int IERR = polygonOf(con, n, SAMSIZ, PTS, WORK, poly, AREA);
@@ -93,6 +94,7 @@ struct Boot {
   Workspace& w;
   const BootHooks& hooks;
   GatherPlan plan{};
+  std::vector<int> sizes{};  // the set's sample sizes, rising
   int dups = -1;
   decltype(&POLY) poly = nullptr;  // the polygon routine for the plan's gathers
   std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
@@ -104,7 +106,8 @@ struct Boot {
   std::array<long long, BANKS * MAXBOOT> ends{};
 
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
-  MatView work() const { return MatView{w.WORK.data(), LDWORK}; }
+  MatView work() const { return MatView{w.WORK.data(), static_cast<int>(w.WORK.size() / NCWORK)}; }
+  std::span<bool> flags() { return std::span<bool>(w.flags.data(), w.flags.size()); }
 
   RecordSink& con() { return rcv.console(); }
   void announce(int SAMSIZ) { rcv.announce(set, SAMSIZ); }
@@ -128,11 +131,9 @@ struct Boot {
   // an earlier one, or is -1 when unknown.
   void makePlan() {
     const int n = set.NPTS;
-    plan.n = n;
-    auto xOf = [&](int i) { return static_cast<double>(set.XY[static_cast<std::size_t>(2 * i)]); };
-    auto yOf = [&](int i) {
-      return static_cast<double>(set.XY[static_cast<std::size_t>(2 * i + 1)]);
-    };
+    plan.resize(n);
+    auto xOf = [&](int i) { return set.XY[static_cast<std::size_t>(2 * i)]; };
+    auto yOf = [&](int i) { return set.XY[static_cast<std::size_t>(2 * i + 1)]; };
     int* order = plan.order.data();
     std::iota(order, order + n, 0);
     bool ordered = hooks.poly == &POLY;
@@ -181,7 +182,7 @@ struct Boot {
   void sequential(int SAMSIZ, bool include, int j0, double& sum, double& sumsq, bool drawn) {
     int failures = 0;
     for (int j = j0; j <= rs.NBOOT;) {
-      if (!drawn) draw(con(), SAMSIZ, include, w.flags);
+      if (!drawn) draw(con(), SAMSIZ, include, flags());
       drawn = false;
       double AREA = 0.0;
       if (evaluate(SAMSIZ, AREA) == 0) {
@@ -205,7 +206,7 @@ struct Boot {
   // sample (see streamSteps). The sizes rise, so once a size splits every later one does.
   bool splits(int SAMSIZ) const { return w.pool && dups >= 0 && SAMSIZ - dups >= 3; }
 
-  int sizeOf(long long step) const { return static_cast<int>(rs.INITSZ + step * rs.INCR); }
+  int sizeOf(long long step) const { return sizes[static_cast<std::size_t>(step)]; }
 
   // One sample size drawn one at a time, from its announcement to its statistics.
   void sequentialStep(long long step, int& k) {
@@ -263,7 +264,7 @@ struct Boot {
         pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
       } else {
         while (d.drawn < rs.NBOOT) {
-          draw(pool.drawConsole(), SAMSIZ, include, w.flags);
+          draw(pool.drawConsole(), SAMSIZ, include, flags());
           pool.store(s, d.drawn, w.flags.data(), set.NPTS);
           seeds[bank + static_cast<std::size_t>(d.drawn)] = {rs.SEED1, rs.SEED2};
           pool.publish(s, ++d.drawn);
@@ -286,7 +287,9 @@ struct Boot {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
-    pool.open(plan, poly, rs.NBOOT, sizeOf(first), rs.INCR, chained, rs.SEED1, rs.SEED2);
+    pool.open(plan, poly, rs.NBOOT,
+              std::span<const int>(sizes).subspan(static_cast<std::size_t>(first)), chained,
+              rs.SEED1, rs.SEED2);
     cursor = ChainCursor{&pool.chain()};
     struct Closer {
       BootPool& p;
@@ -367,8 +370,9 @@ struct Boot {
     FitResult f;
     const auto nobs = static_cast<std::size_t>(k);
     hooks.nlreg(con(), rcv.messages(), f.IER, 2, k, static_cast<int>(w.WORK.size()), rs.MAXIT, w.HW,
-                w.DER, 0.0, 0.0, 0.0, w.P, std::span<const double>(w.X).first(nobs),
-                std::span<const double>(w.Y).first(nobs), w.YHAT, w.WORK, &f.iterations);
+                std::span<double>(w.DER).first(2 * nobs), 0.0, 0.0, 0.0, w.P,
+                std::span<const double>(w.X).first(nobs), std::span<const double>(w.Y).first(nobs),
+                std::span<double>(w.YHAT).first(nobs), w.WORK, &f.iterations);
     if (f.IER == 2) {
       rcv.fitSkipped(set, NOTE_ZERO_COLUMN);
       return;
@@ -396,20 +400,17 @@ struct Boot {
 
   void run() {
     const int NPTS = set.NPTS;
-    const int ptsCap = static_cast<int>(std::min({w.flags.size(), w.PTS.size() / 2}));
-    if (NPTS < 1 || NPTS > ptsCap)
-      refuse("INVALID NUMBER OF POINTS:", NPTS, "THE NUMBER MUST BE FROM 1 TO", ptsCap);
+    if (NPTS < 1 || NPTS > MAXPTS || set.XY.size() < 2 * static_cast<std::size_t>(NPTS))
+      refuse("INVALID NUMBER OF POINTS:", NPTS, "THE NUMBER MUST BE FROM 1 TO", MAXPTS);
     const int bootCap = static_cast<int>(w.areas.size());
     if (rs.NBOOT < 1 || rs.NBOOT > bootCap)
       refuse("INVALID NUMBER OF BOOTSTRAP SAMPLES:", rs.NBOOT, "THE NUMBER MUST BE FROM 1 TO",
              bootCap);
-    if (rs.INCR < 1)
+    if (rs.SIZES.kind == SizeSchedule::Kind::Step && rs.INCR < 1)
       refuse("INVALID INCREMENT OF SAMPLE SIZE:", rs.INCR, "THE INCREMENT MUST BE AT LEAST", 1);
-    const long long steps =
-        std::max(0LL, (static_cast<long long>(NPTS) - 1 - rs.INITSZ + rs.INCR) / rs.INCR);
-    const int stepCap = static_cast<int>(std::min(w.X.size(), w.Y.size()));
-    if (steps + 1 > stepCap)
-      refuse("INVALID NUMBER OF SAMPLE SIZES:", steps + 1, "THE NUMBER MUST BE AT MOST", stepCap);
+    sizes = sampleSizes(rs, NPTS);
+    const auto steps = static_cast<long long>(sizes.size());
+    w.fit(NPTS, static_cast<int>(steps));
 
     makePlan();
     const int threads = w.threads > 0 ? w.threads : defaultThreads();

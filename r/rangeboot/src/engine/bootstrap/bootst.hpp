@@ -28,14 +28,15 @@ struct BootHooks {
 
 // Every sample size of the set, the all-locations step and the curve fit, each result
 // handed to the receiver (see engine.hpp for the order of its calls). The seeds in rs
-// advance, continuing the run's one random sequence. Capacities are those of w: NBOOT above
-// the area array, or a set larger than the flag array, ends the run abnormally.
+// advance, continuing the run's one random sequence. The sample sizes are those of
+// sampleSizes (bootstrap/sizes.hpp); w's arrays grow to the set. NBOOT above the area
+// array, or a set above MAXPTS, ends the run abnormally.
 void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv,
             const BootHooks& hooks = BootHooks{});
 
 // Gathers the flagged locations (XY pairs north, east) into PTS and adds the subsample's
 // area to the sums. Returns POLY's code, 0 or 1; anything above ends the run.
-int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const float* XY,
+int ACCUM(RecordSink& con, int NPTS, int SAMSIZ, std::span<const bool> flags, const double* XY,
           double& area, MatView PTS, double& sum, double& sumsq, MatView WORK,
           decltype(&POLY) poly = &POLY);
 

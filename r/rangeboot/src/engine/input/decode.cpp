@@ -12,6 +12,7 @@ namespace rb {
 namespace {
 
 constexpr int kRecordWidth = 132;  // columns of a record that count
+constexpr double kMaxCoordinate = 3.4028234663852886e38;
 
 // The non-blank characters of a field: blanks anywhere in a numeric field are ignored,
 // and columns past the end of the line are blanks. At most a whole record of them.
@@ -63,13 +64,15 @@ Kind toInt(const FieldText& t, int& v) {
 // Optional sign, digits with at most one point, optional exponent (E or D and an
 // optionally signed integer, or just a signed integer). Without a point the last
 // `digits` digits are the fraction; with one, the point governs.
-Kind toReal(const FieldText& t, int digits, float& v) {
+Kind toReal(const FieldText& t, int digits, double& v) {
   if (t.n == 0) {
-    v = 0.0f;
+    v = 0.0;
     return Kind::None;
   }
   // The value is handed to the library conversion as sign, digit string and a power of
-  // ten, so that it is rounded only once, however many digits the field has.
+  // ten, so that it is rounded only once, however many digits the field has: the digits
+  // over 10^digits as one correctly rounded quotient of the exact values, which a division
+  // of doubles gives only while the digits stay below 2^53 and the power below 10^23.
   std::array<char, kRecordWidth + 32> norm{};
   int m = 0, i = 0;
   if (t.c[0] == '+' || t.c[0] == '-') norm[m++] = t.c[i++];
@@ -108,8 +111,11 @@ Kind toReal(const FieldText& t, int digits, float& v) {
   }
   expo -= point ? frac : digits;
   std::snprintf(norm.data() + m, norm.size() - m, "e%lld", expo);
-  const float f = static_cast<float>(std::strtod(norm.data(), nullptr));
-  if (!std::isfinite(f)) return Kind::TooLarge;  // beyond the float range of a coordinate
+  const double f = std::strtod(norm.data(), nullptr);
+  // Beyond what a coordinate may be: about 3.4E38 (the largest float, the bound the
+  // program has always had), so that the products of coordinates the polygon forms stay
+  // finite in double.
+  if (!(std::fabs(f) <= kMaxCoordinate)) return Kind::TooLarge;
   v = f;
   return Kind::None;
 }
@@ -123,11 +129,11 @@ std::string_view fieldName(int field) {
 }
 
 bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<int, 3>& date,
-                  std::array<float, 2>& xy, DecodeFault* fault) {
+                  std::array<double, 2>& xy, DecodeFault* fault) {
   const std::string_view rec = line.substr(0, std::min<std::size_t>(line.size(), kRecordWidth));
   FieldText t;
   std::array<int, 4> iv{};
-  std::array<float, 2> rv{};
+  std::array<double, 2> rv{};
   for (int k = 0; k < 6; ++k) {
     const FieldSpec& f = fmt.field[k];
     gather(rec, f, t);

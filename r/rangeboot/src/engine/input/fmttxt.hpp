@@ -46,12 +46,15 @@ struct DecodeFault {
   int field = -1;
 };
 
+// Decodes one record. A coordinate is the double nearest the decimal value its field
+// writes: with implied decimals the digits over 10^digits, with a written point the value
+// as written, each rounded once.
 // Decodes one record (only its first 132 characters count; a shorter one reads as if
 // blank-filled). False when a numeric field holds a character that is not allowed, or a
-// value that does not fit (an integer beyond 32 bits, a real beyond the float range); the
+// value that does not fit (an integer beyond 32 bits, a coordinate beyond about 3.4E38); the
 // outputs are then untouched and `fault`, when given, says which field failed and how.
 bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<int, 3>& date,
-                  std::array<float, 2>& xy, DecodeFault* fault = nullptr);
+                  std::array<double, 2>& xy, DecodeFault* fault = nullptr);
 
 // True when the field holds nothing but blanks in the record (columns past its end count as
 // blanks), so that it reads as zero.

@@ -48,7 +48,7 @@ std::string upper(const char* text) {
 // The reason records for the line just read, or none when it is a usable record.
 std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Format& fmt, bool BYDATE,
                                    const std::string& buf, int& id, std::array<int, 3>& date,
-                                   std::array<float, 2>& xy) {
+                                   std::array<double, 2>& xy) {
   const long long n = in.lineNo();
   if (lf == LineFile::Fault::ReadError) {
     const std::string why = "READ ERROR ON THE INPUT FILE: " + upper(std::strerror(in.error()));
@@ -98,7 +98,7 @@ bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::
   } while (lf == LineFile::Fault::None && blankLine(buf));
   int id = 0;
   std::array<int, 3> date{};
-  std::array<float, 2> xy{};
+  std::array<double, 2> xy{};
   std::vector<std::string> why = lineFault(in, lf, fmt, BYDATE, buf, id, date, xy);
   if (!why.empty()) ABTERM(con, std::move(why));
   set.NEXTID = id;
@@ -142,10 +142,10 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
     fatal(con, "NO DATA ON INPUT FILE");
   }
   set.ID = set.NEXTID;
+  set.resize(1);
   std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin());
   set.XY[0] = set.XYIN[0];
   set.XY[1] = set.XYIN[1];
-  set.NPTS = 1;
 
   for (;;) {
     if (!readAhead(con, LUIN, fmt, BYDATE, buf, set)) {
@@ -156,7 +156,8 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
     NUDGE(cap, set.NPTS, set.XY.data(), set.XYIN);
     if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
-    const int k = set.NPTS++;
+    const int k = set.NPTS;
+    set.resize(k + 1);  // the vectors grow geometrically: amortised constant time
     std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);
     set.XY[2 * k] = set.XYIN[0];
     set.XY[2 * k + 1] = set.XYIN[1];
@@ -178,26 +179,26 @@ bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& 
   return PERIOD[IDT[0] - 1] == PERIOD[firstDate[0] - 1];
 }
 
-void NUDGE(int maxpts, int NPTS, const float* XY, std::array<float, 2>& XYIN) {
+void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN) {
   (void)maxpts;  // XY is laid out with 2 values per location whatever its capacity
   // Each step moves east strictly in one direction, and the set's locations are distinct,
-  // so every location can stop the scan at most once per direction: the loop ends. From
-  // 262144 upward, 0.01 is below half a float step and would change nothing, so the value
-  // then moves to the next float instead. Only at the very top of the float range does
-  // the search turn west.
+  // so every location can stop the scan at most once per direction: the loop ends. In
+  // double, 0.01 moves every east below 2^45 (about 3.5E13); beyond that it would change
+  // nothing, and the value then moves to the next double instead. Only at the very top of
+  // the double range does the search turn west.
   bool up = true;
   int k = 0;
   while (k < NPTS) {
     // Exact comparison intended: duplicates are fixes stored with identical values.
     if (XY[2 * k] == XYIN[0] && XY[2 * k + 1] == XYIN[1]) {
-      float e = XYIN[1];
-      float moved = e;
+      const double e = XYIN[1];
+      double moved = e;
       if (up) {
-        moved = e + 0.01f;
-        if (moved == e) moved = std::nextafter(e, std::numeric_limits<float>::infinity());
+        moved = e + 0.01;
+        if (moved == e) moved = std::nextafter(e, std::numeric_limits<double>::infinity());
         if (std::isinf(moved)) up = false;
       }
-      if (!up) moved = std::nextafter(e, -std::numeric_limits<float>::infinity());
+      if (!up) moved = std::nextafter(e, -std::numeric_limits<double>::infinity());
       XYIN[1] = moved;
       k = 0;
       continue;

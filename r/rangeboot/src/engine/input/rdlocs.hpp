@@ -19,8 +19,9 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
 
 bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& IDT,
             const std::array<int, 12>& PERIOD, bool BYDATE);
-// Moves the read-ahead location east until it differs from every location of the set.
-void NUDGE(int maxpts, int NPTS, const float* XY, std::array<float, 2>& XYIN);
+// Moves the read-ahead location east (by 0.01, or to the next double where that changes
+// nothing) until it differs from every location of the set.
+void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN);
 // " 3/ 5/89 -  4/12/89" from the first and last date (month, day, year each).
 std::string PERTXT(const int* first, const int* last);
 

@@ -128,6 +128,7 @@ void IndexChain::open(std::int16_t SEED1, std::int16_t SEED2, int n, const int* 
   seed1_ = SEED1;
   seed2_ = SEED2;
   n_ = n;
+  if (rank_.size() < static_cast<std::size_t>(n)) rank_.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     rank_[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(rank ? rank[i] : i);
   for (auto& r : ready_) r.store(0, std::memory_order_relaxed);
@@ -146,7 +147,7 @@ void IndexChain::fill(long long b, std::uint16_t* out) const {
   std::int16_t a1 = seed1_, a2 = seed2_;
   advanceSeeds(a1, a2, b * kBlock);
   std::uint32_t s1 = static_cast<std::uint16_t>(a1), s2 = static_cast<std::uint16_t>(a2);
-  // The deviate times n needs at most 24 + 9 significant bits: exact in double, so the
+  // The deviate times n needs at most 24 + 14 significant bits: exact in double, so the
   // truncation is the draw routines' own.
   const double n = static_cast<double>(n_);
   const Tables& t = tables();
@@ -300,6 +301,19 @@ std::uint64_t notPicked(std::uint64_t w, int k, int n) {
   return ~w & valid;
 }
 
+// The picks in words of the caller's own, and then into bits.
+template <class Words>
+bool pickInto(ChainCursor& c, long long limit, int n, int picks, bool include, Words& w,
+              std::uint64_t* bits) {
+  const bool ok = pick(c, limit, picks, w);
+  const int nw = flagWords(n);
+  for (int k = 0; k < nw; ++k) {
+    const std::uint64_t v = w[static_cast<unsigned>(k)];
+    bits[k] = ok && !include ? notPicked(v, k, n) : v;
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* bits) {
@@ -311,16 +325,16 @@ bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* 
     OneWord one;
     const bool ok = pick(c, limit, picks, one);
     bits[0] = ok && !include ? notPicked(one.v, 0, n) : one.v;
-    for (int k = 1; k < FLAGWORDS; ++k) bits[k] = 0;
     return ok;
   }
-  std::array<std::uint64_t, FLAGWORDS> w{};
-  const bool ok = pick(c, limit, picks, w);
-  for (int k = 0; k < FLAGWORDS; ++k) {
-    const std::uint64_t v = w[static_cast<std::size_t>(k)];
-    bits[k] = ok && !include ? notPicked(v, k, n) : v;
+  if (n <= 64 * FLAGWORDS) {
+    std::array<std::uint64_t, FLAGWORDS> w{};
+    return pickInto(c, limit, n, picks, include, w, bits);
   }
-  return ok;
+  // Larger sets: words of the drawing thread's own that keep their room.
+  thread_local std::vector<std::uint64_t> big;
+  big.assign(static_cast<std::size_t>(flagWords(n)), 0);
+  return pickInto(c, limit, n, picks, include, big, bits);
 }
 
 }  // namespace rb

@@ -12,13 +12,20 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "run/types.hpp"
 
 namespace rb {
 
-// Words of packed inclusion flags per sample.
-inline constexpr int FLAGWORDS = (MAXPTS + 63) / 64;
+static_assert(MAXPTS <= 65536, "ranks are held in 16 bits");
+
+// Words of packed inclusion flags per sample of n locations (one at least).
+inline constexpr int flagWords(int n) {
+  return n > 64 ? (n + 63) / 64 : 1;
+}
+// Words of flags of a set of up to 512 locations: one cache line.
+inline constexpr int FLAGWORDS = 8;
 
 // The seeds after k deviates of URAND from SEED1, SEED2, in time independent of k.
 void advanceSeeds(std::int16_t& SEED1, std::int16_t& SEED2, long long k);
@@ -70,7 +77,7 @@ class IndexChain {
 
   std::int16_t seed1_ = 0, seed2_ = 0;
   int n_ = 0;
-  std::array<std::uint16_t, MAXPTS> rank_{};
+  std::vector<std::uint16_t> rank_;         // grown to the largest set opened
   std::unique_ptr<std::uint16_t[]> ring_;   // kRing x kBlock
   std::unique_ptr<std::uint16_t[]> spare_;  // the drawing thread's own copy of a late block
   std::array<std::atomic<long long>, kRing> ready_{};  // block number + 1 held by each slot
@@ -95,7 +102,7 @@ struct ChainCursor {
 };
 
 // One sample drawn from the stream, as the draw routines would from the seeds at the
-// cursor: picks distinct candidates are marked in rank-indexed bits (FLAGWORDS words), and
+// cursor: picks distinct candidates are marked in rank-indexed bits (flagWords(n) words), and
 // bits then holds the flags of the sample (the picks for DRAWIN, the others for DRAWEX).
 // False for a runaway draw (more than n * n rejections in a row): the cursor then stands
 // after the deviate that went over the limit.

@@ -30,16 +30,8 @@ constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
 
 }  // namespace
 
-BootPool::BootPool(int threads)
-    : bits_(
-          std::make_unique<std::uint64_t[]>(static_cast<std::size_t>(BANKS * MAXBOOT) * FLAGWORDS)),
-      results_(std::make_unique<Results[]>(BANKS * MAXBOOT / 4)) {
-  for (int t = 1; t < threads; ++t) {
-    auto wk = std::make_unique<Worker>();
-    wk->pts.assign(static_cast<std::size_t>(MAXPTS) * 2, 0.0);
-    wk->work.assign(static_cast<std::size_t>(LDWORK) * NCWORK, 0.0);
-    workers_.push_back(std::move(wk));
-  }
+BootPool::BootPool(int threads) : results_(std::make_unique<Results[]>(BANKS * MAXBOOT / 4)) {
+  for (int t = 1; t < threads; ++t) workers_.push_back(std::make_unique<Worker>());
   for (auto& wk : workers_) wk->thread = std::thread([this, w = wk.get()] { loop(*w); });
 }
 
@@ -51,9 +43,28 @@ BootPool::~BootPool() {
   for (auto& wk : workers_) wk->thread.join();
 }
 
-void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
-                    bool chain, std::int16_t SEED1, std::int16_t SEED2) {
+void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
+                    std::span<const int> sizes, bool chain, std::int16_t SEED1,
+                    std::int16_t SEED2) {
   close();
+  // The buffers grow to the set: no thread touches them until the first chunk is
+  // published, whose release hands the new arrays over. They never shrink, so a run of
+  // many sets holds the room of its largest, and only what a set needs is touched.
+  const auto n = static_cast<std::size_t>(std::max(plan.n, 1));
+  for (auto& wk : workers_) {
+    if (wk->pts.size() < 2 * n) wk->pts.assign(2 * n, 0.0);
+    if (wk->work.size() < (n + 1) * NCWORK) wk->work.assign((n + 1) * NCWORK, 0.0);
+  }
+  words_ = plan.words();
+  stride_ = (words_ + 7) / 8 * 8;
+  const std::size_t need = static_cast<std::size_t>(BANKS) * static_cast<std::size_t>(nboot) *
+                               static_cast<std::size_t>(stride_) +
+                           8;
+  if (bitsBuf_.size() < need) bitsBuf_.assign(need, 0);
+  // From the first word on a cache line's start.
+  const auto at = reinterpret_cast<std::uintptr_t>(bitsBuf_.data());
+  const std::size_t skip = ((64 - at % 64) % 64) / sizeof(std::uint64_t);
+  bits_ = std::span<std::uint64_t>(bitsBuf_.data() + skip, bitsBuf_.size() - skip);
   // No chunk of the last stretch is left and no thread is in the chain: the stretch's
   // fields are handed on by the release of the first chunk published.
   if (chain) {
@@ -64,8 +75,7 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int
   plan_ = &plan;
   poly_ = poly;
   nboot_ = nboot;
-  samsiz0_ = samsiz0;
-  incr_ = incr;
+  sizes_ = sizes;
   published_.fill(0);
   chunkStart_ = 0;
   open_ = true;
@@ -184,20 +194,19 @@ void BootPool::wait(int s, int n, MatView PTS, MatView WORK) {
 
 void BootPool::store(int s, int j, const bool* flags, int n) {
   std::uint64_t* b = bits(s, j);
-  std::fill_n(b, FLAGWORDS, std::uint64_t{0});
+  std::fill_n(b, words_, std::uint64_t{0});
   for (int r = 0; r < n; ++r)
     b[r / 64] |= static_cast<std::uint64_t>(flags[plan_->order[static_cast<std::size_t>(r)]])
                  << (r % 64);
 }
 
 void BootPool::load(int s, int j, bool* flags, int n) const {
-  const std::uint64_t* b = bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+  const std::uint64_t* b = bits_.data() + static_cast<std::ptrdiff_t>(flagSlot(s, j)) * stride_;
   for (int r = 0; r < n; ++r)
     flags[plan_->order[static_cast<std::size_t>(r)]] = ((b[r / 64] >> (r % 64)) & 1u) != 0;
 }
 
 void BootPool::loop(Worker& wk) {
-  const MatView PTS{wk.pts.data(), MAXPTS}, WORK{wk.work.data(), LDWORK};
   SpinClock spin(kSpin);
   for (;;) {
     if (chainLive_.v.load(std::memory_order_relaxed) && chain_.low() && helpChain()) {
@@ -210,7 +219,9 @@ void BootPool::loop(Worker& wk) {
       if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
           sleepers_.v.load(std::memory_order_relaxed) > 0)
         wakeOne();
-      runChunk(c, wk.con, PTS, WORK);
+      // The buffers as open() left them for the chunk's stretch.
+      runChunk(c, wk.con, MatView{wk.pts.data(), static_cast<int>(wk.pts.size() / 2)},
+               MatView{wk.work.data(), static_cast<int>(wk.work.size() / NCWORK)});
       spin.reset();
       continue;
     }
@@ -237,15 +248,15 @@ void BootPool::loop(Worker& wk) {
 void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK) {
   const Chunk ch = chunks_[c % kRing];
   const int s = ch.step;
-  const int samsiz = samsiz0_ + s * incr_;
+  const int samsiz = sizes_[static_cast<std::size_t>(s)];
   for (int j = ch.first; j < ch.last; ++j) {
     const std::size_t k = slot(s, j);
     int IERR = REPLAY;
     double AREA = 0.0;
-    const std::uint64_t* bits = bits_.get() + static_cast<std::ptrdiff_t>(k) * FLAGWORDS;
+    const std::uint64_t* bits = this->bits(s, j);
     // The next sample's flags come from the drawing thread's cache: asked for now, they
     // arrive while this polygon is made.
-    if (j + 1 < ch.last) __builtin_prefetch(bits + FLAGWORDS);
+    if (j + 1 < ch.last) __builtin_prefetch(bits + stride_);
     if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
       PolyMsg MSG;
       try {

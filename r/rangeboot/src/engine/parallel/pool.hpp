@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,14 +29,27 @@
 namespace rb {
 
 // The set's locations in the order in which a subsample is gathered: rank r holds location
-// order[r] (0-based), its north in x[r] and east in y[r], widened to 64 bits; location i
-// has rank rank[i].
+// order[r] (0-based), its north in x[r] and east in y[r]; location i has rank rank[i]. The
+// arrays keep the room of the largest set they have held.
 struct GatherPlan {
   int n = 0;
-  std::array<int, MAXPTS> order{};
-  std::array<int, MAXPTS> rank{};
-  std::array<double, MAXPTS> x{};
-  std::array<double, MAXPTS> y{};
+  std::vector<int> order;
+  std::vector<int> rank;
+  std::vector<double> x;
+  std::vector<double> y;
+
+  void resize(int count) {
+    n = count;
+    const auto u = static_cast<std::size_t>(count);
+    if (order.size() < u) {
+      order.resize(u);
+      rank.resize(u);
+      x.resize(u);
+      y.resize(u);
+    }
+  }
+  // Words of packed flags a sample of the plan's locations takes.
+  int words() const { return flagWords(n); }
 
   // The flagged locations into px, py in rank order; returns how many there were. Every
   // rank writes its point and only a flagged one advances: no branch to mispredict, and
@@ -53,7 +67,8 @@ struct GatherPlan {
   // (none at or above n): only the flagged ranks are visited, lowest first.
   int gather(const std::uint64_t* bits, double* px, double* py) const {
     int m = 0;
-    for (int w = 0; w < FLAGWORDS; ++w) {
+    const int nw = words();
+    for (int w = 0; w < nw; ++w) {
       for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
         const auto r = static_cast<std::size_t>(64 * w + std::countr_zero(word));
         px[m] = x[r];
@@ -89,24 +104,28 @@ class BootPool {
 
   int threads() const { return static_cast<int>(workers_.size()) + 1; }
 
-  // Opens a stretch of sample sizes of nboot samples each, step s of size
-  // samsiz0 + s * incr. With chain, the candidates of the draws from the seeds SEED1,
-  // SEED2 are made ahead on the threads (see chain()).
-  void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, int samsiz0, int incr,
+  // Opens a stretch of sample sizes of nboot samples each, step s of size sizes[s] (the
+  // span must stay valid until close). With chain, the candidates of the draws from the
+  // seeds SEED1, SEED2 are made ahead on the threads (see chain()). The buffers grow to
+  // the plan's set here, while no thread uses them.
+  void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, std::span<const int> sizes,
             bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
   // Step s is about to be drawn; its bank is free (step s - BANKS is done with).
   void startStep(int s);
-  // Keeps flags 0..n-1 of sample j (0-based) of step s, packed by rank: one cache line a
-  // sample, so that handing a sample to another core moves little.
+  // Keeps flags 0..n-1 of sample j (0-based) of step s, packed by rank: whole cache lines a
+  // sample (one up to 512 locations), so that handing a sample to another core moves
+  // little.
   void store(int s, int j, const bool* flags, int n);
   // The packed flags of sample j of step s, to be drawn into directly.
   std::uint64_t* bits(int s, int j) {
-    return bits_.get() + static_cast<std::ptrdiff_t>(slot(s, j)) * FLAGWORDS;
+    return bits_.data() + static_cast<std::ptrdiff_t>(flagSlot(s, j)) * stride_;
   }
+  // Words of packed flags from bits(s, j) on that hold a sample.
+  int words() const { return words_; }
   // Sample j's flags are to be drawn soon: their line, last read by another core, is
   // fetched for writing meanwhile. Nothing past the bank.
   void prefetch(int s, int j) {
-    if (j >= MAXBOOT) return;
+    if (j >= nboot_) return;
 #if defined(__x86_64__)
     // For writing: the line's other copies are dropped now, not when the stores retire.
     // (The compiler's own prefetch reads it only, without a target flag for this.)
@@ -149,7 +168,7 @@ class BootPool {
 
  private:
   struct Worker {
-    std::vector<double> pts, work;  // MAXPTS x 2 and LDWORK x NCWORK
+    std::vector<double> pts, work;  // n x 2 and (n + 1) x NCWORK for the largest set n
     NullSink con;
     std::thread thread;
   };
@@ -165,6 +184,11 @@ class BootPool {
   static std::size_t slot(int s, int j) {
     return static_cast<std::size_t>(s % BANKS) * MAXBOOT + static_cast<std::size_t>(j);
   }
+  // Sample j of step s among the packed flags, which hold nboot samples a bank.
+  std::size_t flagSlot(int s, int j) const {
+    return static_cast<std::size_t>(s % BANKS) * static_cast<std::size_t>(nboot_) +
+           static_cast<std::size_t>(j);
+  }
   void loop(Worker& wk);
   // Takes the next published chunk, if any, into c.
   bool claim(std::uint32_t& c);
@@ -178,8 +202,9 @@ class BootPool {
   const GatherPlan* plan_ = nullptr;
   decltype(&POLY) poly_ = nullptr;
   int nboot_ = 0;
-  int samsiz0_ = 0;
-  int incr_ = 0;
+  std::span<const int> sizes_;
+  int words_ = 1;   // words of flags a sample takes
+  int stride_ = 8;  // words from one sample's flags to the next: whole cache lines
   bool open_ = false;
   IndexChain chain_;
 
@@ -211,7 +236,10 @@ class BootPool {
   std::array<Own<std::atomic<std::uint32_t>>, BANKS> done_{};
   Own<std::atomic<bool>> callerSleeps_;
 
-  std::unique_ptr<std::uint64_t[]> bits_;  // BANKS x MAXBOOT samples of FLAGWORDS words
+  // BANKS x nboot samples of stride_ words, grown to the largest stretch opened. Their
+  // first line is aligned to a cache line (bitsAt_ words in).
+  std::vector<std::uint64_t> bitsBuf_;
+  std::span<std::uint64_t> bits_;
   // The results of chunk-aligned groups of samples, a cache line each: the threads that
   // evaluate neighbouring chunks never write into one line.
   struct Result {

@@ -19,7 +19,7 @@ namespace {
 void pickFlags(RecordSink& con, std::int16_t& SEED1, std::int16_t& SEED2, int NPTS, int picks,
                std::span<bool> flags, bool mark) {
   const long long limit = static_cast<long long>(NPTS) * NPTS;
-  // The deviate times NPTS needs at most 24 + 9 significant bits: exact in double, so
+  // The deviate times NPTS needs at most 24 + 14 significant bits: exact in double, so
   // truncation gives the same index on every machine.
   const double n = static_cast<double>(NPTS);
   bool* const f = flags.data();

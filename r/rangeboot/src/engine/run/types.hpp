@@ -1,17 +1,36 @@
 // Records and capacities shared by the subsystems.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rb {
 
-inline constexpr int MAXPTS = 500;    // locations per set, and sample sizes per set
+// Locations per set, and so sample sizes per set. The arrays that hold a set are sized to
+// the largest set a run meets, not to this.
+//
+// The bound is the run's random numbers: a draw picks location floor(u n) of n by a
+// deviate u of URAND, which takes only about 220 750 distinct values over its whole cycle
+// (its mantissa comes from a 15-bit seed). For every n up to 8898 each location is the pick
+// of some deviate; at 8899 the first location no deviate reaches appears (whatever the
+// seeds), at 20 000 one in 15 is never drawn, at 100 000 half are. A subsample that can
+// never hold some locations gives biased areas with no sign of it, so larger sets are
+// refused as too large, like any set beyond the capacity. Below the bound the shares of
+// the draws still differ from location to location: within 5% of the mean at 500, from
+// 0.79 to 1.22 of it at 2000 and from 0.27 to 1.63 at 8898 (over the generator's cycle).
+inline constexpr int MAXPTS = 8898;
 inline constexpr int MAXBOOT = 2000;  // bootstrap areas held per sample size
-inline constexpr int LDWORK = 501;    // leading dimension of WORK (MAXPTS + 1)
-inline constexpr int NCWORK = 5;      // columns of WORK
+// The most the minimum number of locations may be: what its three columns in the menu, the
+// settings page and the saved defaults hold, and the bound the dialogue has always shown.
+inline constexpr int MAXMIN = 500;
+inline constexpr int NCWORK = 5;  // columns of WORK
+// Rows of WORK for a set of up to 500 locations (POLY needs one row more than PTS has).
+inline constexpr int LDWORK = 501;
 
 // A column-major matrix with its leading dimension; rows and columns count from 1.
 template <class T>
@@ -27,11 +46,24 @@ using MatView = ColView<double>;
 
 inline const char* const DEFAULT_FMTTXT = "(T11,I2, T15,3(I2,1X), T28,F6.1, T40,F5.1)";
 
+// Which sample sizes a set of N locations draws (see bootstrap/sizes.hpp for the list).
+struct SizeSchedule {
+  enum class Kind {
+    Step,  // INITSZ, INITSZ + INCR, ... up to N - 1: the saved defaults' terms
+    Log,   // `count` sizes spaced evenly on a log scale from INITSZ to N - 1
+    List,  // the sizes of `list` that lie from 3 to N - 1
+  };
+  Kind kind = Kind::Step;
+  int count = 0;          // Log: how many sizes, at least 2
+  std::vector<int> list;  // List: as given (sorted and made distinct when used)
+};
+
 // The run settings, filled by the set-up dialogue and read-only afterwards.
 struct RUNSET {
   int MINPTS = 10;
-  int INITSZ = 3;
-  int INCR = 1;
+  int INITSZ = 3;  // first sample size (Step and Log)
+  int INCR = 1;    // step between sample sizes (Step)
+  SizeSchedule SIZES;
   int NBOOT = 1000;
   bool BYDATE = false;
   std::array<int, 12> PERIOD{};  // period of each month, January first
@@ -49,36 +81,72 @@ struct RUNSET {
   std::string UNIT;
 };
 
-// One location set and the reader state that carries over between sets.
+// One location set and the reader state that carries over between sets. The coordinates
+// are doubles, each the double nearest the decimal value its field writes: at UTM size a
+// 32-bit real would move them by up to half a metre.
 struct LOCSET {
   int ID = 0;
   int NPTS = 0;
-  std::array<float, 2 * MAXPTS> XY{};    // XY(1,k) north, XY(2,k) east: XY[2(k-1)], XY[2(k-1)+1]
-  std::array<int, 3 * MAXPTS> IDATES{};  // month, day, year of location k: IDATES[3(k-1) ...]
+  std::vector<double> XY;   // XY(1,k) north, XY(2,k) east: XY[2(k-1)], XY[2(k-1)+1]
+  std::vector<int> IDATES;  // month, day, year of location k: IDATES[3(k-1) ...]
   std::string PERTXT = std::string(19, ' ');
   // reader state
   int NEXTID = -999;
   bool HAVNXT = false;  // a record is held read ahead (any ID, -999 included)
   std::array<int, 3> IDT{};
-  std::array<float, 2> XYIN{};
+  std::array<double, 2> XYIN{};
   bool ENDFLG = false;
+
+  // NPTS = n, with room for n locations (their entries zero when new). The arrays never
+  // shrink, so a run keeps the room of its largest set.
+  void resize(int n) {
+    NPTS = n;
+    const auto u = static_cast<std::size_t>(std::max(n, 1));
+    if (XY.size() < 2 * u) XY.resize(2 * u, 0.0);
+    if (IDATES.size() < 3 * u) IDATES.resize(3 * u, 0);
+  }
+};
+
+// An array of flags that keeps its room when asked for less (a std::vector<bool> has no
+// bool* to hand to the draws).
+class FlagArray {
+ public:
+  bool* data() { return p_.get(); }
+  const bool* data() const { return p_.get(); }
+  std::size_t size() const { return n_; }
+  bool* begin() { return p_.get(); }
+  bool* end() { return p_.get() + n_; }
+  bool& operator[](std::size_t i) { return p_[i]; }
+  bool operator[](std::size_t i) const { return p_[i]; }
+  void reserve(std::size_t n) {
+    if (n <= n_) return;
+    auto q = std::make_unique<bool[]>(n);
+    std::copy_n(p_.get(), n_, q.get());
+    p_ = std::move(q);
+    n_ = n;
+  }
+
+ private:
+  std::unique_ptr<bool[]> p_;
+  std::size_t n_ = 0;
 };
 
 class BootPool;  // parallel/pool.hpp
 
-// Every array the bootstrap and the regression use, allocated once by the driver.
+// Every array the bootstrap and the regression use, made by the driver and grown by the
+// bootstrap to the largest set the run meets (fit()); they never shrink.
 struct Workspace {
-  std::array<bool, MAXPTS> flags{};
+  FlagArray flags;  // one per location
   std::array<double, MAXBOOT> areas{};
-  std::array<double, MAXPTS * 2> PTS{};  // MAXPTS x 2, column-major
-  std::array<double, MAXPTS> X{};
-  std::array<double, MAXPTS> Y{};
+  std::vector<double> PTS;  // rows x 2, column-major: rows = PTS.size() / 2
+  std::vector<double> X;    // one per sample size, the all-locations step included
+  std::vector<double> Y;
   std::array<double, 2> P{};
   std::array<double, 2> HW{};
-  std::array<double, MAXPTS * 2> DER{};
-  std::array<double, MAXPTS> YHAT{};
-  std::array<double, LDWORK * NCWORK> WORK{};
-  int lastHeaderId = -999;  // animal ID whose results-table header was written last
+  std::vector<double> DER;   // X.size() x 2
+  std::vector<double> YHAT;  // X.size()
+  std::vector<double> WORK;  // rows x NCWORK: rows = WORK.size() / NCWORK
+  int lastHeaderId = -999;   // animal ID whose results-table header was written last
   bool lastHeaderSet = false;
   // Threads that take the polygons of a sample size: 0 means one per core of the machine,
   // 1 the calling thread alone. The program leaves it at 0; tests compare thread counts.
@@ -86,6 +154,31 @@ struct Workspace {
   // The threads and their buffers, made at the first set that needs them and kept for the
   // run.
   std::shared_ptr<BootPool> pool;
+
+  // Room from the start for a set of 500 locations at every sample size (a few tens of
+  // kilobytes): larger sets grow it.
+  Workspace() { fit(500, 499); }
+
+  // Room for a set of npts locations drawn at `sizes` sample sizes (the all-locations step
+  // not counted). WORK serves the polygon, which needs a row more than PTS has, and the
+  // regression, which needs a row per step.
+  void fit(int npts, int sizes) {
+    const auto n = static_cast<std::size_t>(std::max(npts, 1));
+    const auto k = static_cast<std::size_t>(std::max(sizes, 0)) + 1;
+    flags.reserve(n);
+    grow(PTS, 2 * n);
+    grow(X, k);
+    grow(Y, k);
+    grow(DER, 2 * k);
+    grow(YHAT, k);
+    const std::size_t rows = std::max(WORK.size() / NCWORK, std::max(n, k) + 1);
+    if (rows * NCWORK > WORK.size()) WORK.assign(rows * NCWORK, 0.0);
+  }
+
+ private:
+  static void grow(std::vector<double>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n, 0.0);
+  }
 };
 
 }  // namespace rb
