@@ -138,6 +138,12 @@ bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) 
             roles[j].path;
       return false;
     }
+    struct stat st {};
+    if (stat(r.path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+      why = std::string(r.option) + " " + r.path +
+            " is a block device (a disk): results go to files, FIFOs or character devices";
+      return false;
+    }
     if (!replace && exists(r.path)) {
       why = std::string(r.option) + " " + r.path +
             " exists already (--replace replaces it); nothing is written";
@@ -191,8 +197,6 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (!parseThreads(env))
       return refuse(threadsRefused(std::string("RANGEBOOT_THREADS=") + env), 2);
   }
-  if (opt.input.size() > kNameLen) return refuse("the input file's name passes 80 characters", 2);
-  if (opt.output.size() > kNameLen) return refuse("the output file's name passes 80 characters", 2);
 
   std::map<int, std::string> names;
   if (!opt.names.empty()) {
@@ -240,7 +244,9 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     return refuse(opt.input + ": cannot be read (missing, unreadable or not a regular file)", 2);
 
   // Opened last, after every check: a file that cannot be made ends the run as in the
-  // dialogue, and the files made before it are removed again.
+  // dialogue, and the files made before it are removed again. A file replaced keeps its
+  // earlier content until the run has its first set to write: a run that fails before that
+  // leaves every earlier result as it was.
   RecordFile csv, fits;
   csv.attach(con);
   fits.attach(con);
@@ -248,12 +254,14 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
       {{&roles[3], &s.LUOUT}, {&roles[4], &s.LUPRT}, {&roles[5], &csv}, {&roles[6], &fits}}};
   for (const auto& [role, file] : outs) {
     if (role->path.empty()) continue;
-    if (!file->create(role->path, opt.replace)) {
+    if (!file->create(role->path, opt.replace, true)) {
       const int e = errno;
+      const bool busy = file->busy();
       for (const auto& [r2, f2] : outs) f2->removeIfUnused();
-      return refuse(
-          std::string(role->option) + " " + role->path + ": cannot be written: " + std::strerror(e),
-          1);
+      return refuse(std::string(role->option) + " " + role->path +
+                        (busy ? ": another run is writing it (it is locked); nothing is written"
+                              : ": cannot be written: " + std::string(std::strerror(e))),
+                    1);
     }
   }
   s.INFILE = fixed(opt.input, kNameLen);
@@ -273,6 +281,10 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     face.setProgress([&](const LOCSET& set, int size) { progress.show(setNo + 1, set, size); });
   };
   ro.onSet = [&](const SetSummary& sum) {
+    // The first whole set: the files replaced give up their earlier content now, the output
+    // file first and the report last, as every set is written.
+    if (setNo == 0)
+      for (RecordFile* f : {&s.LUOUT, &csv, &fits, &s.LUPRT}) f->release();
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading()[1]) << '\n';
@@ -309,7 +321,13 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     err << "THE TABLES COULD NOT BE COMPLETED.\n";
     status = EXIT_ABNORMAL;
   }
-  if (status != 0 && !told)
+  std::string kept;
+  for (const auto& [role, file] : outs)
+    if (file->keepingOld()) kept += std::string(kept.empty() ? "" : ", ") + role->path;
+  if (!kept.empty())
+    err << "rangeboot: no set was finished, so " << kept << " keep"
+        << (kept.find(", ") == std::string::npos ? "s" : "") << " the content of the earlier run\n";
+  else if (status != 0 && !told)
     err << "rangeboot: the run ended abnormally (status " << status
         << "); the report says how far it came\n";
   out << std::flush;

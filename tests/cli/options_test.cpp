@@ -147,6 +147,30 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
        "rangeboot: --fits old.txt exists already (--replace replaces it); nothing is written"},
       {"--output o.txt --report r.txt --names missing.csv locations.dat", "",
        "rangeboot: missing.csv: cannot be read: No such file or directory"},
+      {"--seeds 1 2 --seeds 3 4 --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --seeds is given twice (each option may be given once)"},
+      {"--output a.txt --report r.txt --output o.txt locations.dat", "",
+       "rangeboot: --output is given twice (each option may be given once)"},
+      {"--quiet --output o.txt --report r.txt --quiet locations.dat", "",
+       "rangeboot: --quiet is given twice (each option may be given once)"},
+      {"--settings --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --settings needs a file name, not the option --output (a file whose name "
+       "begins with - is named as ./--output)"},
+      {"--output o.txt --report -x locations.dat", "",
+       "rangeboot: --report needs a file name, not the option -x (a file whose name begins with "
+       "- is named as ./-x)"},
+      {"--output \"$(printf 'o\\nx.txt')\" --report r.txt locations.dat", "",
+       "rangeboot: --output: the file name holds a control character (a line end, tab or other); "
+       "rename the file"},
+      {"--output o.txt --report \"$(printf 'r\\tx.txt')\" locations.dat", "",
+       "rangeboot: --report: the file name holds a control character (a line end, tab or other); "
+       "rename the file"},
+      {"--output o.txt --report r.txt --csv \"$(printf 'c\\033.csv')\" locations.dat", "",
+       "rangeboot: --csv: the file name holds a control character (a line end, tab or other); "
+       "rename the file"},
+      {"--output o.txt --report r.txt \"$(printf 'in\\177.dat')\"", "",
+       "rangeboot: the input file: the file name holds a control character (a line end, tab or "
+       "other); rename the file"},
   };
   const auto before = listing(s);
   for (const auto& c : cases) {
@@ -166,6 +190,25 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "rangeboot: the input file's name passes 80 characters\n");
   EXPECT_FALSE(fs::exists(s / "o.txt"));
+}
+
+TEST_F(Options, NameLengthsAreCountedInCharacters) {
+  // 80 accented letters are 160 bytes and 80 columns: they fit the report's header.
+  std::string e80, e81;
+  for (int i = 0; i < 80; ++i) e80 += "\u00e9";
+  e81 = e80 + "\u00e9";
+  fs::copy_file(s / "locations.dat", s / e80);
+  const CmdResult r =
+      runArgs(s, "--settings defaults.def --output o.txt --report r.txt --quiet " + e80);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rpt = lines(s.read("r.txt"));
+  ASSERT_GE(rpt.size(), 3u);
+  EXPECT_EQ(rpt[1], "0INPUT FILE:  " + e80);
+  const CmdResult longer =
+      runArgs(s, "--settings defaults.def --output " + e81 + " --report r2.txt locations.dat");
+  EXPECT_EQ(longer.status, 2);
+  EXPECT_EQ(longer.err, "rangeboot: the output file's name passes 80 characters\n");
+  EXPECT_FALSE(fs::exists(s / "r2.txt"));
 }
 
 TEST_F(Options, ReplaceWritesOverEarlierResults) {
