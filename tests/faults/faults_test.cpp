@@ -210,23 +210,29 @@ TEST_F(Faults, BinaryBytesAndLongLinesInTheLocationFile) {
   }
 }
 
-TEST_F(Faults, CrLfLineEndsReadExactlyLikeLf) {
+TEST_F(Faults, CrLfAndCrOnlyLineEndsReadExactlyLikeLf) {
   const std::string answers = "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n\nN\n";
   RunResult a = s.run(answers);
   ASSERT_EQ(a.status, 0);
   const std::string rpt = mask(s.read("report.txt")), out = s.read("output.txt");
-  std::string crlf;
-  for (const auto& l : lines(s.read("locations.dat"))) crlf += l + "\r\n";
-  s.write("locations.dat", crlf);
-  std::string defs;
-  for (const auto& l : lines(s.read("defaults.def"))) defs += l + "\r\n";
-  s.write("defaults.def", defs);
-  std::filesystem::remove(s / "output.txt");
-  std::filesystem::remove(s / "report.txt");
-  RunResult b = s.run(answers);
-  ASSERT_EQ(b.status, 0) << b.console;
-  EXPECT_EQ(mask(s.read("report.txt")), rpt);
-  EXPECT_EQ(s.read("output.txt"), out);
+  const auto locs = lines(s.read("locations.dat"));
+  const auto defaults = lines(s.read("defaults.def"));
+  // Windows exports end their lines with CR-LF, old Macintosh ones with a CR alone.
+  for (const std::string end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : "CR-LF");
+    std::string crlf;
+    for (const auto& l : locs) crlf += l + end;
+    s.write("locations.dat", crlf);
+    std::string defs;
+    for (const auto& l : defaults) defs += l + end;
+    s.write("defaults.def", defs);
+    std::filesystem::remove(s / "output.txt");
+    std::filesystem::remove(s / "report.txt");
+    RunResult b = s.run(answers);
+    ASSERT_EQ(b.status, 0) << b.console;
+    EXPECT_TRUE(mask(s.read("report.txt")) == rpt);
+    EXPECT_TRUE(s.read("output.txt") == out);
+  }
 }
 
 TEST_F(Faults, CoordinatesOfEightAndNineDigits) {
