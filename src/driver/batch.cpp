@@ -90,6 +90,10 @@ std::string loadFaultText(const std::string& file, const LoadFault& f) {
       return r + " cannot be converted";
     case LoadFault::Kind::Disagrees:
       return r + " does not match the input format text";
+    case LoadFault::Kind::Misfit:
+      return r + ": " + f.detail;
+    case LoadFault::Kind::Extra:
+      return file + ": record " + std::to_string(f.record) + " " + f.detail;
     case LoadFault::Kind::Unusable:
       break;
   }

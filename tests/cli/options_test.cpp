@@ -70,6 +70,13 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
   defaultsWith("fmt.def", 6, "(T 1,I2,Q)");
   defaultsWith("conv.def", 2, "  x  1");
   s.write("short.def", " 10\n  3  1\n 1000\n");
+  // Hand edits that a reader by columns would take for other numbers.
+  defaultsWith("crit2.def", 13, "     2");
+  defaultsWith("samples.def", 3, "1000.7");
+  defaultsWith("iters.def", 14, "99999999999");
+  defaultsWith("moved.def", 1, "  10");
+  s.write("unit.def", s.read("defaults.def") + "UNIT acres\n");
+  s.write("extra.def", s.read("defaults.def") + "N\n");
   const std::string longName(81, 'a');
   const std::string run = "--output o.txt --report r.txt ";
   const std::vector<BadCase> cases{
@@ -147,6 +154,23 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
        "rangeboot: --fits old.txt exists already (--replace replaces it); nothing is written"},
       {"--output o.txt --report r.txt --names missing.csv locations.dat", "",
        "rangeboot: missing.csv: cannot be read: No such file or directory"},
+      {"--settings crit2.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: crit2.def: record 13 (CRITICAL VALUE): field CRITICAL VALUE (columns 1-6) has "
+       "no decimal point"},
+      {"--settings samples.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: samples.def: record 3 (BOOTSTRAP SAMPLES): text in column 6 stands beyond "
+       "field SAMPLES (columns 1-5)"},
+      {"--settings iters.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: iters.def: record 14 (ITERATIONS): text in column 6 stands beyond field "
+       "ITERATIONS (columns 1-5)"},
+      {"--settings moved.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: moved.def: record 1 (MINIMUM SAMPLE SIZE): text in column 4 stands beyond "
+       "field MINIMUM (columns 1-3)"},
+      {"--settings unit.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: unit.def: record 16 (UNIT) must be UNIT ha, UNIT km2 or UNIT m2"},
+      {"--settings extra.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: extra.def: record 16 follows the last record of the settings (only a record "
+       "UNIT ha, UNIT km2 or UNIT m2 may follow it)"},
       {"--seeds 1 2 --seeds 3 4 --output o.txt --report r.txt locations.dat", "",
        "rangeboot: --seeds is given twice (each option may be given once)"},
       {"--output a.txt --report r.txt --output o.txt locations.dat", "",
