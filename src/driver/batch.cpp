@@ -74,7 +74,8 @@ std::string_view limitOf(std::string_view what) {
       {"SEEDS", "two seeds from 1 to 32767"},
       {"INPUT FORMAT TEXT", "a format the location reader can use"},
       {"CRITICAL VALUE", "more than 0 and less than 9999.95"},
-      {"ITERATIONS", "2 or more"}};
+      {"ITERATIONS", "2 or more"},
+      {"START VALUES", "values from which the curve fit can start (menu item 9 says why not)"}};
   if (what.starts_with("PERIOD FOR")) return "1 to 12";
   const auto it = limits.find(what);
   return it == limits.end() ? std::string_view() : it->second;
