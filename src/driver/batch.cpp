@@ -324,7 +324,12 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   const bool okTables = okCsv && okFits;
   if (status == 0 && !okTables) {
     err << "THE TABLES COULD NOT BE COMPLETED.\n";
+    for (const auto& [role, ok] : {std::pair{&roles[5], okCsv}, std::pair{&roles[6], okFits}})
+      if (!ok)
+        err << "rangeboot: " << role->option << " " << role->path
+            << " could not be completed (the report and the output file are whole)\n";
     status = EXIT_ABNORMAL;
+    told = true;
   }
   std::string kept;
   for (const auto& [role, file] : outs)

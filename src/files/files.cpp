@@ -176,6 +176,8 @@ void RecordFile::flush() {
 void RecordFile::removeIfUnused() {
   if (fd_ < 0) return;
   const bool unused = created_ && regular_ && written_ == 0 && pending_.empty();
+  // A file in use stays open: its close, and what that close reports, come later.
+  if (!unused) return;
   const unsigned long long dev = dev_, ino = ino_;
   const std::string name = name_;
   pending_.clear();

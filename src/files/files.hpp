@@ -60,8 +60,8 @@ class RecordFile : public RecordSink {
   // Bytes written whole so far; rewind(n) cuts a regular file back to n of them.
   long long written() const { return written_; }
   void rewind(long long n);
-  // Removes the file when this object created it and nothing was ever written to it, and
-  // it is still the same file. Closes it in any case.
+  // Removes (and closes) the file when this object created it and nothing was ever written
+  // to it, and it is still the same file; leaves any other file open.
   void removeIfUnused();
   // Closes the file, writing what is held; false when a write failed (no console action).
   bool close();

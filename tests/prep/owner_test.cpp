@@ -29,7 +29,7 @@ TEST(PrepOwner, ForceOverAnotherUsersSetuidFileDropsTheSetIdBits) {
     mode_t want;
   };
   const Case cases[] = {
-      {"loc.dat", 06755, true, 0755},   // a user's set-id file: root's copy keeps neither bit
+      {"loc.dat", 06755, true, 0755},  // a user's set-id file: root's copy keeps neither bit
       {"def.txt", 04640, true, 0640},
       {"loc-names.csv", 06750, false, 06750},  // root's own file: the bits stay as they were
   };
@@ -40,8 +40,8 @@ TEST(PrepOwner, ForceOverAnotherUsersSetuidFileDropsTheSetIdBits) {
     }
     ASSERT_EQ(::chmod((s / c.name).c_str(), c.mode), 0);
   }
-  const auto r = runPrepExe(s.dir(), {"--id", "animal", "--time", "time", "--east", "e",
-                                      "--north", "n", "--force", "in.csv", "loc.dat", "def.txt"});
+  const auto r = runPrepExe(s.dir(), {"--id", "animal", "--time", "time", "--east", "e", "--north",
+                                      "n", "--force", "in.csv", "loc.dat", "def.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const Case& c : cases) {
     struct stat st {};
