@@ -288,8 +288,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   ro.onSet = [&](const SetSummary& sum) {
     // The first whole set: the files replaced give up their earlier content now, the output
     // file first and the report last, as every set is written.
-    if (setNo == 0)
-      for (RecordFile* f : {&s.LUOUT, &csv, &fits, &s.LUPRT}) f->release();
+    if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading()[1]) << '\n';

@@ -84,6 +84,14 @@ void RecordFile::release() {
   flush();
 }
 
+void RecordFile::releaseAll(std::initializer_list<RecordFile*> files) {
+  // All emptied first, then all written: a run killed in between leaves empty files beside
+  // new ones, never an earlier run's file beside this run's.
+  for (RecordFile* f : files)
+    if (f->fd_ >= 0 && f->keeping_ && ftruncate(f->fd_, 0) != 0) f->fail(errno);
+  for (RecordFile* f : files) f->release();
+}
+
 bool RecordFile::pipeTo(const char* const argv[]) {
   close();
   int fd[2];

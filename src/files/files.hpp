@@ -6,6 +6,7 @@
 // has something whole to put in its place.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ class RecordFile : public RecordSink {
   // writing as any other file; a failure is reported on the console and ends the run. A
   // file closed without release() keeps its earlier content, and what was held is dropped.
   void release();
+  // release() of several files, in the order given, with all of them emptied before any is
+  // written.
+  static void releaseAll(std::initializer_list<RecordFile*> files);
   // True while a file opened with keepOld still holds its earlier content.
   bool keepingOld() const { return keeping_; }
   // Sends the records to a print command's standard input (argv[0] is looked up on PATH,
