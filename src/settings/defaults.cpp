@@ -25,6 +25,14 @@ constexpr std::array<std::string_view, 6> kColumnRec{"ANIMAL ID COLUMNS", "MONTH
                                                      "DAY COLUMNS",       "YEAR COLUMNS",
                                                      "UTM NORTH COLUMNS", "UTM EAST COLUMNS"};
 
+// The format text's 60 columns, counted in bytes: the text is ASCII when it is usable at
+// all, and FMTTXT is always exactly 60 bytes.
+std::string fmtField(std::string_view s) {
+  std::string r(s.substr(0, kFmtLen));
+  r.resize(kFmtLen, ' ');
+  return r;
+}
+
 std::string blankless(std::string_view f) {
   std::string s;
   for (char c : f)
@@ -262,7 +270,7 @@ void WRTDEF(RecordSink& def, const RUNSET& rs) {
   if (rs.BYDATE)
     for (int p : rs.PERIOD) def.put(editI(2, p));
   def.put(editI(6, rs.SEED1) + editI(6, rs.SEED2));
-  def.put(fixed(rs.FMTTXT, kFmtLen));
+  def.put(fmtField(rs.FMTTXT));
   const auto& L = rs.LAYOUT;
   for (int k = 0; k < 4; ++k) def.put(editI(3, L[2 * k]) + editI(3, L[2 * k + 1]));
   for (int k = 8; k < 14; k += 3) def.put(editI(3, L[k]) + editI(3, L[k + 1]) + editI(3, L[k + 2]));
@@ -314,7 +322,7 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   // Taken as stored, not rebuilt from the columns; it must still be one the reader can
   // decode records with.
   if (!r.next("INPUT FORMAT TEXT") || !r.within(kFmtLen, "FORMAT TEXT", 1)) return false;
-  const std::string fmt = fixed(r.line(), kFmtLen);
+  const std::string fmt = fmtField(r.line());
   Format parsed;
   if (!r.check(parseFormat(fmt, parsed))) return false;
   rs.FMTTXT = fmt;

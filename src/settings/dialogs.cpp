@@ -30,7 +30,7 @@ constexpr std::string_view kNulName = "0  A FILE NAME CANNOT HOLD A NUL CHARACTE
 // A name in its 80-character field, or whole when it is longer: a message never shows a
 // name other than the one typed.
 std::string shownName(std::string_view path) {
-  return path.size() > kNameLen ? std::string(path) : fixed(path, kNameLen);
+  return charCount(path) > kNameLen ? std::string(path) : fixed(path, kNameLen);
 }
 
 void readDialogue(Console& con, std::string_view prompt, std::string& field, LineFile& f) {
