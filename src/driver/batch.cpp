@@ -76,7 +76,8 @@ std::string_view limitOf(std::string_view what) {
       {"SEEDS", "two seeds from 1 to 32767"},
       {"INPUT FORMAT TEXT", "a format the location reader can use"},
       {"CRITICAL VALUE", "more than 0 and less than 9999.95"},
-      {"ITERATIONS", "2 or more"}};
+      {"ITERATIONS", "2 or more"},
+      {"START VALUES", "values from which the curve fit can start (menu item 9 says why not)"}};
   if (what.starts_with("PERIOD FOR")) return "1 to 12";
   const auto it = limits.find(what);
   return it == limits.end() ? std::string_view() : it->second;
@@ -92,6 +93,10 @@ std::string loadFaultText(const std::string& file, const LoadFault& f) {
       return r + " cannot be converted";
     case LoadFault::Kind::Disagrees:
       return r + " does not match the input format text";
+    case LoadFault::Kind::Misfit:
+      return r + ": " + f.detail;
+    case LoadFault::Kind::Extra:
+      return file + ": record " + std::to_string(f.record) + " " + f.detail;
     case LoadFault::Kind::Unusable:
       break;
   }
@@ -138,6 +143,12 @@ bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) 
       if (roles[j].path.empty() || !sameTarget(r.path, roles[j].path)) continue;
       why = std::string(r.option) + " " + r.path + " is the same file as " + roles[j].option + " " +
             roles[j].path;
+      return false;
+    }
+    struct stat st {};
+    if (stat(r.path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+      why = std::string(r.option) + " " + r.path +
+            " is a block device (a disk): results go to files, FIFOs or character devices";
       return false;
     }
     if (!replace && exists(r.path)) {
@@ -193,8 +204,6 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (!parseThreads(env))
       return refuse(threadsRefused(std::string("RANGEBOOT_THREADS=") + env), 2);
   }
-  if (opt.input.size() > kNameLen) return refuse("the input file's name passes 80 characters", 2);
-  if (opt.output.size() > kNameLen) return refuse("the output file's name passes 80 characters", 2);
 
   std::map<int, std::string> names;
   if (!opt.names.empty()) {
@@ -243,7 +252,9 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     return refuse(opt.input + ": cannot be read (missing, unreadable or not a regular file)", 2);
 
   // Opened last, after every check: a file that cannot be made ends the run as in the
-  // dialogue, and the files made before it are removed again.
+  // dialogue, and the files made before it are removed again. A file replaced keeps its
+  // earlier content until the run has its first set to write: a run that fails before that
+  // leaves every earlier result as it was.
   RecordFile csv, fits;
   csv.attach(con);
   fits.attach(con);
@@ -251,12 +262,14 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
       {{&roles[3], &s.LUOUT}, {&roles[4], &s.LUPRT}, {&roles[5], &csv}, {&roles[6], &fits}}};
   for (const auto& [role, file] : outs) {
     if (role->path.empty()) continue;
-    if (!file->create(role->path, opt.replace)) {
+    if (!file->create(role->path, opt.replace, true)) {
       const int e = errno;
+      const bool busy = file->busy();
       for (const auto& [r2, f2] : outs) f2->removeIfUnused();
-      return refuse(
-          std::string(role->option) + " " + role->path + ": cannot be written: " + std::strerror(e),
-          1);
+      return refuse(std::string(role->option) + " " + role->path +
+                        (busy ? ": another run is writing it (it is locked); nothing is written"
+                              : ": cannot be written: " + std::string(std::strerror(e))),
+                    1);
     }
   }
   s.INFILE = fixed(opt.input, kNameLen);
@@ -296,6 +309,9 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
         toldDropped = true;
       }
     }
+    // The first whole set: the files replaced give up their earlier content now, the output
+    // file first and the report last, as every set is written.
+    if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading(nameWidth)[1]) << '\n';
@@ -334,14 +350,25 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   const bool okTables = okCsv && okFits;
   if (status == 0 && !okTables) {
     err << "THE TABLES COULD NOT BE COMPLETED.\n";
+    for (const auto& [role, ok] : {std::pair{&roles[5], okCsv}, std::pair{&roles[6], okFits}})
+      if (!ok)
+        err << "rangeboot: " << role->option << " " << role->path
+            << " could not be completed (the report and the output file are whole)\n";
     status = EXIT_ABNORMAL;
+    told = true;
   }
   // Only a run that read the whole input knows every animal number.
   if (status == 0 && !names.empty() && !opt.quiet) {
     const std::string w = unmatchedNames(opt.names, names, seen);
     if (!w.empty()) err << "rangeboot: warning: " << w << '\n';
   }
-  if (status != 0 && !told)
+  std::string kept;
+  for (const auto& [role, file] : outs)
+    if (file->keepingOld()) kept += std::string(kept.empty() ? "" : ", ") + role->path;
+  if (!kept.empty())
+    err << "rangeboot: no set was finished, so " << kept << " keep"
+        << (kept.find(", ") == std::string::npos ? "s" : "") << " the content of the earlier run\n";
+  else if (status != 0 && !told)
     err << "rangeboot: the run ended abnormally (status " << status
         << "); the report says how far it came\n";
   out << std::flush;

@@ -1,9 +1,11 @@
 #include "driver/cli.hpp"
 
 #include <charconv>
+#include <set>
 
 #include "bootstrap/sizes.hpp"
 #include "parallel/threads.hpp"
+#include "run/records.hpp"
 
 namespace rb {
 
@@ -20,6 +22,17 @@ bool wholeNumber(const std::string& text, long long& v) {
   return !text.empty() && res.ec == std::errc() && res.ptr == e;
 }
 
+// A name with a control character (a line end, a tab, ESC, DEL) would break the report's
+// header line and the console's messages, and is never what a user meant to type.
+bool hasControl(const std::string& name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// The report's header holds the input and output file names in 80 columns.
+constexpr std::size_t kNameLen = 80;
+
 }  // namespace
 
 std::string threadsRefused(const std::string& what) {
@@ -28,9 +41,18 @@ std::string threadsRefused(const std::string& what) {
 
 bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string& why) {
   std::vector<std::string> positional;
+  // A value that is itself an option means the value was forgotten: "--settings --output
+  // x" must not take "--output" as the settings file. A file whose name begins with a
+  // minus sign is named as ./-name.
+  const auto isOption = [](const std::string& t) { return t.size() > 1 && t[0] == '-'; };
   const auto value = [&](std::size_t& i, std::string& to) {
     if (i + 1 >= args.size()) {
       why = args[i] + " needs a file name";
+      return false;
+    }
+    if (isOption(args[i + 1])) {
+      why = args[i] + " needs a file name, not the option " + args[i + 1] +
+            " (a file whose name begins with - is named as ./" + args[i + 1] + ")";
       return false;
     }
     to = args[++i];
@@ -40,12 +62,19 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
     }
     return true;
   };
+  // Each option once: a second --output or --seeds would otherwise silently win over the
+  // first, and a template that repeats one by mistake would run with settings nobody chose.
+  std::set<std::string> seen;
   bool optionsEnd = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (optionsEnd || a.empty() || a[0] != '-' || a == "-") {
       positional.push_back(a);
       continue;
+    }
+    if (a != "--" && !seen.insert(a == "-h" ? "--help" : a).second) {
+      why = a + " is given twice (each option may be given once)";
+      return false;
     }
     if (a == "--") {
       optionsEnd = true;
@@ -127,6 +156,27 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
   }
   if (opt.report.empty()) {
     why = "--report FILE is required";
+    return false;
+  }
+  const std::pair<const char*, const std::string*> named[] = {
+      {"the input file", &opt.input}, {"--settings", &opt.settings}, {"--output", &opt.output},
+      {"--report", &opt.report},      {"--csv", &opt.csv},           {"--fits", &opt.fits},
+      {"--names", &opt.names}};
+  for (const auto& [role, name] : named) {
+    if (hasControl(*name)) {
+      why = std::string(role) +
+            ": the file name holds a control character (a line end, tab or other); "
+            "rename the file";
+      return false;
+    }
+  }
+  // Counted in characters, as the header shows them: 41 accented letters are 41 columns.
+  if (charCount(opt.input) > kNameLen) {
+    why = "the input file's name passes 80 characters";
+    return false;
+  }
+  if (charCount(opt.output) > kNameLen) {
+    why = "the output file's name passes 80 characters";
     return false;
   }
   return true;

@@ -124,9 +124,10 @@ int runSession(Session& s, const RunOptions& opt,
     closeReport(s, text, std::string("0INTERRUPTED BY ") + signalName(sig) + ".  ");
     status = 128 + sig;
   }
-  // An output file made by this run that never received a row is not left behind to be
-  // taken for a result (or to raise the overwrite question of the next run).
-  if (face.summary().empty()) s.LUOUT.removeIfUnused();
+  // An output file made by this run that never received a row (no set, or every set too
+  // small) is not left behind to be taken for a result (or to raise the overwrite question
+  // of the next run).
+  s.LUOUT.removeIfUnused();
   s.LUIN.close();
   bool okOut = s.LUOUT.close();
   bool okPrt = s.LUPRT.close();

@@ -25,11 +25,26 @@ constexpr std::array<std::string_view, 6> kColumnRec{"ANIMAL ID COLUMNS", "MONTH
                                                      "DAY COLUMNS",       "YEAR COLUMNS",
                                                      "UTM NORTH COLUMNS", "UTM EAST COLUMNS"};
 
+// The format text's 60 columns, counted in bytes: the text is ASCII when it is usable at
+// all, and FMTTXT is always exactly 60 bytes.
+std::string fmtField(std::string_view s) {
+  std::string r(s.substr(0, kFmtLen));
+  r.resize(kFmtLen, ' ');
+  return r;
+}
+
 std::string blankless(std::string_view f) {
   std::string s;
   for (char c : f)
     if (c != ' ') s += c;
   return s;
+}
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return u;
 }
 
 bool isDigit(char c) {
@@ -40,6 +55,17 @@ bool isDigit(char c) {
 std::string_view column(std::string_view rec, std::size_t pos, std::size_t w) {
   if (pos >= rec.size()) return {};
   return rec.substr(pos, w);
+}
+
+// A field of a record: its name in messages and its columns.
+struct RecField {
+  std::string_view name;
+  std::size_t width;
+};
+
+std::string columnsText(std::size_t from, std::size_t to) {
+  return from == to ? "column " + std::to_string(from)
+                    : "columns " + std::to_string(from) + "-" + std::to_string(to);
 }
 
 class Reader {
@@ -55,25 +81,98 @@ class Reader {
     if (bad) return fail(LoadFault::Kind::Unconvertible);
     return true;
   }
-  // Consecutive integer fields of the given width from position 1.
+  // Nothing may stand behind the record's last field: a value moved right or a digit too
+  // many would otherwise be cut at the field's edge and read as another number.
+  bool within(std::size_t width, std::string_view last, std::size_t lastFrom) {
+    const std::size_t beyond = line_.find_first_not_of(' ', width);
+    if (beyond == std::string::npos) return true;
+    return misfit("text in " + columnsText(beyond + 1, beyond + 1) + " stands beyond field " +
+                  std::string(last) + " (" + columnsText(lastFrom, width) + ")");
+  }
+  // Consecutive integer fields from position 1, each right where the layout puts it: not
+  // blank, no blank between its characters.
   template <std::size_t N>
-  bool ints(std::size_t w, std::array<int, N>& v) {
-    for (std::size_t k = 0; k < N; ++k)
-      if (!convertInt(column(line_, k * w, w), v[k])) return fail(LoadFault::Kind::Unconvertible);
+  bool ints(const std::array<RecField, N>& fields, std::array<int, N>& v) {
+    // Text beyond the fields first: it is why a field's part of it does not convert.
+    std::size_t width = 0;
+    for (const RecField& f : fields) width += f.width;
+    if (!within(width, fields[N - 1].name, width - fields[N - 1].width + 1)) return false;
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+      const std::string_view f = column(line_, pos, fields[k].width);
+      if (!filled(f, fields[k], pos)) return false;
+      if (!convertInt(f, v[k])) return fail(LoadFault::Kind::Unconvertible);
+      pos += fields[k].width;
+    }
     return true;
   }
-  bool real(std::size_t pos, std::size_t w, int digits, double& v) {
-    if (!convertReal(column(line_, pos, w), digits, v)) return fail(LoadFault::Kind::Unconvertible);
+  // A real field: with its decimal point, since a value without one has decimals implied
+  // (a critical value written 2 would be read as .2).
+  bool real(std::size_t pos, const RecField& field, int digits, double& v) {
+    const std::string_view f = column(line_, pos, field.width);
+    if (!filled(f, field, pos)) return false;
+    if (f.find('.') == std::string_view::npos)
+      return misfit("field " + std::string(field.name) + " (" +
+                    columnsText(pos + 1, pos + field.width) + ") has no decimal point");
+    if (!convertReal(f, digits, v)) return fail(LoadFault::Kind::Unconvertible);
     return true;
   }
-  bool flag() const { return !line_.empty() && line_[0] == 'Y'; }
+  // A one-character record: only a capital Y means yes; the character stands alone.
+  bool flag(bool& yes) {
+    yes = !line_.empty() && line_[0] == 'Y';
+    return within(1, what_, 1);
+  }
   const std::string& line() const { return line_; }
   bool check(bool ok) { return ok || fail(LoadFault::Kind::Unusable); }
   bool agree(bool ok) { return ok || fail(LoadFault::Kind::Disagrees); }
+  bool misfit(std::string detail) {
+    fail(LoadFault::Kind::Misfit);
+    fault_.detail = std::move(detail);
+    return false;
+  }
+  // After the last record: at most the unit record, then the end of the file.
+  bool end(std::string& unit) {
+    bool bad = false;
+    if (!f_.next(line_, bad)) return true;
+    ++n_;
+    what_ = "UNIT";
+    static constexpr std::array<std::string_view, 3> kUnits{"ha", "km2", "m2"};
+    const std::string_view rec = trimRight(line_);
+    bool known = false;
+    for (std::string_view u : kUnits)
+      if (!bad && rec.size() == 5 + u.size() && rec.starts_with("UNIT ") && rec.substr(5) == u) {
+        unit = std::string(u);
+        known = true;
+      }
+    if (!known) {
+      fail(LoadFault::Kind::Extra);
+      fault_.detail = rec.starts_with("UNIT")
+                          ? "(UNIT) must be UNIT ha, UNIT km2 or UNIT m2"
+                          : "follows the last record of the settings (only a record UNIT ha, "
+                            "UNIT km2 or UNIT m2 may follow it)";
+      return false;
+    }
+    if (!f_.next(line_, bad)) return true;
+    ++n_;
+    fail(LoadFault::Kind::Extra);
+    fault_.detail = "follows the last record (UNIT)";
+    return false;
+  }
 
  private:
+  bool filled(std::string_view f, const RecField& field, std::size_t pos) {
+    const auto first = f.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+      return misfit("field " + std::string(field.name) + " (" +
+                    columnsText(pos + 1, pos + field.width) + ") is blank");
+    const auto last = f.find_last_not_of(' ');
+    if (f.substr(first, last - first + 1).find(' ') != std::string_view::npos)
+      return misfit("field " + std::string(field.name) + " (" +
+                    columnsText(pos + 1, pos + field.width) + ") holds a blank inside its value");
+    return true;
+  }
   bool fail(LoadFault::Kind k) {
-    fault_ = LoadFault{k, n_, what_};
+    fault_ = LoadFault{k, n_, what_, {}};
     return false;
   }
   LineFile& f_;
@@ -171,7 +270,7 @@ void WRTDEF(RecordSink& def, const RUNSET& rs) {
   if (rs.BYDATE)
     for (int p : rs.PERIOD) def.put(editI(2, p));
   def.put(editI(6, rs.SEED1) + editI(6, rs.SEED2));
-  def.put(fixed(rs.FMTTXT, kFmtLen));
+  def.put(fmtField(rs.FMTTXT));
   const auto& L = rs.LAYOUT;
   for (int k = 0; k < 4; ++k) def.put(editI(3, L[2 * k]) + editI(3, L[2 * k + 1]));
   for (int k = 8; k < 14; k += 3) def.put(editI(3, L[k]) + editI(3, L[k + 1]) + editI(3, L[k + 2]));
@@ -179,6 +278,7 @@ void WRTDEF(RecordSink& def, const RUNSET& rs) {
   def.put(editI(5, rs.MAXIT));
   def.put(rs.USERST ? "Y" : "N");
   if (rs.USERST) def.put(editG(12, 6, rs.START[0]) + editG(12, 6, rs.START[1]));
+  if (!rs.UNIT.empty()) def.put("UNIT " + rs.UNIT);
 }
 
 bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
@@ -186,40 +286,43 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   std::array<int, 1> one{};
   std::array<int, 2> two{};
   std::array<int, 3> three{};
+  using F1 = std::array<RecField, 1>;
+  using F2 = std::array<RecField, 2>;
+  using F3 = std::array<RecField, 3>;
 
-  if (!r.next("MINIMUM SAMPLE SIZE") || !r.ints(3, one)) return false;
+  if (!r.next("MINIMUM SAMPLE SIZE") || !r.ints(F1{{{"MINIMUM", 3}}}, one)) return false;
   if (!r.check(one[0] >= 3 && one[0] <= MAXMIN)) return false;
   rs.MINPTS = one[0];
 
-  if (!r.next("SAMPLE SIZES") || !r.ints(3, two)) return false;
+  if (!r.next("SAMPLE SIZES") || !r.ints(F2{{{"INITIAL SIZE", 3}, {"INCREMENT", 3}}}, two))
+    return false;
   if (!r.check(two[0] >= 3 && two[1] >= 1)) return false;
   rs.INITSZ = two[0];
   rs.INCR = two[1];
 
-  if (!r.next("BOOTSTRAP SAMPLES") || !r.ints(5, one)) return false;
+  if (!r.next("BOOTSTRAP SAMPLES") || !r.ints(F1{{{"SAMPLES", 5}}}, one)) return false;
   if (!r.check(one[0] >= 1 && one[0] <= MAXBOOT)) return false;
   rs.NBOOT = one[0];
 
   // Only a capital Y means yes in the file.
-  if (!r.next("BY DATE")) return false;
-  rs.BYDATE = r.flag();
+  if (!r.next("BY DATE") || !r.flag(rs.BYDATE)) return false;
   if (rs.BYDATE) {
     for (int m = 0; m < 12; ++m) {
-      if (!r.next(kPeriodRec[m]) || !r.ints(2, one)) return false;
+      if (!r.next(kPeriodRec[m]) || !r.ints(F1{{{"PERIOD", 2}}}, one)) return false;
       if (!r.check(one[0] >= 1 && one[0] <= 12)) return false;
       rs.PERIOD[m] = one[0];
     }
   }
 
-  if (!r.next("SEEDS") || !r.ints(6, two)) return false;
+  if (!r.next("SEEDS") || !r.ints(F2{{{"SEED 1", 6}, {"SEED 2", 6}}}, two)) return false;
   if (!r.check(seedOk(two[0]) && seedOk(two[1]))) return false;
   rs.SEED1 = static_cast<std::int16_t>(two[0]);
   rs.SEED2 = static_cast<std::int16_t>(two[1]);
 
   // Taken as stored, not rebuilt from the columns; it must still be one the reader can
   // decode records with.
-  if (!r.next("INPUT FORMAT TEXT")) return false;
-  const std::string fmt = fixed(r.line(), kFmtLen);
+  if (!r.next("INPUT FORMAT TEXT") || !r.within(kFmtLen, "FORMAT TEXT", 1)) return false;
+  const std::string fmt = fmtField(r.line());
   Format parsed;
   if (!r.check(parseFormat(fmt, parsed))) return false;
   rs.FMTTXT = fmt;
@@ -228,38 +331,47 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   // what decodes. Columns that are not the text's own would show one layout and read
   // another, so they must be the very fields of the text.
   for (int k = 0; k < 4; ++k) {
-    if (!r.next(kColumnRec[k]) || !r.ints(3, two)) return false;
+    if (!r.next(kColumnRec[k]) || !r.ints(F2{{{"BEGIN", 3}, {"END", 3}}}, two)) return false;
     if (!r.check(columnsUsable(two[0], two[1]))) return false;
     if (!r.agree(columnsMatch(parsed, k, two[0], two[1], 0))) return false;
     rs.LAYOUT[2 * k] = two[0];
     rs.LAYOUT[2 * k + 1] = two[1];
   }
   for (int k = 0; k < 2; ++k) {
-    if (!r.next(kColumnRec[4 + k]) || !r.ints(3, three)) return false;
+    if (!r.next(kColumnRec[4 + k]) || !r.ints(F3{{{"BEGIN", 3}, {"END", 3}, {"DIGITS", 3}}}, three))
+      return false;
     if (!r.check(columnsUsable(three[0], three[1], three[2]))) return false;
     if (!r.agree(columnsMatch(parsed, 4 + k, three[0], three[1], three[2]))) return false;
     for (int j = 0; j < 3; ++j) rs.LAYOUT[8 + 3 * k + j] = three[j];
   }
 
   double crit = 0.0;
-  if (!r.next("CRITICAL VALUE") || !r.real(0, CRIT_WIDTH, 1, crit)) return false;
+  const RecField critField{"CRITICAL VALUE", static_cast<std::size_t>(CRIT_WIDTH)};
+  if (!r.next("CRITICAL VALUE") || !r.within(CRIT_WIDTH, critField.name, 1) ||
+      !r.real(0, critField, 1, crit))
+    return false;
   // A value that could not be shown or saved again in its field is refused, as the menu
   // refuses it.
   std::string shown;
   if (!r.check(crit > 0.0 && crit < CRIT_BELOW && critText(crit, shown))) return false;
   rs.CRIT = crit;
 
-  if (!r.next("ITERATIONS") || !r.ints(5, one)) return false;
+  if (!r.next("ITERATIONS") || !r.ints(F1{{{"ITERATIONS", 5}}}, one)) return false;
   if (!r.check(one[0] >= 2)) return false;
   rs.MAXIT = one[0];
 
-  if (!r.next("START VALUES FLAG")) return false;
-  rs.USERST = r.flag();
+  if (!r.next("START VALUES FLAG") || !r.flag(rs.USERST)) return false;
   if (rs.USERST) {
     if (!r.next("START VALUES")) return false;
-    if (!r.real(0, 12, 6, rs.START[0]) || !r.real(12, 12, 6, rs.START[1])) return false;
+    if (!r.within(24, "PARAMETER 2", 13) || !r.real(0, {"PARAMETER 1", 12}, 6, rs.START[0]) ||
+        !r.real(12, {"PARAMETER 2", 12}, 6, rs.START[1]))
+      return false;
     if (!r.check(startFault(rs.START[0], rs.START[1]).empty())) return false;
   }
+  // Files written before units were kept end here; their unit stays unknown.
+  std::string unit;
+  if (!r.end(unit)) return false;
+  rs.UNIT = unit;
   return true;
 }
 
@@ -277,6 +389,14 @@ void reportLoadFault(Console& con, const LoadFault& fault) {
       break;
     case LoadFault::Kind::Disagrees:
       con.put("0RECORD " + rec + " OF THE SAVED DEFAULTS FILE DOES NOT MATCH ITS FORMAT TEXT.");
+      break;
+    case LoadFault::Kind::Misfit:
+      con.put("0RECORD " + rec + " OF THE SAVED DEFAULTS FILE DOES NOT FIT ITS LAYOUT:");
+      con.put(" " + upper(fault.detail) + ".");
+      break;
+    case LoadFault::Kind::Extra:
+      con.put("0RECORD " + std::to_string(fault.record) + " OF THE SAVED DEFAULTS FILE " +
+              upper(fault.detail) + ".");
       break;
   }
   con.put(" THE FILE IS NOT LOADED; THE SETTINGS ARE UNCHANGED.");

@@ -25,16 +25,24 @@ constexpr WriteTexts kPrt{"0NAME OF FILE TO RECEIVE \"PRINTED\" OUTPUT? ",
                           "0NEW \"PRINTED\" OUTPUT FILE NAME? ",
                           "  THE ABOVE FILE CANNOT BE OPENED FOR OUTPUT."};
 
+constexpr std::string_view kNulName = "0  A FILE NAME CANNOT HOLD A NUL CHARACTER.";
+
 // A name in its 80-character field, or whole when it is longer: a message never shows a
 // name other than the one typed.
 std::string shownName(std::string_view path) {
-  return path.size() > kNameLen ? std::string(path) : fixed(path, kNameLen);
+  return charCount(path) > kNameLen ? std::string(path) : fixed(path, kNameLen);
 }
 
 void readDialogue(Console& con, std::string_view prompt, std::string& field, LineFile& f) {
   con.prompt(prompt);
   for (;;) {
     const std::string path = readFileName(con);
+    if (path.find('\0') != std::string::npos) {
+      // The system would open the name cut at the NUL: another file than the one shown.
+      con.put(kNulName);
+      con.put("   PLEASE ENTER ANOTHER INPUT FILE NAME (OR \"ABORT\" TO STOP)");
+      continue;
+    }
     field = fixed(path, kNameLen);
     if (isAbortName(path)) USRABT();
     if (f.open(path)) return;
@@ -51,6 +59,11 @@ void writeDialogue(Console& con, const WriteTexts& t, std::string& field, Record
                    std::span<const OpenFile> inUse) {
   for (;;) {
     const std::string path = readFileName(con);
+    if (path.find('\0') != std::string::npos) {
+      con.put(kNulName);
+      con.prompt(t.newPrompt);
+      continue;
+    }
     field = fixed(path, kNameLen);
     // Replacing a file the run reads or writes would destroy the run's own data, so such a
     // name is treated like an existing file the user declined to overwrite.

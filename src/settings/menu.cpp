@@ -167,12 +167,18 @@ void itemStart(Console& con, RUNSET& rs) {
     con.prompt("0ENTER SPECIED VALUE FOR PARAMETER 2: ");
     const double b = con.real1();
     // Values from which the fit cannot start would stop it at the first set.
-    const std::string_view why = startFault(a, b);
+    const std::string why = startFault(a, b);
     if (why.empty()) {
       rs.START = {a, b};
       return;
     }
-    con.free({why});
+    // Said why, line by line: which rule, and where the curve goes flat.
+    std::string_view rest = why;
+    while (!rest.empty()) {
+      const auto nl = rest.find('\n');
+      con.put(" " + std::string(rest.substr(0, nl)));
+      rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
+    }
   }
 }
 

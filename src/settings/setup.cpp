@@ -55,6 +55,9 @@ void SETUP(Session& s, RUNSET& rs, LOCSET& set) {
   OPNPRT(con, PRTFILE, s.LUPRT, s.printCommands, forPrt);
 
   rptRunHeader(s.LUPRT, s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
+  // The header is the report's first piece: a run that ends in the menu (the console input
+  // ends, say) leaves a report that names its run and says how it ended.
+  s.LUPRT.flush();
   con.put("0THE FOLLOWING DEFAULTS ARE IN EFFECT:");
   putDefaults(s, rs);
 

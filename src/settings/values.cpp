@@ -56,7 +56,18 @@ std::string critText(double crit) {
   return t;
 }
 
-std::string_view startFault(double a, double b) {
+namespace {
+
+// A start value as typed in free format: up to 6 significant digits, no trailing zeros.
+std::string shortValue(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6G", v);
+  return b;
+}
+
+}  // namespace
+
+std::string startFault(double a, double b) {
   if (!(a > 0.0)) return "INVALID START VALUE, PARAMETER 1 MUST BE > 0";
   if (!(b > 0.0)) return "INVALID START VALUE, PARAMETER 2 MUST BE > 0";
   // The fit's normal equations have, on their diagonal, the sums over the sample sizes of
@@ -76,11 +87,21 @@ std::string_view startFault(double a, double b) {
   for (int n = 1; n <= kSizes; ++n) x[static_cast<std::size_t>(n - 1)] = n;
   const std::array<double, 2> p{a, b};
   CURVE(2, 2, kSizes, der, p, x, yhat);
-  for (double d : der) {
-    const double sq = d * d;
-    if (!(sq >= DBL_MIN && sq <= DBL_MAX / kSizes)) {
-      return "INVALID START VALUES, THE CURVE IS FLAT AT A SAMPLE SIZE FROM 1 TO 500";
-    }
+  for (std::size_t k = 0; k < der.size(); ++k) {
+    const double sq = der[k] * der[k];
+    if (sq >= DBL_MIN && sq <= DBL_MAX / kSizes) continue;
+    const std::string n = std::to_string(k % kSizes + 1);
+    const std::string as = shortValue(a), bs = shortValue(b);
+    if (k < static_cast<std::size_t>(kSizes))  // the column of A: 1 - e^(-B n)
+      return "INVALID START VALUES: WITH B = " + bs + " THE CURVE IS FLAT AT SAMPLE SIZE " + n +
+             "\n(IT HARDLY RISES FROM 0, THE FIT CANNOT MOVE A); ENTER A LARGER PARAMETER 2.";
+    if (!(sq <= DBL_MAX / kSizes))  // the column of B overflows
+      return "INVALID START VALUES: PARAMETER 1 = " + as +
+             " IS TOO LARGE FOR THE FIT'S SUMS OF\nSQUARES; ENTER A SMALLER PARAMETER 1.";
+    return "INVALID START VALUES: WITH A = " + as + " AND B = " + bs +
+           " THE CURVE IS LEVEL FROM SAMPLE\nSIZE " + n +
+           " ON (THE FIT CANNOT MOVE B FROM THERE); ENTER A SMALLER PARAMETER 2\nOR A LARGER "
+           "PARAMETER 1.";
   }
   return {};
 }

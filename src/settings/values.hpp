@@ -22,8 +22,10 @@ inline constexpr double CRIT_BELOW = 9999.95;
 bool critText(double crit, std::string& text);
 std::string critText(double crit);
 
-// Why the two start values cannot start the curve fit, or an empty text when they can.
-std::string_view startFault(double a, double b);
+// Why the two start values cannot start the curve fit, or an empty text when they can: the
+// rule broken, and for a curve that is flat somewhere, at which sample size and what to
+// change. Lines of the reason are separated by "\n".
+std::string startFault(double a, double b);
 
 // True when a begin and end column (and the digits after the implied decimal point, for a
 // coordinate) can be columns of a record: within its first 132 columns, in order, with

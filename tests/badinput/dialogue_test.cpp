@@ -71,7 +71,9 @@ TEST_F(Dialogue, UnusableValuesAreRefusedAtTheMenu) {
     std::string reason;
   };
   const std::string flat =
-      " INVALID START VALUES, THE CURVE IS FLAT AT A SAMPLE SIZE FROM 1 TO 500";
+      " INVALID START VALUES: WITH A = 100 AND B = 1E+300 THE CURVE IS LEVEL FROM SAMPLE\n"
+      "SIZE 1 ON (THE FIT CANNOT MOVE B FROM THERE); ENTER A SMALLER PARAMETER 2\n"
+      "OR A LARGER PARAMETER 1.";
   const Case cases[] = {
       {"7\n9999.95\n2.5\n", " INVALID \"CRITICAL VALUE.\"  MUST BE < 9999.95"},
       {"7\n1.23456\n2.5\n",
@@ -79,7 +81,13 @@ TEST_F(Dialogue, UnusableValuesAreRefusedAtTheMenu) {
       {"9\nY\n0\n0.1\nN\n", " INVALID START VALUE, PARAMETER 1 MUST BE > 0"},
       {"9\nY\n100\n0\nN\n", " INVALID START VALUE, PARAMETER 2 MUST BE > 0"},
       {"9\nY\n100\n1E300\nN\n", flat},
-      {"9\nY\n100\n1E-300\nN\n", flat},
+      {"9\nY\n100\n1E-300\nN\n",
+       " INVALID START VALUES: WITH B = 1E-300 THE CURVE IS FLAT AT SAMPLE SIZE 1\n(IT HARDLY "
+       "RISES FROM 0, THE FIT CANNOT MOVE A); ENTER A LARGER PARAMETER 2."},
+      {"9\nY\n1000\n1\nN\n",
+       " INVALID START VALUES: WITH A = 1000 AND B = 1 THE CURVE IS LEVEL FROM SAMPLE\n"
+       "SIZE 368 ON (THE FIT CANNOT MOVE B FROM THERE); ENTER A SMALLER PARAMETER 2\n"
+       "OR A LARGER PARAMETER 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);

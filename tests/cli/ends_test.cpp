@@ -100,6 +100,20 @@ TEST(TableFields, DatesKeepTheYearAsItWasRead) {
     EXPECT_EQ(rb::isoDate(c.month, c.day, c.year), c.text);
 }
 
+TEST_F(Ends, SavedDefaultsForgottenGiveTheErrorWithTheWayToLoadThem) {
+  // The example's own columns are not the built-in ones: without --settings its first line
+  // is refused, and the message says how to give the file its layout.
+  s.copyExample("locations.dat");
+  const CmdResult r = runArgs(s, "--output output.txt --report report.txt locations.dat");
+  EXPECT_EQ(r.status, 1);
+  const auto err = lines(r.err);
+  ASSERT_GE(err.size(), 6u) << r.err;
+  EXPECT_EQ(err[1], "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33), BLANK:");
+  EXPECT_EQ(err[3], "THE COLUMNS IN EFFECT ARE THE BUILT-IN ONES. IF THE FILE HAS SAVED DEFAULTS,");
+  EXPECT_EQ(err[4], "TYPE R AT THE SETTINGS MENU AND GIVE THEIR FILE NAME;");
+  EXPECT_EQ(err[5], "ON THE COMMAND LINE, GIVE --settings FILE.");
+}
+
 TEST_F(Ends, AFileThatFillsUpTakesEveryOtherBackToTheSetBefore) {
   // Each file may hold 16 KiB (32 blocks of the shell's ulimit, 512 bytes each): the report,
   // the largest, runs out in a later set, after the output file and both tables took it.

@@ -70,6 +70,13 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
   defaultsWith("fmt.def", 6, "(T 1,I2,Q)");
   defaultsWith("conv.def", 2, "  x  1");
   s.write("short.def", " 10\n  3  1\n 1000\n");
+  // Hand edits that a reader by columns would take for other numbers.
+  defaultsWith("crit2.def", 13, "     2");
+  defaultsWith("samples.def", 3, "1000.7");
+  defaultsWith("iters.def", 14, "99999999999");
+  defaultsWith("moved.def", 1, "  10");
+  s.write("unit.def", s.read("defaults.def") + "UNIT acres\n");
+  s.write("extra.def", s.read("defaults.def") + "N\n");
   const std::string longName(81, 'a');
   const std::string run = "--output o.txt --report r.txt ";
   const std::vector<BadCase> cases{
@@ -154,6 +161,47 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
        "separated by commas)"},
       {"--output o.txt --report r.txt locations.dat --sizes", "",
        "rangeboot: --sizes needs log:M or a list of sample sizes"},
+      {"--settings crit2.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: crit2.def: record 13 (CRITICAL VALUE): field CRITICAL VALUE (columns 1-6) has "
+       "no decimal point"},
+      {"--settings samples.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: samples.def: record 3 (BOOTSTRAP SAMPLES): text in column 6 stands beyond "
+       "field SAMPLES (columns 1-5)"},
+      {"--settings iters.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: iters.def: record 14 (ITERATIONS): text in column 6 stands beyond field "
+       "ITERATIONS (columns 1-5)"},
+      {"--settings moved.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: moved.def: record 1 (MINIMUM SAMPLE SIZE): text in column 4 stands beyond "
+       "field MINIMUM (columns 1-3)"},
+      {"--settings unit.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: unit.def: record 16 (UNIT) must be UNIT ha, UNIT km2 or UNIT m2"},
+      {"--settings extra.def --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: extra.def: record 16 follows the last record of the settings (only a record "
+       "UNIT ha, UNIT km2 or UNIT m2 may follow it)"},
+      {"--seeds 1 2 --seeds 3 4 --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --seeds is given twice (each option may be given once)"},
+      {"--output a.txt --report r.txt --output o.txt locations.dat", "",
+       "rangeboot: --output is given twice (each option may be given once)"},
+      {"--quiet --output o.txt --report r.txt --quiet locations.dat", "",
+       "rangeboot: --quiet is given twice (each option may be given once)"},
+      {"--settings --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --settings needs a file name, not the option --output (a file whose name "
+       "begins with - is named as ./--output)"},
+      {"--output o.txt --report -x locations.dat", "",
+       "rangeboot: --report needs a file name, not the option -x (a file whose name begins with "
+       "- is named as ./-x)"},
+      {"--output \"$(printf 'o\\nx.txt')\" --report r.txt locations.dat", "",
+       "rangeboot: --output: the file name holds a control character (a line end, tab or other); "
+       "rename the file"},
+      {"--output o.txt --report \"$(printf 'r\\tx.txt')\" locations.dat", "",
+       "rangeboot: --report: the file name holds a control character (a line end, tab or other); "
+       "rename the file"},
+      {"--output o.txt --report r.txt --csv \"$(printf 'c\\033.csv')\" locations.dat", "",
+       "rangeboot: --csv: the file name holds a control character (a line end, tab or other); "
+       "rename the file"},
+      {"--output o.txt --report r.txt \"$(printf 'in\\177.dat')\"", "",
+       "rangeboot: the input file: the file name holds a control character (a line end, tab or "
+       "other); rename the file"},
   };
   const auto before = listing(s);
   for (const auto& c : cases) {
@@ -173,6 +221,25 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "rangeboot: the input file's name passes 80 characters\n");
   EXPECT_FALSE(fs::exists(s / "o.txt"));
+}
+
+TEST_F(Options, NameLengthsAreCountedInCharacters) {
+  // 80 accented letters are 160 bytes and 80 columns: they fit the report's header.
+  std::string e80, e81;
+  for (int i = 0; i < 80; ++i) e80 += "\u00e9";
+  e81 = e80 + "\u00e9";
+  fs::copy_file(s / "locations.dat", s / e80);
+  const CmdResult r =
+      runArgs(s, "--settings defaults.def --output o.txt --report r.txt --quiet " + e80);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rpt = lines(s.read("r.txt"));
+  ASSERT_GE(rpt.size(), 3u);
+  EXPECT_EQ(rpt[1], "0INPUT FILE:  " + e80);
+  const CmdResult longer =
+      runArgs(s, "--settings defaults.def --output " + e81 + " --report r2.txt locations.dat");
+  EXPECT_EQ(longer.status, 2);
+  EXPECT_EQ(longer.err, "rangeboot: the output file's name passes 80 characters\n");
+  EXPECT_FALSE(fs::exists(s / "r2.txt"));
 }
 
 TEST_F(Options, ReplaceWritesOverEarlierResults) {

@@ -3,8 +3,10 @@
 // and the report says how the run ended.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,13 +271,55 @@ TEST_F(Ending, FullDiskOnTheOutputFileCutsBothFilesBackToTheLastSet) {
 }
 
 TEST_F(Ending, PrintCommandThatGoesAwayTakesNoRowWithIt) {
-  // The print command exits without reading: the report cannot take the first set, so the
-  // output file keeps none of its rows (and, made by this run and never written, is gone).
+  // The print command closes its input without reading and then exits; only once it is gone
+  // (its end of ready.fifo closes) does the dialogue get the rest of its answers. The report
+  // cannot take the first set, so the output file keeps none of its rows (and, made by this
+  // run and never written, is gone).
   s.write("locations.dat", animals(3, 40));
-  printCommand(s, "exit 0");
-  const RunResult r = s.run(onPrinter(100), "PATH=\"" + (s / "bin").string() + ":$PATH\"");
-  EXPECT_EQ(r.status, 1) << r.console;
-  EXPECT_NE(r.console.find("WRITING TO THE ABOVE FILE FAILED"), std::string::npos) << r.console;
+  printCommand(s, "exec 0<&-; exec 3> ready.fifo; exit 0");
+  ASSERT_EQ(mkfifo((s / "ready.fifo").c_str(), 0600), 0);
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  // The program may end (its report failed at once) before it reads the rest.
+  signal(SIGPIPE, SIG_IGN);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  const std::string out = (s / "console.out").string();
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  const std::string cmd = "cd '" + s.dir().string() + "' && PATH='" + (s / "bin").string() +
+                          "':\"$PATH\" exec '" RB_EXE "'";
+  const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", &fa, nullptr, const_cast<char* const*>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  const std::string all = onPrinter(100);
+  const std::string first = "locations.dat\noutput.txt\nY\n";
+  ASSERT_EQ(write(in[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // Its hang-up comes once the print command has opened its end and gone (a minute's bound
+  // only keeps a broken program from hanging the test).
+  const int ready = open((s / "ready.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(ready, 0);
+  struct pollfd p {
+    ready, POLLIN, 0
+  };
+  const int got = poll(&p, 1, 60000);
+  close(ready);
+  if (got != 1 || (p.revents & POLLHUP) == 0) {
+    kill(pid, SIGKILL);
+    finish(pid);
+    FAIL() << "the print command never ran: " << s.read("console.out");
+  }
+  const std::string rest = all.substr(first.size());
+  (void)!write(in[1], rest.data(), rest.size());
+  close(in[1]);
+  const int status = finish(pid);
+  const std::string con = s.read("console.out");
+  EXPECT_EQ(status, 1) << con;
+  EXPECT_NE(con.find("WRITING TO THE ABOVE FILE FAILED"), std::string::npos) << con;
   EXPECT_FALSE(std::filesystem::exists(s / "output.txt"));
 }
 

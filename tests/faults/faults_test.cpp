@@ -113,12 +113,45 @@ TEST_F(Faults, ConsoleInputEndingAtEveryPromptEndsAbnormally) {
     RunResult r = s.run(join(answers, n));
     expectAbnormal(r);
     EXPECT_NE(r.console.find("\nEND OF CONSOLE INPUT\n"), std::string::npos);
+    // Once the report is named it is a whole report: its header, why the run ended, and
+    // how.
+    if (n >= 4) {
+      const auto rpt = lines(mask(s.read("report.txt")));
+      ASSERT_GE(rpt.size(), 5u);
+      EXPECT_EQ(rpt[0], "1ESTIMATE OF HOME RANGE AREA MM-DD-YY  HH:MM:SS  ");
+      EXPECT_EQ(rpt[1], "0INPUT FILE:  locations.dat" + std::string(67, ' '));
+      EXPECT_EQ(rpt[rpt.size() - 2], " END OF CONSOLE INPUT");
+      EXPECT_EQ(rpt.back(), "0ABNORMAL TERMINATION.  MM-DD-YY  HH:MM:SS  ");
+    }
     std::filesystem::remove(s / "output.txt");
     std::filesystem::remove(s / "report.txt");
   }
   RunResult full = s.run(join(answers, answers.size()));
   EXPECT_EQ(full.status, 0) << full.console;
   EXPECT_EQ(lines(s.read("saved.def")).size(), 15u);
+}
+
+TEST_F(Faults, ANulByteInATypedFileNameIsRefusedAndAskedAgain) {
+  const std::string nul(1, '\0');
+  // At the input, output and report names; then the names as they should be.
+  RunResult r =
+      s.run("locations.dat" + nul + "x\nlocations.dat\noutput" + nul +
+            ".txt\noutput.txt\nN\nreport" + nul + ".txt\nreport.txt\nR\ndefaults.def\n\nN\n");
+  ASSERT_EQ(r.status, 0) << r.console;
+  const auto con = lines(r.console);
+  EXPECT_EQ(count(con, "  A FILE NAME CANNOT HOLD A NUL CHARACTER."), 3);
+  EXPECT_NE(r.console.find("\n  A FILE NAME CANNOT HOLD A NUL CHARACTER.\n  PLEASE ENTER ANOTHER "
+                           "INPUT FILE NAME (OR \"ABORT\" TO STOP)\n"),
+            std::string::npos)
+      << r.console;
+  EXPECT_NE(
+      r.console.find("\n  A FILE NAME CANNOT HOLD A NUL CHARACTER.\n\nNEW OUTPUT FILE NAME? "),
+      std::string::npos)
+      << r.console;
+  // Nothing was made under a name cut at the NUL.
+  EXPECT_FALSE(std::filesystem::exists(s / "output"));
+  EXPECT_FALSE(std::filesystem::exists(s / "report"));
+  EXPECT_TRUE(std::filesystem::exists(s / "output.txt"));
 }
 
 TEST_F(Faults, BadCharacterInThe40thRecordAfterTwoCompleteSets) {
@@ -210,23 +243,29 @@ TEST_F(Faults, BinaryBytesAndLongLinesInTheLocationFile) {
   }
 }
 
-TEST_F(Faults, CrLfLineEndsReadExactlyLikeLf) {
+TEST_F(Faults, CrLfAndCrOnlyLineEndsReadExactlyLikeLf) {
   const std::string answers = "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n\nN\n";
   RunResult a = s.run(answers);
   ASSERT_EQ(a.status, 0);
   const std::string rpt = mask(s.read("report.txt")), out = s.read("output.txt");
-  std::string crlf;
-  for (const auto& l : lines(s.read("locations.dat"))) crlf += l + "\r\n";
-  s.write("locations.dat", crlf);
-  std::string defs;
-  for (const auto& l : lines(s.read("defaults.def"))) defs += l + "\r\n";
-  s.write("defaults.def", defs);
-  std::filesystem::remove(s / "output.txt");
-  std::filesystem::remove(s / "report.txt");
-  RunResult b = s.run(answers);
-  ASSERT_EQ(b.status, 0) << b.console;
-  EXPECT_EQ(mask(s.read("report.txt")), rpt);
-  EXPECT_EQ(s.read("output.txt"), out);
+  const auto locs = lines(s.read("locations.dat"));
+  const auto defaults = lines(s.read("defaults.def"));
+  // Windows exports end their lines with CR-LF, old Macintosh ones with a CR alone.
+  for (const std::string end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(end == "\r" ? "CR" : "CR-LF");
+    std::string crlf;
+    for (const auto& l : locs) crlf += l + end;
+    s.write("locations.dat", crlf);
+    std::string defs;
+    for (const auto& l : defaults) defs += l + end;
+    s.write("defaults.def", defs);
+    std::filesystem::remove(s / "output.txt");
+    std::filesystem::remove(s / "report.txt");
+    RunResult b = s.run(answers);
+    ASSERT_EQ(b.status, 0) << b.console;
+    EXPECT_TRUE(mask(s.read("report.txt")) == rpt);
+    EXPECT_TRUE(s.read("output.txt") == out);
+  }
 }
 
 TEST_F(Faults, CoordinatesOfEightAndNineDigits) {

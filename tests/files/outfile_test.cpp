@@ -92,6 +92,23 @@ TEST_F(OutFileTest, AReplacedFileKeepsItsOldContentUntilCommitAndItsMode) {
   EXPECT_EQ(names(dir), (std::set<std::string>{"old.txt"}));
 }
 
+TEST_F(OutFileTest, AFileBeingReplacedCannotBeReplacedByASecondWriterAtOnce) {
+  put("old.txt", "old content\n");
+  OutFile first, second;
+  std::string why;
+  ASSERT_TRUE(first.open(path("old.txt"), true, kNoInputs, why)) << why;
+  ASSERT_TRUE(first.write("first\n"));
+  EXPECT_FALSE(second.open(path("old.txt"), true, kNoInputs, why));
+  EXPECT_EQ(why, path("old.txt") + " is being written by another command");
+  ASSERT_TRUE(first.commit()) << first.why();
+  // Once the first has renamed its file into place, the name is free again.
+  ASSERT_TRUE(second.open(path("old.txt"), true, kNoInputs, why)) << why;
+  ASSERT_TRUE(second.write("second\n"));
+  ASSERT_TRUE(second.commit()) << second.why();
+  EXPECT_EQ(slurp(path("old.txt")), "second\n");
+  EXPECT_EQ(names(dir), (std::set<std::string>{"old.txt"}));
+}
+
 TEST_F(OutFileTest, WithoutCommitOnlyTheTemporaryFileIsRemoved) {
   put("keep.txt", "keep\n");
   for (bool explicitAbandon : {true, false}) {

@@ -114,7 +114,7 @@ TEST(Rdlocs, GroupingOfConsecutiveRecords) {
        {{4, 3, 0}, {9, 1, 1}}},
       {"one record only", lines({rec(4, 1)}), false, {{4, 1, 1}}},
       {"no line end at the end",
-       lines({rec(4, 1), rec(4, 1)}) + rec(5, 1),
+       lines({rec(4, 1), rec(4, 1)}) + rec(5, 1) + " ",
        false,
        {{4, 2, 0}, {5, 1, 1}}},
       {"blank last line", lines({rec(3, 1), rec(3, 1), ""}), false, {{3, 2, 1}}},
@@ -308,6 +308,11 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
     std::string message;  // the console lines before the closing records
   };
   const std::string bad = "INVALID CHARACTERS ENCOUNTERED IN DATA\n";
+  // The first record refused by the built-in columns: the saved defaults may not be loaded.
+  const std::string hint =
+      "THE COLUMNS IN EFFECT ARE THE BUILT-IN ONES. IF THE FILE HAS SAVED DEFAULTS,\n"
+      "TYPE R AT THE SETTINGS MENU AND GIVE THEIR FILE NAME;\n"
+      "ON THE COMMAND LINE, GIVE --settings FILE.\n";
   const std::string r2 = rec(2, 1, 1, 89, "1", "2x");
   const std::string cut = rec(1, 1).substr(0, 38);
   const std::vector<Case> cases = {
@@ -315,12 +320,12 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
       {"blank lines only", "\n   \n\n", 0, false, "NO DATA ON INPUT FILE\n"},
       {"bad first record", lines({rec(1, 1, 1, 89, "45A234")}), 0, false,
        bad + "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
-           rec(1, 1, 1, 89, "45A234") + "\n"},
+           rec(1, 1, 1, 89, "45A234") + "\n" + hint},
       {"bad later record", lines({rec(1, 1), rec(2, 1), r2}), 1, false,
        bad + "LINE 3 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44):\n" + r2 + "\n"},
       {"bad ID", lines({place({{11, "1a"}, {28, "1"}, {40, "2"}})}), 0, false,
        bad + "LINE 1 OF THE INPUT FILE, FIELD ID (COLUMNS 11-12):\n          1a" +
-           std::string(15, ' ') + "1           2\n"},
+           std::string(15, ' ') + "1           2\n" + hint},
       {"NUL byte outside the fields",
        lines({rec(1, 1), rec(1, 1) + "      " + std::string(1, '\0')}), 0, false,
        bad + "LINE 2 OF THE INPUT FILE, A NUL BYTE AT COLUMN " +
@@ -330,7 +335,7 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
       {"north beyond the range of a coordinate", lines({rec(1, 1, 1, 89, "1.E39")}), 0, false,
        "NUMBER TOO LARGE FOR ITS FIELD IN DATA\n"
        "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
-           rec(1, 1, 1, 89, "1.E39") + "\n"},
+           rec(1, 1, 1, 89, "1.E39") + "\n" + hint},
       {"east field blank", lines({rec(1, 1), cut}), 0, false,
        "MISSING COORDINATE IN DATA\n"
        "LINE 2 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44), BLANK:\n" +
@@ -338,7 +343,16 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
       {"north field blank", lines({rec(1, 1, 1, 89, "    ")}), 0, false,
        "MISSING COORDINATE IN DATA\n"
        "LINE 1 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33), BLANK:\n" +
-           rec(1, 1, 1, 89, "    ") + "\n"},
+           rec(1, 1, 1, 89, "    ") + "\n" + hint},
+      {"a later record refused by the built-in columns has no hint",
+       lines({rec(1, 1), rec(1, 1, 1, 89, "45A234")}), 0, false,
+       bad + "LINE 2 OF THE INPUT FILE, FIELD NORTH (COLUMNS 28-33):\n" +
+           rec(1, 1, 1, 89, "45A234") + "\n"},
+      {"last line cut short without a line end", lines({rec(1, 1)}) + rec(1, 1).substr(0, 41), 0,
+       false,
+       "INCOMPLETE LAST LINE IN DATA: IT HAS NO LINE END AND STOPS AT COLUMN 41, BEFORE\n"
+       " COLUMN 44 WHERE ITS FIELDS END\nLINE 2 OF THE INPUT FILE:\n" +
+           rec(1, 1).substr(0, 41) + "\n"},
       {"month 13 by date", lines({rec(1, 1), rec(1, 13)}), 0, true,
        "MONTH 13 HAS NO PERIOD\nLINE 2 OF THE INPUT FILE, FIELD MONTH (COLUMNS 15-16):\n" +
            rec(1, 13) + "\n"},
@@ -355,7 +369,7 @@ TEST(RdlocsFailures, ConsoleMessagesSayWhereAndEndTheRunAbnormally) {
       {"record text shown up to 80 characters",
        lines({rec(1, 1, 1, 89, "1", "x") + std::string(90, '.')}), 0, false,
        bad + "LINE 1 OF THE INPUT FILE, FIELD EAST (COLUMNS 40-44):\n" +
-           (rec(1, 1, 1, 89, "1", "x") + std::string(90, '.')).substr(0, 80) + "\n"},
+           (rec(1, 1, 1, 89, "1", "x") + std::string(90, '.')).substr(0, 80) + "\n" + hint},
   };
   for (const Case& c : cases) {
     Reader r(c.content);

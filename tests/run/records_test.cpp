@@ -98,5 +98,33 @@ TEST(Edit, TextAndPositions) {
   EXPECT_EQ(Record(" ").I(2, 7).X(2).F(6, 1, 0.5).A(2, "xyz").str(), "  7      .5xy");
 }
 
+// Text fields count characters: a UTF-8 sequence fills one column and is never cut in two;
+// a byte that begins no valid sequence counts as one column of its own.
+TEST(Edit, TextFieldsCountCharactersNotBytes) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::string field;
+    std::size_t chars;
+  };
+  const std::string e = "\xC3\xA9";             // U+00E9
+  const std::string euro = "\xE2\x82\xAC";      // U+20AC
+  const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E
+  const Case cases[] = {
+      {e + e + "x", 5, e + e + "x  ", 3},
+      {e + e + e, 2, e + e, 3},
+      {euro + clef, 3, euro + clef + " ", 2},
+      {"a\xC3", 3, "a\xC3 ", 2},                // a sequence cut short: its byte alone
+      {"\xC0\xAF", 3, "\xC0\xAF ", 2},          // an overlong form is no character
+      {"\xED\xA0\x80", 4, "\xED\xA0\x80 ", 3},  // nor is a surrogate
+      {"\x80" + e, 1, "\x80", 2},               // a stray continuation byte
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fixed(c.text, c.width), c.field) << c.text;
+    EXPECT_EQ(editA(static_cast<int>(c.width), c.text), c.field) << c.text;
+    EXPECT_EQ(charCount(c.text), c.chars) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace rb

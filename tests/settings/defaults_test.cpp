@@ -170,25 +170,145 @@ TEST_F(Defaults, OnlyACapitalYMeansYes) {
   EXPECT_EQ(back.START[1], 5.0);
 }
 
-TEST_F(Defaults, FieldsFollowTheInputConversionRules) {
+TEST_F(Defaults, ValuesWithinTheirFieldsAreTakenAsTheInputRulesReadThem) {
   auto recs = defaultFile();
-  recs[0] = "1 2";     // blanks ignored: 12
+  recs[0] = "12 ";     // left in its field
   recs[1] = "  3 +2";  // a sign
   recs[5] = "(T11,I2, T15,3(I2,1X), T28,F6.1, T40,F5.0)";
-  recs[11] = " 40 44";  // digits all blank: zero
-  recs[12] = "  20";    // one implied decimal
+  recs[11] = " 40 44  0";
+  recs[12] = "  2.  ";  // a point and nothing after it
   recs[14] = "Y";
-  recs.push_back("     1234567  1.5E-03");  // six implied decimals; an exponent
+  recs.push_back("    1.234567  1.5E-03");  // an exponent
   test::writeFile(path("d.txt"), test::joinLines(recs));
   RUNSET back;
   LoadFault fault;
-  ASSERT_TRUE(load(path("d.txt"), back, fault));
+  ASSERT_TRUE(load(path("d.txt"), back, fault)) << fault.record << " " << fault.detail;
   EXPECT_EQ(back.MINPTS, 12);
   EXPECT_EQ(back.INCR, 2);
   EXPECT_EQ(back.LAYOUT[13], 0);
   EXPECT_DOUBLE_EQ(back.CRIT, 2.0);
   EXPECT_DOUBLE_EQ(back.START[0], 1.234567);
   EXPECT_DOUBLE_EQ(back.START[1], 0.0015);
+  EXPECT_EQ(back.UNIT, "");
+}
+
+// Hand edits whose text does not fit the field the layout gives it: cut at the field's edge
+// or with decimals implied they would load as another number without a word.
+TEST_F(Defaults, TextThatDoesNotFitItsFieldIsRefusedNamingRecordAndField) {
+  struct Case {
+    int record;  // 0-based
+    const char* text;
+    int shown;  // the record number in the message
+    const char* what;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {12, "     2", 13, "CRITICAL VALUE",
+       "field CRITICAL VALUE (columns 1-6) has no decimal point"},
+      {12, "2", 13, "CRITICAL VALUE", "field CRITICAL VALUE (columns 1-6) has no decimal point"},
+      {12, "   2.0 ", 13, "CRITICAL VALUE", ""},
+      {12, "    2.0", 13, "CRITICAL VALUE",
+       "text in column 7 stands beyond field CRITICAL VALUE (columns 1-6)"},
+      {2, "1000.7", 3, "BOOTSTRAP SAMPLES",
+       "text in column 6 stands beyond field SAMPLES (columns 1-5)"},
+      {13, "99999999999", 14, "ITERATIONS",
+       "text in column 6 stands beyond field ITERATIONS (columns 1-5)"},
+      {0, "  10", 1, "MINIMUM SAMPLE SIZE",
+       "text in column 4 stands beyond field MINIMUM (columns 1-3)"},
+      {1, "   3  1", 2, "SAMPLE SIZES",
+       "text in column 7 stands beyond field INCREMENT (columns 4-6)"},
+      {1, "     1", 2, "SAMPLE SIZES", "field INITIAL SIZE (columns 1-3) is blank"},
+      {1, "  3   ", 2, "SAMPLE SIZES", "field INCREMENT (columns 4-6) is blank"},
+      {4, "  1 35  2135", 5, "SEEDS", "field SEED 1 (columns 1-6) holds a blank inside its value"},
+      {3, "No", 4, "BY DATE", "text in column 2 stands beyond field BY DATE (column 1)"},
+      {5, "(T11,I2, T15,3(I2,1X), T28,F6.1, T40,F5.1)                   x", 6, "INPUT FORMAT TEXT",
+       "text in column 62 stands beyond field FORMAT TEXT (columns 1-60)"},
+      {10, " 28 33  1 ", 11, "UTM NORTH COLUMNS", ""},
+      {10, " 28 33   1", 11, "UTM NORTH COLUMNS",
+       "text in column 10 stands beyond field DIGITS (columns 7-9)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto recs = defaultFile();
+    recs[static_cast<std::size_t>(c.record)] = c.text;
+    test::writeFile(path("d.txt"), test::joinLines(recs));
+    RUNSET back;
+    LoadFault fault;
+    const bool ok = load(path("d.txt"), back, fault);
+    if (*c.detail == '\0') {
+      // trailing blanks behind the last field are no text
+      EXPECT_TRUE(ok) << fault.detail;
+      continue;
+    }
+    ASSERT_FALSE(ok);
+    EXPECT_EQ(fault.kind, LoadFault::Kind::Misfit);
+    EXPECT_EQ(fault.record, c.shown);
+    EXPECT_EQ(fault.what, c.what);
+    EXPECT_EQ(fault.detail, c.detail);
+  }
+  // The start values: both fields with their decimal points.
+  auto recs = defaultFile();
+  recs[14] = "Y";
+  recs.push_back("      150.50           1");
+  test::writeFile(path("d.txt"), test::joinLines(recs));
+  RUNSET back;
+  LoadFault fault;
+  ASSERT_FALSE(load(path("d.txt"), back, fault));
+  EXPECT_EQ(fault.record, 16);
+  EXPECT_EQ(fault.detail, "field PARAMETER 2 (columns 13-24) has no decimal point");
+}
+
+TEST_F(Defaults, TheUnitIsATrailingRecordWrittenOnlyWhenKnown) {
+  RUNSET rs = defaultsWithSeeds();
+  for (const char* unit : {"ha", "km2", "m2"}) {
+    rs.UNIT = unit;
+    save(rs, path("d.txt"));
+    EXPECT_EQ(test::readFile(path("d.txt")),
+              test::joinLines(defaultFile()) + "UNIT " + unit + "\n");
+    RUNSET back;
+    LoadFault fault;
+    ASSERT_TRUE(load(path("d.txt"), back, fault)) << fault.detail;
+    EXPECT_EQ(back.UNIT, unit);
+    expectSame(back, rs);
+  }
+  // With user start values the unit follows them.
+  rs.USERST = true;
+  rs.START = {150.5, 0.5};
+  save(rs, path("d.txt"));
+  RUNSET back;
+  LoadFault fault;
+  ASSERT_TRUE(load(path("d.txt"), back, fault)) << fault.detail;
+  EXPECT_EQ(back.UNIT, "m2");
+  // Whatever else follows the last record is refused, naming the record.
+  struct Case {
+    std::vector<std::string> tail;
+    int record;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {{"UNIT acres"}, 16, "(UNIT) must be UNIT ha, UNIT km2 or UNIT m2"},
+      {{"UNITS ha"}, 16, "(UNIT) must be UNIT ha, UNIT km2 or UNIT m2"},
+      {{""},
+       16,
+       "follows the last record of the settings (only a record UNIT ha, UNIT km2 or UNIT m2 may "
+       "follow it)"},
+      {{" 10"},
+       16,
+       "follows the last record of the settings (only a record UNIT ha, UNIT km2 or UNIT m2 may "
+       "follow it)"},
+      {{"UNIT ha", "UNIT km2"}, 17, "follows the last record (UNIT)"},
+  };
+  for (const Case& c : cases) {
+    auto recs = defaultFile();
+    recs.insert(recs.end(), c.tail.begin(), c.tail.end());
+    test::writeFile(path("d.txt"), test::joinLines(recs));
+    RUNSET b;
+    LoadFault f;
+    ASSERT_FALSE(load(path("d.txt"), b, f)) << c.tail[0];
+    EXPECT_EQ(f.kind, LoadFault::Kind::Extra);
+    EXPECT_EQ(f.record, c.record);
+    EXPECT_EQ(f.detail, c.detail);
+  }
 }
 
 TEST(Convert, RealAndIntegerFields) {
@@ -284,13 +404,13 @@ TEST_F(Defaults, UnusableFilesAreRefusedWithTheSettingsUnchanged) {
        "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
       {13, "    1", 0,
        "0RECORD 14 (ITERATIONS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
-      // a value that its 6 columns cannot show again, and the largest that F6.1 rounds up
+      // a value that its 6 columns cannot show again, and one past the largest they show
       {12, "1.5E-6", 0,
        "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
-      {12, "999995", 0,
+      {12, "1.E+04", 0,
        "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT USE."},
       // columns that cannot be columns, and columns that are not the format text's fields
-      {6, "999 999", 0,
+      {6, "999999", 0,
        "0RECORD 7 (ANIMAL ID COLUMNS) OF THE SAVED DEFAULTS FILE HOLDS A VALUE THE RUN CANNOT "
        "USE."},
       {8, " -5 19", 0,
@@ -308,6 +428,12 @@ TEST_F(Defaults, UnusableFilesAreRefusedWithTheSettingsUnchanged) {
        "0RECORD 12 (UTM EAST COLUMNS) OF THE SAVED DEFAULTS FILE DOES NOT MATCH ITS FORMAT "
        "TEXT."},
       {14, "Y", 0, "0THE SAVED DEFAULTS FILE ENDS BEFORE RECORD 16 (START VALUES)."},
+      {12, "     2", 0,
+       "0RECORD 13 (CRITICAL VALUE) OF THE SAVED DEFAULTS FILE DOES NOT FIT ITS LAYOUT:\n"
+       "FIELD CRITICAL VALUE (COLUMNS 1-6) HAS NO DECIMAL POINT."},
+      {14, "NY", 0,
+       "0RECORD 15 (START VALUES FLAG) OF THE SAVED DEFAULTS FILE DOES NOT FIT ITS LAYOUT:\n"
+       "TEXT IN COLUMN 2 STANDS BEYOND FIELD START VALUES FLAG (COLUMN 1)."},
   };
   for (const Case& c : cases) {
     auto recs = defaultFile();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "common/text.hpp"
 #include "run/types.hpp"
 #include "support.hpp"
 
@@ -236,22 +237,34 @@ TEST(MenuItem, StartValuesThatCannotStartAFitAreRefused) {
   const char* q = "0START REGRESSION WITH USER SPECIFIED VALUES? (Y = YES): ";
   const char* p1 = "0ENTER SPECIED VALUE FOR PARAMETER 1: ";
   const char* p2 = "0ENTER SPECIED VALUE FOR PARAMETER 2: ";
-  const char* flat = " INVALID START VALUES, THE CURVE IS FLAT AT A SAMPLE SIZE FROM 1 TO 500";
+  // The curve level from a sample size on: which one, and what to enter instead.
+  const auto level = [](const std::string& a, const std::string& b, int n) {
+    return " INVALID START VALUES: WITH A = " + a + " AND B = " + b +
+           " THE CURVE IS LEVEL FROM SAMPLE\n SIZE " + std::to_string(n) +
+           " ON (THE FIT CANNOT MOVE B FROM THERE); ENTER A SMALLER PARAMETER 2\n OR A LARGER "
+           "PARAMETER 1.";
+  };
   struct Case {
     const char* a;
     const char* b;
-    const char* why;
+    std::string why;
   };
   const Case cases[] = {
       {"0", "0.1", " INVALID START VALUE, PARAMETER 1 MUST BE > 0"},
       {"-5", "0.1", " INVALID START VALUE, PARAMETER 1 MUST BE > 0"},
       {"100", "0", " INVALID START VALUE, PARAMETER 2 MUST BE > 0"},
       {"100", "-0.1", " INVALID START VALUE, PARAMETER 2 MUST BE > 0"},
-      {"100", "1E300", flat},   // e^(-B n) is 0 at every n
-      {"100", "1E-300", flat},  // 1 - e^(-B n) is 0 at every n
-      {"100", "2", flat},       // e^(-2 n) underflows before n = 500
-      {"1E-200", "0.1", flat},  // its squares underflow
-      {"1E200", "0.1", flat},   // its squares overflow
+      {"100", "1E300", level("100", "1E+300", 1)},  // e^(-B n) is 0 at every n
+      // 1 - e^(-B n) is 0 at every n
+      {"100", "1E-300",
+       " INVALID START VALUES: WITH B = 1E-300 THE CURVE IS FLAT AT SAMPLE SIZE 1\n (IT HARDLY "
+       "RISES FROM 0, THE FIT CANNOT MOVE A); ENTER A LARGER PARAMETER 2."},
+      {"100", "2", level("100", "2", 183)},          // e^(-2 n) underflows before n = 500
+      {"1000", "1", level("1000", "1", 368)},        // e^(-n) does
+      {"1E-200", "0.1", level("1E-200", "0.1", 1)},  // its squares underflow
+      {"1E200", "0.1",                               // its squares overflow
+       " INVALID START VALUES: PARAMETER 1 = 1E+200 IS TOO LARGE FOR THE FIT'S SUMS OF\n "
+       "SQUARES; ENTER A SMALLER PARAMETER 1."},
   };
   for (const Case& c : cases) {
     Script sc{"Y", c.a, c.b, "N"};
@@ -259,7 +272,9 @@ TEST(MenuItem, StartValuesThatCannotStartAFitAreRefused) {
     rs.START = {7.0, 8.0};
     menuItem(sc.con, rs, 9);
     Screen e;
-    e.ask(q, "Y").ask(p1, c.a).ask(p2, c.b).rec(c.why).ask(q, "N");
+    e.ask(q, "Y").ask(p1, c.a).ask(p2, c.b);
+    for (const auto& l : rbtest::lines(c.why)) e.rec(l);
+    e.ask(q, "N");
     EXPECT_EQ(sc.out.str(), e.str()) << c.a << " " << c.b;
     EXPECT_FALSE(rs.USERST);
     EXPECT_EQ(rs.START, (std::array<double, 2>{7.0, 8.0}));

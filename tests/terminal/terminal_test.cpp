@@ -1,6 +1,9 @@
 // The program in a real terminal (tmux): answers typed at the prompts, the screen read back
 // as a user sees it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -109,26 +112,39 @@ std::string bigAnimals(int animals, int fixes) {
 
 TEST_F(Terminal, CommandLineShowsItsProgressInPlaceAndCtrlCEndsTheRunAtASet) {
   Scratch s("terminal_cli");
-  // The example's settings with 2000 samples per size: sets of a second or so here, a few
-  // seconds in a sanitizer build on two cores.
+  // The run's CSV table goes to a FIFO that this test reads only when it chooses, through a
+  // buffer smaller than a set's rows: the run cannot get past the end of a set before the
+  // test has looked at the screen, however fast the machine.
   s.copyExample("defaults.def");
-  auto def = lines(s.read("defaults.def"));
-  def[2] = " 2000";
-  s.write("defaults.def", [&] {
-    std::string t;
-    for (const auto& l : def) t += l + "\n";
-    return t;
-  }());
   s.write("locations.dat", bigAnimals(30, 150));
+  const std::string fifo = (s / "held.csv").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ::fcntl(held, F_SETPIPE_SZ, 4096);
+  char buf[65536];
+  const auto drain = [&] {
+    while (::read(held, buf, sizeof buf) > 0) {
+    }
+  };
   const std::string start =
       "tmux new-session -d -x 120 -y 40 -s " + name + " \"cd '" + s.dir().string() +
       "' && '" RB_EXE
-      "' --settings defaults.def --output o.txt --report r.txt locations.dat; echo EXIT=\\$?; "
-      "sleep 30\"";
+      "' --replace --settings defaults.def --output o.txt --report r.txt --csv held.csv "
+      "locations.dat; echo EXIT=\\$?; sleep 30\"";
   ASSERT_EQ(std::system(start.c_str()), 0);
-  // Standard error is the terminal: one line, rewritten as the sizes rise.
+  // Standard error is the terminal: one line, rewritten as the sizes rise. The first set
+  // then waits in its write of the table until the test reads it.
   ASSERT_TRUE(waitFor("set 1 (ID 1): sample size")) << screen();
-  ASSERT_TRUE(waitFor("set 2 (ID 2): sample size")) << screen();
+  // Read what the run writes until the second set is under way; the run then stops again at
+  // the end of that set, its progress line on the screen.
+  bool second = false;
+  for (int i = 0; i < 400 && !second; ++i) {
+    drain();
+    second = screen().find("set 2 (ID 2): sample size") != std::string::npos;
+    if (!second) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(second) << screen();
   {
     const std::string sc = screen();
     EXPECT_EQ(sc.find("set 1 (ID 1): sample size"), std::string::npos) << "not rewritten: " << sc;
@@ -136,6 +152,11 @@ TEST_F(Terminal, CommandLineShowsItsProgressInPlaceAndCtrlCEndsTheRunAtASet) {
     EXPECT_NE(sc.find("\n  1   1/ 1/26 - "), std::string::npos) << sc;
   }
   std::system(("tmux send-keys -t " + name + " C-c").c_str());
+  // The run ends at the set it is in; what it still writes is read to its end.
+  ::fcntl(held, F_SETFL, 0);
+  while (::read(held, buf, sizeof buf) > 0) {
+  }
+  ::close(held);
   ASSERT_TRUE(waitFor("EXIT=130")) << screen();
   const std::string sc = screen();
   EXPECT_NE(sc.find("RUN INTERRUPTED BY SIGINT: THE FILES HOLD THE SETS COMPLETED BEFORE IT."),
