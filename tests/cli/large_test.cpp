@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -169,9 +170,13 @@ TEST_F(Large, ASetAtTheCapacityIsEstimatedAndOneMoreIsRefused) {
   EXPECT_EQ(entries.back().at("sample_size"), "8898");
   for (const auto& e : entries) EXPECT_EQ(e.at("fixes"), "8898");
 
+  // New files: a replaced report would keep the earlier run's content, since this run never
+  // reaches a set to write.
+  for (const char* f : {"output.txt", "report.txt", "entries.csv", "fits.csv"})
+    std::filesystem::remove(s / f);
   s.write("over.dat", fixes(8899, 2));
-  const CmdResult over = runArgs(
-      s, std::string("--settings few.def --sizes 3,10 --replace --quiet ") + kFiles + " over.dat");
+  const CmdResult over =
+      runArgs(s, std::string("--settings few.def --sizes 3,10 --quiet ") + kFiles + " over.dat");
   EXPECT_EQ(over.status, 1);
   const auto err = lines(over.err);
   const std::string last = lines(s.read("over.dat")).back();

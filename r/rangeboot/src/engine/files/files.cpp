@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,30 +23,47 @@ RecordFile::~RecordFile() {
   close();
 }
 
-bool RecordFile::create(const std::string& path, bool mayReplace) {
+bool RecordFile::create(const std::string& path, bool mayReplace, bool keepOld) {
   close();
   name_ = path;
   printer_ = false;
   created_ = false;
+  busy_ = false;
+  keeping_ = false;
+  held_.clear();
   // A file made here may be removed again at the end of a run that never used it; one that
   // was there before is only emptied, and only when the user agreed to replace it.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd >= 0) {
     created_ = true;
   } else if (errno == EEXIST && mayReplace) {
-    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
   if (fd < 0) return false;
+  const auto refuse = [&](int err) {
+    ::close(fd);
+    errno = err;
+    return false;
+  };
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
+  if (fstat(fd, &st) != 0) return refuse(errno);
+  if (S_ISDIR(st.st_mode)) return refuse(EISDIR);
+  // A disk written as a report would be destroyed, and nobody names one by mistake on
+  // purpose.
+  if (S_ISBLK(st.st_mode)) return refuse(ENOTSUP);
   regular_ = S_ISREG(st.st_mode);
-  if (regular_ && !created_ && ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return false;
+  // Only regular files are locked: FIFOs and devices such as /dev/null may serve any
+  // number of runs at once.
+  if (regular_ && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int e = errno;
+    busy_ = e == EWOULDBLOCK;
+    // Even a file this call made stays: the run holding the lock opened it in between and
+    // writes it.
+    created_ = false;
+    return refuse(e);
   }
+  keeping_ = regular_ && !created_ && keepOld;
+  if (regular_ && !created_ && !keeping_ && ftruncate(fd, 0) != 0) return refuse(errno);
   // Open without waiting for a FIFO's reader, write with waiting.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   dev_ = st.st_dev;
@@ -54,6 +72,24 @@ bool RecordFile::create(const std::string& path, bool mayReplace) {
   written_ = 0;
   pending_.clear();
   return true;
+}
+
+void RecordFile::release() {
+  if (fd_ < 0 || !keeping_) return;
+  keeping_ = false;
+  pending_.insert(0, held_);
+  held_.clear();
+  written_ = 0;
+  if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) fail(errno);
+  flush();
+}
+
+void RecordFile::releaseAll(std::initializer_list<RecordFile*> files) {
+  // All emptied first, then all written: a run killed in between leaves empty files beside
+  // new ones, never an earlier run's file beside this run's.
+  for (RecordFile* f : files)
+    if (f->fd_ >= 0 && f->keeping_ && ftruncate(f->fd_, 0) != 0) f->fail(errno);
+  for (RecordFile* f : files) f->release();
 }
 
 bool RecordFile::pipeTo(const char* const argv[]) {
@@ -103,6 +139,13 @@ void RecordFile::put(std::string_view record) {
 bool RecordFile::write(int& err) {
   err = 0;
   if (fd_ < 0 || pending_.empty()) return true;
+  if (keeping_) {
+    // The earlier content stays until release(); the piece counts as written.
+    held_ += pending_;
+    written_ += static_cast<long long>(pending_.size());
+    pending_.clear();
+    return true;
+  }
   std::size_t done = 0;
   while (done < pending_.size()) {
     const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
@@ -122,6 +165,11 @@ bool RecordFile::write(int& err) {
 
 void RecordFile::rewind(long long n) {
   if (fd_ < 0 || !regular_) return;
+  if (keeping_) {
+    if (n < static_cast<long long>(held_.size())) held_.resize(static_cast<std::size_t>(n));
+    if (n < written_) written_ = n;
+    return;
+  }
   // Cutting back is the best that can be done after a failed write; should it fail too,
   // the error already being reported stands.
   if (ftruncate(fd_, static_cast<off_t>(n)) == 0) lseek(fd_, static_cast<off_t>(n), SEEK_SET);
@@ -136,6 +184,8 @@ void RecordFile::flush() {
 void RecordFile::removeIfUnused() {
   if (fd_ < 0) return;
   const bool unused = created_ && regular_ && written_ == 0 && pending_.empty();
+  // A file in use stays open: its close, and what that close reports, come later.
+  if (!unused) return;
   const unsigned long long dev = dev_, ino = ino_;
   const std::string name = name_;
   pending_.clear();
@@ -150,6 +200,7 @@ bool RecordFile::close() {
   if (fd_ < 0) return true;
   int err = 0;
   bool ok = write(err);
+  held_.clear();
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
   if (child_ > 0) {

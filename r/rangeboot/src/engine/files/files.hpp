@@ -1,8 +1,12 @@
 // The run's result files, written record by record and handed to the file a whole piece at
 // a time (a location set, say), so that an interrupted or failed run leaves each file at the
-// end of a piece. Write failures are never silent.
+// end of a piece. Write failures are never silent. A regular file is held under an
+// advisory lock (flock) while it is open, so that two runs never write one file at once:
+// the second is refused. A file being replaced can keep its earlier content until the run
+// has something whole to put in its place.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,8 +27,21 @@ class RecordFile : public RecordSink {
   // Messages about failed writes go to this console.
   void attach(Console& con) { con_ = &con; }
   // Creates the file, or empties an existing one when mayReplace; false when it cannot be
-  // opened for writing. A FIFO without a reader is not waited for: it cannot be opened.
-  bool create(const std::string& path, bool mayReplace = true);
+  // opened for writing. A FIFO without a reader is not waited for: it cannot be opened. A
+  // block device is refused. keepOld: an existing regular file is not emptied now but at
+  // release(); until then what is written is held in memory (see release()).
+  bool create(const std::string& path, bool mayReplace = true, bool keepOld = false);
+  // True when the last create() failed because another process holds the file's lock.
+  bool busy() const { return busy_; }
+  // For a file opened with keepOld: empties it and writes what was held, from then on
+  // writing as any other file; a failure is reported on the console and ends the run. A
+  // file closed without release() keeps its earlier content, and what was held is dropped.
+  void release();
+  // release() of several files, in the order given, with all of them emptied before any is
+  // written.
+  static void releaseAll(std::initializer_list<RecordFile*> files);
+  // True while a file opened with keepOld still holds its earlier content.
+  bool keepingOld() const { return keeping_; }
   // Sends the records to a print command's standard input (argv[0] is looked up on PATH,
   // no shell); carriage control is turned into printer control ("1" form feed, "0" a blank
   // line, position 1 removed). False when the command cannot be started.
@@ -47,8 +64,8 @@ class RecordFile : public RecordSink {
   // Bytes written whole so far; rewind(n) cuts a regular file back to n of them.
   long long written() const { return written_; }
   void rewind(long long n);
-  // Removes the file when this object created it and nothing was ever written to it, and
-  // it is still the same file. Closes it in any case.
+  // Removes (and closes) the file when this object created it and nothing was ever written
+  // to it, and it is still the same file; leaves any other file open.
   void removeIfUnused();
   // Closes the file, writing what is held; false when a write failed (no console action).
   bool close();
@@ -62,6 +79,9 @@ class RecordFile : public RecordSink {
   bool printer_ = false;
   bool regular_ = false;
   bool created_ = false;
+  bool busy_ = false;
+  bool keeping_ = false;
+  std::string held_;  // what keepOld holds back, as the file would have it
   unsigned long long dev_ = 0, ino_ = 0;
   long long written_ = 0;
   std::string pending_;

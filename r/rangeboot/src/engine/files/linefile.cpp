@@ -47,10 +47,21 @@ bool LineFile::next(std::string& line, Fault& fault) {
   int c;
   bool any = false;
   std::size_t len = 0;
+  ended_ = false;
   errno = 0;
   while ((c = std::getc(fp_)) != EOF) {
     any = true;
-    if (c == '\n') break;
+    if (c == '\n') {
+      ended_ = true;
+      break;
+    }
+    if (c == '\r') {
+      // CR-LF and a CR alone both end the line.
+      const int d = std::getc(fp_);
+      if (d != '\n' && d != EOF) std::ungetc(d, fp_);
+      ended_ = true;
+      break;
+    }
     if (++len > kMaxLine) {
       if (fault == Fault::None) fault = Fault::TooLong;
       break;
@@ -67,9 +78,11 @@ bool LineFile::next(std::string& line, Fault& fault) {
     ++line_no_;
     return true;
   }
-  if (!any) return false;
+  if (!any) {
+    ended_ = true;
+    return false;
+  }
   ++line_no_;
-  if (!line.empty() && line.back() == '\r' && len <= kKeep) line.pop_back();
   return true;
 }
 
@@ -99,6 +112,7 @@ void LineFile::close() {
   fp_ = nullptr;
   line_no_ = 0;
   err_ = 0;
+  ended_ = true;
 }
 
 }  // namespace rb

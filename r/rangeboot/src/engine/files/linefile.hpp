@@ -33,9 +33,11 @@ class LineFile {
   // Takes over an open stream under the given name (tests hand in streams that fail).
   void adopt(std::FILE* fp, std::string name);
   bool isOpen() const { return fp_ != nullptr; }
-  // The next line without its line end (LF or CR-LF), at most kKeep characters of it;
-  // false at the end of the file. `fault` says what was wrong with the line. After a NUL
-  // the line is read on (without keeping it) up to its end or the bound.
+  // The next line without its line end, at most kKeep characters of it; false at the end
+  // of the file. A line ends at LF, at CR-LF, or at a CR alone (the line end of files from
+  // old Macintosh programs), so that no such file is read as one long record. `fault` says what was
+  // wrong with the line. After a NUL the line is read on (without keeping it) up to its end or the
+  // bound.
   bool next(std::string& line, Fault& fault);
   // The same with any fault as `bad`.
   bool next(std::string& line, bool& bad);
@@ -43,6 +45,9 @@ class LineFile {
   bool atEnd();
   // Number of the line last returned by next (1 for the first).
   long long lineNo() const { return line_no_; }
+  // False when the line last returned by next had no line end: the file stops inside it
+  // (it may still be being written).
+  bool ended() const { return ended_; }
   // errno of the last read error.
   int error() const { return err_; }
   // The name the file was opened by, exactly as given.
@@ -53,6 +58,7 @@ class LineFile {
   std::FILE* fp_ = nullptr;
   long long line_no_ = 0;
   int err_ = 0;
+  bool ended_ = true;
   std::string name_;
 };
 

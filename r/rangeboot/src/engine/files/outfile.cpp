@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,9 @@ bool OutFile::open(const std::string& path, bool replace, std::span<const std::s
 
   struct stat lst {};
   mode_t mode = 0666 & ~currentUmask();
+  bool replacing = false;
+  uid_t oldUid = 0;
+  gid_t oldGid = 0;
   if (::lstat(path.c_str(), &lst) == 0) {
     struct stat st = lst;
     if (S_ISLNK(lst.st_mode) && ::stat(path.c_str(), &st) != 0) {
@@ -167,6 +171,18 @@ bool OutFile::open(const std::string& path, bool replace, std::span<const std::s
         std::free(real);
       }
       mode = st.st_mode & 07777;
+      replacing = true;
+      oldUid = st.st_uid;
+      oldGid = st.st_gid;
+      // Held until the new file has taken the name: a second command replacing the same
+      // file meanwhile is refused instead of racing this one to the rename.
+      lockFd_ = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        if (e == EWOULDBLOCK) return refuse(path + " is being written by another command");
+      }
     } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
       // Written in place: a FIFO without a reader is refused at once instead of waited for.
       fd_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -207,7 +223,17 @@ bool OutFile::open(const std::string& path, bool replace, std::span<const std::s
   if (fd_ < 0) return refuse("cannot create " + path, errno);
   tmp_ = name.data();
   struct stat tst {};
-  if (::fstat(fd_, &tst) != 0 || ::fchmod(fd_, mode) != 0) {
+  if (::fstat(fd_, &tst) != 0) {
+    const int e = errno;
+    abandon();
+    return refuse("cannot create " + path, e);
+  }
+  // The replacement belongs to whoever runs the command. When that is not the old file's
+  // owner (root replacing a user's file), a set-user or set-group bit would hand the new
+  // owner's rights to the old file's users: dropped, as cp does.
+  if (replacing && tst.st_uid != oldUid) mode &= ~static_cast<mode_t>(S_ISUID);
+  if (replacing && tst.st_gid != oldGid) mode &= ~static_cast<mode_t>(S_ISGID);
+  if (::fchmod(fd_, mode) != 0) {
     const int e = errno;
     abandon();
     return refuse("cannot create " + path, e);
@@ -262,8 +288,14 @@ bool OutFile::commit() {
     tmp_.clear();
     syncFolder(folderOf(target_));
   }
+  unlock();
   committed_ = true;
   return true;
+}
+
+void OutFile::unlock() {
+  if (lockFd_ >= 0) ::close(lockFd_);
+  lockFd_ = -1;
 }
 
 void OutFile::abandon() {
@@ -271,6 +303,7 @@ void OutFile::abandon() {
     ::close(fd_);
     fd_ = -1;
   }
+  unlock();
   if (!tmp_.empty()) {
     // Only the file this object made: were the name taken over meanwhile, it stays.
     struct stat st {};

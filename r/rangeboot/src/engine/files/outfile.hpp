@@ -8,7 +8,10 @@
 
 namespace rb {
 
-// A file a command writes whole. A new or regular target is written to a temporary file
+// A file a command writes whole. An existing regular target is locked (flock) from open()
+// to the rename, so that two commands replacing it at once do not both write it: the second
+// is refused. A replacement made by another user than the old file's owner loses the
+// set-user and set-group bits. A new or regular target is written to a temporary file
 // created exclusively (mkstemp-style, never a fixed name) in the target's folder and renamed
 // into place only by commit(); on failure or destruction without commit only that temporary
 // file is removed. A target that exists and is not a regular file (FIFO, character device, or
@@ -40,8 +43,10 @@ class OutFile {
  private:
   bool fail(const std::string& what, int err);
   bool drain();
+  void unlock();
 
   int fd_ = -1;
+  int lockFd_ = -1;  // the replaced file, held locked until the rename
   bool direct_ = false;
   bool replace_ = false;
   bool finished_ = false;

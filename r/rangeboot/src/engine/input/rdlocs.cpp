@@ -14,6 +14,7 @@
 #include "run/console.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
+#include "run/types.hpp"
 
 namespace rb {
 
@@ -48,7 +49,8 @@ std::string upper(const char* text) {
 // The reason records for the line just read, or none when it is a usable record.
 std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Format& fmt, bool BYDATE,
                                    const std::string& buf, int& id, std::array<int, 3>& date,
-                                   std::array<double, 2>& xy) {
+                                   std::array<double, 2>& xy, bool& columns) {
+  columns = false;
   const long long n = in.lineNo();
   if (lf == LineFile::Fault::ReadError) {
     const std::string why = "READ ERROR ON THE INPUT FILE: " + upper(std::strerror(in.error()));
@@ -58,11 +60,24 @@ std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Forma
     return badRecord("THE INPUT FILE BEGINS WITH A BYTE-ORDER MARK: SAVE IT AS PLAIN TEXT",
                      Where{n, -1, "", true}, fmt, buf);
   }
+  // A file still being written stops inside its last line: decoded, the cut field would
+  // give a number (an east of 0.51 for 511940) and a wrong area without a word.
+  int lastColumn = 0;
+  for (const FieldSpec& f : fmt.field) lastColumn = std::max(lastColumn, f.col + f.width - 1);
+  if (lf == LineFile::Fault::None && !in.ended() &&
+      buf.size() < static_cast<std::size_t>(lastColumn)) {
+    const std::string why =
+        "INCOMPLETE LAST LINE IN DATA: IT HAS NO LINE END AND STOPS AT COLUMN " +
+        std::to_string(buf.size()) + ", BEFORE COLUMN " + std::to_string(lastColumn) +
+        " WHERE ITS FIELDS END";
+    return badRecord(why, Where{n, -1, "", true}, fmt, buf);
+  }
   DecodeFault df;
   if (!decodeRecord(fmt, buf, id, date, xy, &df)) {
     const char* head = df.kind == DecodeFault::Kind::TooLarge
                            ? "NUMBER TOO LARGE FOR ITS FIELD IN DATA"
                            : "INVALID CHARACTERS ENCOUNTERED IN DATA";
+    columns = lf == LineFile::Fault::None;
     return badRecord(head, Where{n, df.field, "", true}, fmt, buf);
   }
   if (lf == LineFile::Fault::Nul) {
@@ -77,6 +92,7 @@ std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Forma
   // An entirely blank coordinate would read as zero: a location that was never there.
   for (int k : {F_NORTH, F_EAST}) {
     if (fieldBlank(fmt, buf, k)) {
+      columns = true;
       return badRecord("MISSING COORDINATE IN DATA", Where{n, k, "BLANK", true}, fmt, buf);
     }
   }
@@ -88,10 +104,23 @@ std::vector<std::string> lineFault(LineFile& in, LineFile::Fault lf, const Forma
   return {};
 }
 
+// What to do when the very first record does not fit the built-in columns: most often the
+// saved defaults that describe the file were not loaded.
+bool builtInLayout(const std::string& FMTTXT) {
+  return trimRight(FMTTXT) == DEFAULT_FMTTXT;
+}
+
+void addLayoutHint(std::vector<std::string>& why) {
+  why.push_back(" THE COLUMNS IN EFFECT ARE THE BUILT-IN ONES. IF THE FILE HAS SAVED DEFAULTS,");
+  why.push_back(" TYPE R AT THE SETTINGS MENU AND GIVE THEIR FILE NAME;");
+  why.push_back(" ON THE COMMAND LINE, GIVE --settings FILE.");
+}
+
 // Reads the next record into the read-ahead fields. False at the end of the file; a line
-// that cannot be read or decoded ends the run with records that say where it is.
+// that cannot be read or decoded ends the run with records that say where it is. hint: add
+// the hint of a layout not loaded to a refused record.
 bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::string& buf,
-               LOCSET& set) {
+               LOCSET& set, bool hint = false) {
   LineFile::Fault lf = LineFile::Fault::None;
   do {
     if (!in.next(buf, lf)) return false;
@@ -99,7 +128,9 @@ bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::
   int id = 0;
   std::array<int, 3> date{};
   std::array<double, 2> xy{};
-  std::vector<std::string> why = lineFault(in, lf, fmt, BYDATE, buf, id, date, xy);
+  bool columns = false;  // the fault is one that other columns would explain
+  std::vector<std::string> why = lineFault(in, lf, fmt, BYDATE, buf, id, date, xy, columns);
+  if (!why.empty() && hint && columns) addLayoutHint(why);
   if (!why.empty()) ABTERM(con, std::move(why));
   set.NEXTID = id;
   set.IDT = date;
@@ -138,7 +169,8 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
   std::string buf;                                // LINBUF
   buf.reserve(kLineReserve);
 
-  if (!set.HAVNXT && !readAhead(con, LUIN, fmt, BYDATE, buf, set)) {
+  // Nothing is read ahead only before the first set.
+  if (!set.HAVNXT && !readAhead(con, LUIN, fmt, BYDATE, buf, set, builtInLayout(FMTTXT))) {
     fatal(con, "NO DATA ON INPUT FILE");
   }
   set.ID = set.NEXTID;

@@ -25,6 +25,14 @@ std::string editA(int w, std::string_view s);
 
 // A text of exactly n characters: cut or blank-padded (fixed-length text fields).
 std::string fixed(std::string_view s, std::size_t n);
+
+// Characters, not bytes, fill the columns of a text field: a UTF-8 sequence is one
+// character (a file name of accented letters takes the columns it shows in), and a byte
+// that is not part of a valid sequence counts as one on its own. For ASCII text both counts
+// agree, so every record of the program's own texts is unchanged.
+std::size_t charCount(std::string_view s);
+// Bytes taken by the first n characters of s (all of s when it has fewer).
+std::size_t charBytes(std::string_view s, std::size_t n);
 // The text without its trailing blanks.
 std::string_view trimRight(std::string_view s);
 
