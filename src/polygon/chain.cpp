@@ -39,8 +39,9 @@
 //
 // The bound holds while (W' + H') lies in [2^-474, 2^510]: below it m would underflow
 // (the octagon is then not used and every sign is taken exactly; rounding errors are then
-// absolute, a few units of 2^-1074), above it a split could overflow (the points are then
-// scaled by a power of 2 into the range, which is exact, and the area scaled back).
+// absolute, a few units of 2^-1074), above it a split could overflow (each axis is then
+// scaled by a power of 2 into the range, which is exact short of underflow, and the area
+// scaled back).
 //
 // The work array: WORK.ld >= NPT rows. Columns 1 and 2 take the rows that stay, and then,
 // in place, the upper chain (it never holds more points than have been read); columns 3
@@ -343,16 +344,29 @@ void chainBody(int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, Poly
   }
 
   const Extent ext = extentOf(px, py, NPT);
-  if (std::isfinite(ext.size) && ext.size > kExtentMax) {
-    // Scaled by a power of 2 to an extent near 1 (exact, short of underflow), and back.
-    const int e = std::ilogb(ext.size);
+  if (!(ext.size <= kExtentMax)) {
+    // Each axis scaled by a power of 2 that brings its largest coordinate near 1 (exact,
+    // short of underflow: a linear map keeps the hull's vertices), and the area back. A
+    // coordinate that is not a finite number gives no area, as POLY gives none (a NaN).
+    double mx = 0.0, my = 0.0;
+    bool finite = true;
+    for (int r = 0; r < NPT; ++r) {
+      finite = finite && std::isfinite(px[r]) && std::isfinite(py[r]);
+      mx = std::max(mx, std::fabs(px[r]));
+      my = std::max(my, std::fabs(py[r]));
+    }
+    if (!finite) {
+      AREA = std::numeric_limits<double>::quiet_NaN();
+      return;
+    }
+    const int ex = mx > 0.0 ? std::ilogb(mx) : 0, ey = my > 0.0 ? std::ilogb(my) : 0;
     double* sx = WORK.col(3);
     double* sy = WORK.col(4);
     for (int r = 0; r < NPT; ++r) {
-      sx[r] = std::ldexp(px[r], -e);
-      sy[r] = std::ldexp(py[r], -e);
+      sx[r] = std::ldexp(px[r], -ex);
+      sy[r] = std::ldexp(py[r], -ey);
     }
-    AREA = std::ldexp(hullArea(sx, sy, NPT, extentOf(sx, sy, NPT), WORK), 2 * e);
+    AREA = std::ldexp(hullArea(sx, sy, NPT, extentOf(sx, sy, NPT), WORK), ex + ey);
     return;
   }
   AREA = hullArea(px, py, NPT, ext, WORK);

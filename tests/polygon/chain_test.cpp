@@ -201,6 +201,7 @@ void checkSet(std::vector<Pt> p, bool wantExact, Tally& tally) {
   ASSERT_GE(want.distinct, 3) << "code " << a.ierr;
   ASSERT_EQ(a.ierr, 0);
   ASSERT_EQ(a.msg, std::string(80, ' '));
+  ASSERT_TRUE(std::isfinite(a.area)) << a.area;  // before GMP, which takes no NaN
   const mpq_class got(a.area);
   const mpq_class err = abs(got - want.area);
   ASSERT_LE(err, ulpBelow(want.area))
@@ -382,6 +383,41 @@ Made onEdges(Gen& g) {
   return m;
 }
 
+Made nearEdges(Gen& g) {
+  // A triangle or a quadrilateral (its corners the extreme points, so the octagon's edges
+  // are its own) with points on its edges as doubles round them, each off the edge by a
+  // rounding or by a few units in the last place, either way, inside or out. About the
+  // origin too: there the differences round, and so can an orientation. Thin ones as
+  // well (corners on an ellipse of 1 to 1e-6 aspect, turned): there a point lost from the
+  // hull would cost many units in the area's last place.
+  const bool far = g() % 2;
+  const double cx = far ? farOffset(g) : 0.0, cy = far ? farOffset(g) : 0.0;
+  const double r = std::pow(10.0, uni(g, 0.0, 4.0));
+  const double thin = g() % 2 ? 1.0 : std::pow(10.0, -uni(g, 0.0, 6.0));
+  const double turn = uni(g, 0.0, std::numbers::pi);
+  const int corners = 3 + static_cast<int>(g() % 2);
+  const double t0 = uni(g, 0.0, 2 * std::numbers::pi);
+  std::vector<Pt> c;
+  for (int i = 0; i < corners; ++i) {
+    const double t = t0 + 2 * std::numbers::pi * (i + uni(g, -0.2, 0.2)) / corners;
+    const double u = r * std::cos(t), v = thin * r * std::sin(t);
+    c.push_back({cx + u * std::cos(turn) - v * std::sin(turn),
+                 cy + u * std::sin(turn) + v * std::cos(turn)});
+  }
+  Made m;
+  m.p = c;
+  for (int i = sizeOf(g); i > 0; --i) {
+    const std::size_t e = g() % c.size();
+    const Pt& a = c[e];
+    const Pt& b = c[(e + 1) % c.size()];
+    const double t = uni(g, 0.0, 1.0);
+    const int k = static_cast<int>(g() % 5) - 2;
+    m.p.push_back({ulps(a.first + t * (b.first - a.first), g() % 2 ? k : 0),
+                   ulps(a.second + t * (b.second - a.second), g() % 2 ? 0 : k)});
+  }
+  return m;
+}
+
 Made duplicates(Gen& g) {
   // Few distinct fixes, each many times: a pool of 1 to 12 UTM-size points.
   std::vector<Pt> pool(1 + g() % 12);
@@ -423,11 +459,16 @@ Made fewPoints(Gen& g) {
 }
 
 Made tinyOrHuge(Gen& g) {
-  // Scatter scaled to 1e-150 .. 1e-90 or 1e90 .. 6e153 (past 2^510 the set is scaled).
+  // Scatter scaled to 1e-150 .. 1e-90 or 1e90 .. 6e153 (past 2^510 the set is scaled), or
+  // a needle 2e300 long and 1e-5 wide, whose differences could not be split unscaled.
+  Made m;
+  if (g() % 4 == 0) {
+    for (int i = sizeOf(g); i > 0; --i) m.p.push_back({uni(g, -1e300, 1e300), uni(g, -1e-5, 1e-5)});
+    return m;
+  }
   const double s =
       g() % 2 ? std::pow(10.0, -uni(g, 90.0, 150.0)) : std::pow(10.0, uni(g, 90.0, 153.7));
   const double cx = g() % 2 ? 0.0 : uni(g, -5.0, 5.0) * s;
-  Made m;
   for (int i = sizeOf(g); i > 0; --i) m.p.push_back({cx + uni(g, -s, s) / 2, uni(g, -s, s) / 2});
   return m;
 }
@@ -465,6 +506,7 @@ const std::vector<Kind>& kinds() {
       {"near-collinear run", 250, nearLine},
       {"needle", 250, needle},
       {"points on edges", 200, onEdges},
+      {"points near edges", 300, nearEdges},
       {"duplicates", 200, duplicates},
       {"grid", 250, grid},
       {"three or four points", 600, fewPoints},
@@ -642,6 +684,7 @@ TEST(HullChain, DesignExamplesAndTheWorkArray) {
           EXPECT_EQ(o.msg, std::string(80, ' '));
           if (c.area < 0) {  // decimals: the exact area of the doubles they become
             const Exact e = exactHull(c.p);
+            ASSERT_TRUE(std::isfinite(o.area));
             EXPECT_LE(abs(mpq_class(o.area) - e.area), ulpBelow(e.area));
             EXPECT_NEAR(o.area, 0.06, 1e-9);
           } else {
@@ -659,6 +702,34 @@ TEST(HullChain, DesignExamplesAndTheWorkArray) {
       }
     }
   }
+}
+
+// Past the range of doubles: an area too large for one is infinite; a point at infinity
+// (or a NaN) gives no area at all, as POLY gives none.
+TEST(HullChain, NumbersPastTheRange) {
+  const double big = std::numeric_limits<double>::max();
+  const std::vector<Pt> wide = {{-big, -big}, {big, -big}, {0.0, big}, {0.0, 0.0}};
+  const std::vector<Pt> far = {
+      {0, 0}, {1, 0}, {0, 1}, {std::numeric_limits<double>::infinity(), 5}};
+  std::vector<Pt> sorted = wide;
+  std::sort(sorted.begin(), sorted.end());
+  Out o = runEntry(&rb::polyChainPresorted, sorted, 4, 4);
+  EXPECT_EQ(o.ierr, 0);
+  EXPECT_EQ(o.area, std::numeric_limits<double>::infinity());
+  // Wide, but with a small area: the set is scaled into range and back, exactly.
+  const std::vector<Pt> flat = {{-big, 0}, {big, 0}, {0.0, 0x1p-900}, {0.0, -0x1p-900}};
+  sorted = flat;
+  std::sort(sorted.begin(), sorted.end());
+  o = runEntry(&rb::polyChainPresorted, sorted, 4, 4);
+  EXPECT_EQ(o.ierr, 0);
+  ASSERT_TRUE(std::isfinite(o.area));
+  EXPECT_EQ(mpq_class(o.area), exactHull(flat).area);
+  sorted = far;
+  std::sort(sorted.begin(), sorted.end());
+  o = runEntry(&rb::polyChainPresorted, sorted, 4, 4);
+  EXPECT_EQ(o.ierr, 0);
+  EXPECT_TRUE(std::isnan(o.area));
+  EXPECT_TRUE(std::isnan(runEntry(&rb::POLY, far, rb::MAXPTS, rb::LDWORK).area));
 }
 
 }  // namespace
