@@ -49,7 +49,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "polygon/exact.hpp"
 #include "polygon/poly.hpp"
@@ -85,13 +87,16 @@ struct Corners {
   int n = 0;
 };
 
-Corners corners(std::array<int, 5> rows) {
-  std::sort(rows.begin(), rows.end());
-  Corners c;
-  for (const int r : rows)
-    if (c.n == 0 || c.row[static_cast<std::size_t>(c.n - 1)] != r)
-      c.row[static_cast<std::size_t>(c.n++)] = r;
-  return c;
+// Row 0, the rows a, b, c in order, and row last (the extremes of x lie at the ends).
+Corners corners(int a, int b, int c, int last) {
+  if (a > b) std::swap(a, b);
+  if (b > c) std::swap(b, c);
+  if (a > b) std::swap(a, b);
+  Corners k;
+  for (const int r : {0, a, b, c, last})
+    if (k.n == 0 || k.row[static_cast<std::size_t>(k.n - 1)] != r)
+      k.row[static_cast<std::size_t>(k.n++)] = r;
+  return k;
 }
 
 // An edge from row p to row q of a polyline, as the test of a row against it uses it.
@@ -103,24 +108,47 @@ Edge edge(const double* x, const double* y, int p, int q) {
   return {x[p], y[p], x[q] - x[p], y[q] - y[p]};
 }
 
+// The extreme rows (the first of a tie) of y, and for the octagon of x + y and x - y, and
+// the extent W + H of rows 0..n-1 (sorted: row 0 has the least x, row n-1 the greatest),
+// in one pass.
+struct Extent {
+  int top = 0, bottom = 0;
+  int sMin = 0, sMax = 0, dMin = 0, dMax = 0;  // with the diagonals only
+  double size = 0.0;
+};
+
+Extent extentOf(const double* x, const double* y, int n, bool diagonals) {
+  Extent e;
+  double ymax = y[0], ymin = y[0];
+  if (diagonals) {
+    double smin = x[0] + y[0], smax = smin, dmin = x[0] - y[0], dmax = dmin;
+    for (int r = 1; r < n; ++r) {
+      const double s = x[r] + y[r], d = x[r] - y[r];
+      if (y[r] > ymax) ymax = y[r], e.top = r;
+      if (y[r] < ymin) ymin = y[r], e.bottom = r;
+      if (s < smin) smin = s, e.sMin = r;
+      if (s > smax) smax = s, e.sMax = r;
+      if (d < dmin) dmin = d, e.dMin = r;
+      if (d > dmax) dmax = d, e.dMax = r;
+    }
+  } else {
+    for (int r = 1; r < n; ++r) {
+      if (y[r] > ymax) ymax = y[r], e.top = r;
+      if (y[r] < ymin) ymin = y[r], e.bottom = r;
+    }
+  }
+  e.size = (x[n - 1] - x[0]) + (ymax - ymin);
+  return e;
+}
+
 // Rows 1..n-1 that are not set aside go to (kx, ky) after row 0; returns their count, row 0
 // included. Rows n-1 and 0 always stay.
-int octagon(const double* x, const double* y, int n, int top, int bottom, double m, double* kx,
+int octagon(const double* x, const double* y, int n, const Extent& e, double m, double* kx,
             double* ky) {
-  // The extreme rows of x + y and x - y; the first of a tie.
-  int sMin = 0, sMax = 0, dMin = 0, dMax = 0;
-  double smin = x[0] + y[0], smax = smin, dmin = x[0] - y[0], dmax = dmin;
-  for (int r = 1; r < n; ++r) {
-    const double s = x[r] + y[r], d = x[r] - y[r];
-    if (s < smin) smin = s, sMin = r;
-    if (s > smax) smax = s, sMax = r;
-    if (d < dmin) dmin = d, dMin = r;
-    if (d > dmax) dmax = d, dMax = r;
-  }
   // Lower: least x, least x + y, least y, greatest x - y, greatest x. Upper: least x, least
   // x - y, greatest y, greatest x + y, greatest x.
-  const Corners lo = corners({0, sMin, bottom, dMax, n - 1});
-  const Corners up = corners({0, dMin, top, sMax, n - 1});
+  const Corners lo = corners(e.sMin, e.bottom, e.dMax, n - 1);
+  const Corners up = corners(e.dMin, e.top, e.sMax, n - 1);
 
   kx[0] = x[0];
   ky[0] = y[0];
@@ -180,9 +208,12 @@ class AreaSum {
       const Two s1 = exact::twoSum(sum_, a.hi);
       const Two s2 = exact::twoSum(s1.hi, -b.hi);
       sum_ = s2.hi;
-      const double tails =
-          (px_ * dy.lo + ex_ * dy.hi + ex_ * dy.lo) - (py_ * dx.lo + ey_ * dx.hi + ey_ * dx.lo);
-      err_ += ((s1.lo + s2.lo) + (a.lo - b.lo)) + tails;
+      err_ += (s1.lo + s2.lo) + (a.lo - b.lo);
+      // The differences' own errors, where there are any: mostly none, the points lying
+      // within a factor of 2 of the origin.
+      if ((dx.lo != 0.0) | (dy.lo != 0.0) | (ex_ != 0.0) | (ey_ != 0.0))
+        err_ +=
+            (px_ * dy.lo + ex_ * dy.hi + ex_ * dy.lo) - (py_ * dx.lo + ey_ * dx.hi + ey_ * dx.lo);
       magnitude_ += std::fabs(a.hi) + std::fabs(b.hi);
       ++terms_;
     }
@@ -245,24 +276,6 @@ class ExactAreaSum {
   exact::Expansion<2100> sum_;
 };
 
-// The rows of greatest and least y (the first of a tie) and the extent W + H of rows
-// 0..n-1 (sorted: row 0 has the least x, row n-1 the greatest).
-struct Extent {
-  int top = 0, bottom = 0;
-  double size = 0.0;
-};
-
-Extent extentOf(const double* x, const double* y, int n) {
-  Extent e;
-  double ymax = y[0], ymin = y[0];
-  for (int r = 1; r < n; ++r) {
-    if (y[r] > ymax) ymax = y[r], e.top = r;
-    if (y[r] < ymin) ymin = y[r], e.bottom = r;
-  }
-  e.size = (x[n - 1] - x[0]) + (ymax - ymin);
-  return e;
-}
-
 // The hull of rows 0..n-1 of (x, y) (sorted, at least three distinct), its area. Work
 // columns as described above; x and y may be columns 3 and 4 themselves (a scaled set).
 double hullArea(const double* x, const double* y, int n, const Extent& ext, MatView WORK) {
@@ -272,7 +285,7 @@ double hullArea(const double* x, const double* y, int n, const Extent& ext, MatV
 
   double* kx = WORK.col(1);
   double* ky = WORK.col(2);
-  const int k = inRange && n >= kOctagonMin ? octagon(x, y, n, ext.top, ext.bottom, m, kx, ky)
+  const int k = inRange && n >= kOctagonMin ? octagon(x, y, n, ext, m, kx, ky)
                                             : distinctRows(x, y, n, kx, ky);
 
   // Both chains in one pass; the upper one over the rows already read.
@@ -343,7 +356,28 @@ void chainBody(int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, Poly
     }
   }
 
-  const Extent ext = extentOf(px, py, NPT);
+  if (nd == 3) {
+    // The hull is the three of them, in either turn.
+    const int a = first[0], b = first[1], c = first[2];
+    const double w = px[c] - px[a];
+    const double h = std::max({py[a], py[b], py[c]}) - std::min({py[a], py[b], py[c]});
+    if (w + h <= kExtentMax) {
+      AreaSum sum(px[a], py[a]);
+      sum.vertex(px[b], py[b]);
+      sum.vertex(px[c], py[c]);
+      if (sum.faithful()) {
+        AREA = std::fabs(sum.twice()) / 2.0;
+      } else {
+        ExactAreaSum exact(px[a], py[a]);
+        exact.vertex(px[b], py[b]);
+        exact.vertex(px[c], py[c]);
+        AREA = std::fabs(exact.twice()) / 2.0;
+      }
+      return;
+    }
+  }
+
+  const Extent ext = extentOf(px, py, NPT, NPT >= kOctagonMin);
   if (!(ext.size <= kExtentMax)) {
     // Each axis scaled by a power of 2 that brings its largest coordinate near 1 (exact,
     // short of underflow: a linear map keeps the hull's vertices), and the area back. A
@@ -366,7 +400,8 @@ void chainBody(int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, Poly
       sx[r] = std::ldexp(px[r], -ex);
       sy[r] = std::ldexp(py[r], -ey);
     }
-    AREA = std::ldexp(hullArea(sx, sy, NPT, extentOf(sx, sy, NPT), WORK), ex + ey);
+    AREA =
+        std::ldexp(hullArea(sx, sy, NPT, extentOf(sx, sy, NPT, NPT >= kOctagonMin), WORK), ex + ey);
     return;
   }
   AREA = hullArea(px, py, NPT, ext, WORK);
