@@ -120,23 +120,29 @@ struct Extent {
 Extent extentOf(const double* x, const double* y, int n, bool diagonals) {
   Extent e;
   double ymax = y[0], ymin = y[0];
+  int top = 0, bottom = 0;
   if (diagonals) {
     double smin = x[0] + y[0], smax = smin, dmin = x[0] - y[0], dmax = dmin;
+    int sMin = 0, sMax = 0, dMin = 0, dMax = 0;
     for (int r = 1; r < n; ++r) {
       const double s = x[r] + y[r], d = x[r] - y[r];
-      if (y[r] > ymax) ymax = y[r], e.top = r;
-      if (y[r] < ymin) ymin = y[r], e.bottom = r;
-      if (s < smin) smin = s, e.sMin = r;
-      if (s > smax) smax = s, e.sMax = r;
-      if (d < dmin) dmin = d, e.dMin = r;
-      if (d > dmax) dmax = d, e.dMax = r;
+      // A new extreme is rare past the first rows (in x order the greatest x + y and x - y
+      // move on more often): branches, measured faster here than chains of selects.
+      if (__builtin_expect(y[r] > ymax, 0)) ymax = y[r], top = r;
+      if (__builtin_expect(y[r] < ymin, 0)) ymin = y[r], bottom = r;
+      if (__builtin_expect(s < smin, 0)) smin = s, sMin = r;
+      if (__builtin_expect(s > smax, 0)) smax = s, sMax = r;
+      if (__builtin_expect(d < dmin, 0)) dmin = d, dMin = r;
+      if (__builtin_expect(d > dmax, 0)) dmax = d, dMax = r;
     }
+    e.sMin = sMin, e.sMax = sMax, e.dMin = dMin, e.dMax = dMax;
   } else {
     for (int r = 1; r < n; ++r) {
-      if (y[r] > ymax) ymax = y[r], e.top = r;
-      if (y[r] < ymin) ymin = y[r], e.bottom = r;
+      if (y[r] > ymax) ymax = y[r], top = r;
+      if (y[r] < ymin) ymin = y[r], bottom = r;
     }
   }
+  e.top = top, e.bottom = bottom;
   e.size = (x[n - 1] - x[0]) + (ymax - ymin);
   return e;
 }
