@@ -33,16 +33,20 @@
 //    rounded value and its error (two-sum), each product of rounded values into its rounded
 //    value and its error (Veltkamp's split and Dekker's product: no fused multiply-add),
 //    the rounded products summed with two-sum and every error term gathered beside them.
-//    What is lost is the rounding of the gathered errors, a few u^2 (W + H)^2 per vertex,
-//    and the final rounding of the sum: the area is within one unit in the last place of
-//    the exact area, and exact where every step is (small integers, halves, quarters).
+//    What is lost is the rounding of the gathered errors, bounded by (24k^2 + 36k) u^2
+//    times the sum of the products' sizes over k terms, and the final rounding of the sum.
+//    Where that bound is above a quarter of a unit in the last place of the result (only
+//    for a hull within a rounding of a line) the sum is taken again in an exact expansion.
+//    So the area is within one unit in the last place of the exact area, and exact where
+//    every step is (small integers, halves, quarters).
 //
 // The bound holds while (W' + H') lies in [2^-474, 2^510]: below it m would underflow
-// (the octagon is then not used and every sign is taken exactly; rounding errors are then
-// absolute, a few units of 2^-1074), above it a split could overflow (each axis is then
+// (the octagon is then not used and every sign is taken exactly; what underflow loses is
+// then absolute, a few units of 2^-1074), above it a split could overflow (each axis is then
 // scaled by a power of 2 into the range, which is exact short of underflow, and the area
 // scaled back).
 //
+// Three distinct points (however many rows) go straight to the area of their triangle.
 // The work array: WORK.ld >= NPT rows. Columns 1 and 2 take the rows that stay, and then,
 // in place, the upper chain (it never holds more points than have been read); columns 3
 // and 4 the lower chain (and, for a scaled set, the scaled points beforehand).

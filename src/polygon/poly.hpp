@@ -56,15 +56,19 @@ void polyExact(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA
 // go far beyond this system's capacity (tested to 100 000).
 // Codes 1 and 3 (and their message) are POLY's on the same points, to the point.
 // Accuracy: for sets whose extent E = (max x - min x) + (max y - min y) lies within
-// [2^-474, 2^510] (above it the set is scaled by a power of 2, exactly), AREA is within one
-// unit in the last place of the exact area of the convex hull of the given doubles (the
-// error of its final rounding plus a few 2^-106 E^2 per vertex), and exact where that area
-// and every coordinate difference and product are exact in doubles (small integers). The
-// result depends only on the set of points: the same bits on every machine, thread and
-// order of repeats. The tests compare it with the hull area in exact rational arithmetic
-// (GMP) on many kinds of sets (UTM fixes, discs, squares, needles, near-collinear runs,
-// grids, huge and tiny coordinates, sets across zero, up to 100 000 points): at most one
-// unit in the last place and 4 * 2^-53 * E^2 off, exactly 0 off on small integers.
+// [2^-474, 2^510] (above it each axis is scaled by a power of 2, exactly short of
+// underflow), AREA is within one unit in the last place of the exact area of the convex
+// hull of the given doubles (its final rounding, plus at most a quarter unit that an
+// error bound vouches for, else the sum is redone exactly), and exact where the
+// coordinates are integers or quarters of small size (as the tests check). Below 2^-474 only
+// underflow can add to that, a few units of 2^-1074. A coordinate that is not finite
+// gives a NaN, as POLY does. The result depends only on the set of points: the same bits
+// on every machine, thread and order of repeats. The tests compare it with the hull area
+// in exact arithmetic (GMP) on many kinds of sets (UTM fixes, discs, squares, circles,
+// needles, near-collinear runs, points on and near edges, duplicates, grids, three and
+// four points, huge and tiny coordinates, sets across zero, up to 100 000 points): at
+// most one unit in the last place and 4 * 2^-53 * E^2 off, exactly 0 off on small
+// integers and halves.
 void polyChainPresorted(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA,
                         int& IERR, PolyMsg& MSG);
 
