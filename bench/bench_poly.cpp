@@ -1,5 +1,5 @@
-// Hull area throughput: POLY on random fixes of UTM size, beside a plain monotone chain
-// hull on the same points as the yardstick.
+// Hull area throughput: POLY and the bootstrap's chains on random fixes of UTM size, beside
+// a plain monotone chain hull on the same points as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,9 +98,15 @@ void BM_polyPresorted(benchmark::State& state) {
   polyBench(state, true, &rb::polyPresorted);
 }
 
+// The bootstrap's polygon: the octagon and the monotone chains, on the gathers' order.
+void BM_polyChainPresorted(benchmark::State& state) {
+  polyBench(state, true, &rb::polyChainPresorted);
+}
+
 BENCHMARK(BM_POLY)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 BENCHMARK(BM_POLY_Presorted)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 BENCHMARK(BM_polyPresorted)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
+BENCHMARK(BM_polyChainPresorted)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 BENCHMARK(BM_MonotoneChain)->Arg(3)->Arg(50)->Arg(250)->Arg(500);
 
 }  // namespace

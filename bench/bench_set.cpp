@@ -11,12 +11,15 @@
 // gathers each subsample in the same order as the bootstrap does (ascending north, then
 // east), and takes a plain monotone-chain hull area of it (with its own sort), summing the
 // areas per sample size. Every variant is timed in each of three rounds; the least times
-// give the ratios, the middle ones are shown beside them.
+// give the ratios, the middle ones are shown beside them. The split of the candidates into
+// samples, the drawing thread's own work that no other core can share, is timed alone
+// beside them: the all-thread run cannot go below it.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,11 +31,13 @@
 #include <span>
 #include <sstream>
 #include <streambuf>
+#include <thread>
 #include <vector>
 
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
+#include "parallel/chain.hpp"
 #include "parallel/threads.hpp"
 #include "random/draw.hpp"
 #include "random/drawfast.hpp"
@@ -159,6 +164,38 @@ double timeDraws(const rb::LOCSET& set, std::ostream& sink, bool own) {
   return t;
 }
 
+// The drawing thread's own part on every core: the candidates made ahead by helper threads
+// (as the pool's threads make them), this thread only splitting them into the samples of
+// every size. It stays sequential however many cores there are.
+double timeSplit(const rb::LOCSET& set) {
+  const int n = set.NPTS;
+  auto chain = std::make_unique<rb::IndexChain>();
+  chain->open(kSeed1, kSeed2, n, nullptr);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> helpers;
+  for (int t = 0; t < std::max(1, std::min(4, rb::defaultThreads() - 1)); ++t)
+    helpers.emplace_back([&] {
+      while (!stop.load(std::memory_order_relaxed))
+        if (!chain->produce()) std::this_thread::yield();
+    });
+  rb::ChainCursor cursor{chain.get()};
+  std::array<std::uint64_t, rb::FLAGWORDS> bits{};
+  long long picked = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int size = kInitsz; size < n; ++size) {
+    const bool include = size <= n / 2;
+    for (int j = 0; j < kNboot; ++j) {
+      rb::splitSample(cursor, n, include ? size : n - size, include, bits.data());
+      picked += static_cast<long long>(bits[0] & 1u);
+    }
+  }
+  const double t = seconds(t0);
+  stop = true;
+  for (auto& h : helpers) h.join();
+  if (picked < 0) std::printf("%lld\n", picked);
+  return t;
+}
+
 }  // namespace
 
 // The least and the middle of three.
@@ -181,6 +218,7 @@ int main() {
   std::vector<double> means;
   const double tDraw = timeDraws(set, sink, false);
   const double tOwn = timeDraws(set, sink, true);
+  const double tSplit = timeSplit(set);
   const int cores = rb::defaultThreads();
   const int eight = std::min(8, cores);
   // Three rounds, each timing every variant once, so that a slow spell of the machine
@@ -206,6 +244,7 @@ int main() {
   std::printf("times: least of three rounds (middle in brackets)\n");
   std::printf("draws alone, DRAWIN/DRAWEX:                        %8.3f s\n", tDraw);
   std::printf("draws alone, the bootstrap's drawing loop:         %8.3f s\n", tOwn);
+  std::printf("draws alone, split from candidates made ahead:      %8.3f s\n", tSplit);
   std::printf("baseline (same draws and gathers, monotone chain): %8.3f s (%.3f)\n", base,
               tBase.median());
   std::printf(
@@ -213,9 +252,9 @@ int main() {
       one, tOne.median(), one / base, cOne.min());
   std::printf(
       "BOOTST, %2d threads:                                %8.3f s (%.3f)  ratio %.3f  speed-up "
-      "%.2f  efficiency %.0f%%  cpu %.2f s (%.2fx one thread)\n",
+      "%.2f  efficiency %.0f%%  cpu %.2f s (%.2fx one thread)  %.2fx the split alone\n",
       cores, all, tAll.median(), all / base, one / all, 100.0 * one / all / cores, cAll.min(),
-      cAll.min() / cOne.min());
+      cAll.min() / cOne.min(), all / tSplit);
   if (cores > 8)
     std::printf(
         "BOOTST, %2d threads:                                %8.3f s (%.3f)  speed-up %.2f  cpu "

@@ -132,9 +132,9 @@ TEST(ParallelBootstrap, SameFilesAndConsoleForEveryThreadCount) {
       SCOPED_TRACE(threads);
       expectSame(one, run(c, threads));
     }
-    // The polygon routine without its shortcuts, handed the locations in their own order.
+    // The polygon routine with its own sort, handed the locations in their own order.
     rb::BootHooks plain;
-    plain.poly = &rb::polyExact;
+    plain.poly = &rb::polyChain;
     expectSame(one, run(c, 1, plain));
   }
 }

@@ -98,7 +98,7 @@ std::vector<std::uint64_t> runSets(int threads, int nboot, const rb::BootHooks& 
 
 TEST(ParallelPool, ManySetsOnOneWorkspaceAsOneAtATime) {
   rb::BootHooks plain;
-  plain.poly = &rb::polyExact;  // the locations in their own order: no pool at all
+  plain.poly = &rb::polyChain;  // the locations in their own order: no pool at all
   // Stopped at the first checkpoint of a set, in the middle of the sizes drawn ahead,
   // and at its last sample size.
   const std::vector<std::pair<int, int>> stops = {{2, 1}, {9, 6}, {10, 2}, {21, 3}, {33, 30}};
@@ -158,7 +158,7 @@ TEST(ParallelPool, ASizeThatGoesBackToOneAtATimeShowsAsOneAtATime) {
     return calls.log;
   };
   rb::BootHooks plain;
-  plain.poly = &rb::polyExact;
+  plain.poly = &rb::polyChain;
   const auto want = run(1, plain);
   for (const int threads : {1, 3}) {
     SCOPED_TRACE(threads);

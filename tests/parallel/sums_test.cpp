@@ -72,7 +72,7 @@ std::vector<rb::StepResult> bootstrap(const Case& c, int threads) {
 }
 
 // The sums by hand: DRAWIN or DRAWEX, the locations in their own order, the polygon
-// routine without shortcuts, each area added as it comes; a subsample without a polygon
+// routine with its own sort, each area added as it comes; a subsample without a polygon
 // is drawn again.
 std::vector<std::array<double, 2>> byHand(const Case& c) {
   const rb::LOCSET set = locations(c);
@@ -101,7 +101,7 @@ std::vector<std::array<double, 2>> byHand(const Case& c) {
       double area = 0.0;
       int ierr = 0;
       rb::PolyMsg msg;
-      rb::polyExact(quiet, m, PTS, WORK, area, ierr, msg);
+      rb::polyChain(quiet, m, PTS, WORK, area, ierr, msg);
       if (ierr != 0) continue;
       sum += area;
       sumsq += area * area;

@@ -114,7 +114,7 @@ TEST(SortShortcuts, PointSortOnOrderedInputLeavesTheQuicksortsRows) {
   }
 }
 
-enum class Kind { Uniform, Grid, Circle, Utm, Symmetric, Line, Huge };
+enum class Kind { Uniform, Grid, Circle, Utm, Symmetric, Line, Huge, Needle, NearLine };
 
 std::vector<Pt> pointSet(Kind kind, std::mt19937_64& g) {
   int n = 3 + static_cast<int>(g() % 498);
@@ -162,6 +162,26 @@ std::vector<Pt> pointSet(Kind kind, std::mt19937_64& g) {
     case Kind::Huge:  // squares overflow, or come close to it
       for (Pt& a : p) a = {u(g) * 1e160, u(g) * 1e155};
       break;
+    case Kind::Needle: {  // long and thin in any direction, in full double precision
+      const double th = std::numbers::pi * u(g), w = std::pow(10.0, -6.0 - 10.0 * std::fabs(u(g)));
+      const double c = std::cos(th), s = std::sin(th), len = 1e3 * (1.5 + u(g));
+      for (Pt& a : p) {
+        const double t = len * u(g), v = len * w * u(g);
+        a = {4.5e6 + t * c - v * s, 6e5 + t * s + v * c};
+      }
+      break;
+    }
+    case Kind::NearLine: {  // along one line, each point off it by up to two last places
+      const double slope = 3.0 * u(g), ox = 1e3 * u(g), oy = 1e3 * u(g);
+      for (Pt& a : p) {
+        const double t = 500.0 * u(g);
+        double y = oy + slope * t;
+        for (int k = static_cast<int>(g() % 5) - 2; k != 0; k += k > 0 ? -1 : 1)
+          y = std::nextafter(y, k > 0 ? 1e300 : -1e300);
+        a = {ox + t, y};
+      }
+      break;
+    }
   }
   return p;
 }
@@ -218,7 +238,7 @@ TEST(SortShortcuts, PolygonAreasBitForBit) {
   int presorted = 0;
   int distinct = 0;
   for (Kind kind : {Kind::Uniform, Kind::Grid, Kind::Circle, Kind::Utm, Kind::Symmetric, Kind::Line,
-                    Kind::Huge}) {
+                    Kind::Huge, Kind::Needle, Kind::NearLine}) {
     for (int set = 0; set < 400; ++set) {
       std::vector<Pt> p = pointSet(kind, g);
       // In drawn order, and sorted as the bootstrap gathers a subsample.
