@@ -729,7 +729,8 @@ TEST(HullChain, NumbersPastTheRange) {
   o = runEntry(&rb::polyChainPresorted, sorted, 4, 4);
   EXPECT_EQ(o.ierr, 0);
   EXPECT_TRUE(std::isnan(o.area));
-  EXPECT_TRUE(std::isnan(runEntry(&rb::POLY, far, rb::MAXPTS, rb::LDWORK).area));
+  const Out ref = runEntry(&rb::POLY, far, rb::LDWORK - 1, rb::LDWORK);
+  EXPECT_TRUE(std::isnan(ref.area)) << ref.area << " " << ref.ierr << " " << ref.console;
 }
 
 }  // namespace

@@ -123,9 +123,9 @@ struct Boot {
       hooks.drawex(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
   }
 
-  // The gather order. The polygon routine sorts its points before anything else, so
-  // handing them over already in that order leaves its results as they are and lets its
-  // sort see sorted input. That holds when no two locations compare equal without being
+  // The gather order. The polygon routine wants its points in the point sort's order,
+  // and its area depends on the set of points alone, so handing them over in that order
+  // spares it the sort. That holds when no two locations compare equal without being
   // the very same values (+0 and -0) and none is NaN; a stand-in polygon routine, or such
   // a set, gets the locations in their own order. dups counts the locations that repeat
   // an earlier one, or is -1 when unknown.
@@ -136,8 +136,9 @@ struct Boot {
     auto yOf = [&](int i) { return set.XY[static_cast<std::size_t>(2 * i + 1)]; };
     int* order = plan.order.data();
     std::iota(order, order + n, 0);
-    bool ordered = hooks.poly == &POLY;
-    for (int i = 0; i < n && ordered; ++i) ordered = !std::isnan(xOf(i)) && !std::isnan(yOf(i));
+    bool numbers = true;  // no NaN
+    for (int i = 0; i < n && numbers; ++i) numbers = !std::isnan(xOf(i)) && !std::isnan(yOf(i));
+    bool ordered = hooks.poly == &POLY && numbers;
     dups = -1;
     if (ordered) {
       std::sort(order, order + n, [&](int a, int b) {
@@ -156,9 +157,12 @@ struct Boot {
       }
     }
     // In plan order every gather is in the point sort's own order, repeats being the very
-    // same values: the entry that takes that order as given gives POLY's results, and with
-    // no repeats at all the one that does not look for them.
-    poly = dups > 0 ? &polyPresorted : dups == 0 ? &polyDistinct : hooks.poly;
+    // same values: the monotone chains take that order as given. Locations equal without
+    // being the same values (+0 and -0) go to the chains with the point sort first; a set
+    // with a NaN, and a stand-in routine, get the routine the hooks name.
+    poly = dups >= 0                        ? &polyChainPresorted
+           : hooks.poly == &POLY && numbers ? &polyChain
+                                            : hooks.poly;
     for (int r = 0; r < n; ++r) {
       plan.rank[static_cast<std::size_t>(order[r])] = r;
       plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "polygon/hullsteps.hpp"
+#include "polygon/polymsg.hpp"
 #include "polygon/sortchk.hpp"
 #include "polygon/sorts.hpp"
 
@@ -11,11 +12,10 @@ namespace rb {
 
 namespace {
 
-constexpr std::string_view TOOFEW = "POLY - YOU MUST SUPPLY AT LEAST 3 UNIQUE POINTS.";
+using polymsg::kTooFew;
 
 void setMsg(PolyMsg& msg, std::string_view text) {
-  msg.fill(' ');
-  for (std::size_t i = 0; i < text.size() && i < msg.size(); ++i) msg[i] = text[i];
+  polymsg::set(msg, text);
 }
 
 // Exact: the plain quicksorts. Sorting: the sort shortcuts. Presorted: the sort shortcuts,
@@ -29,7 +29,7 @@ void polyBody(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA,
   // The size rule is against the declared capacity: the closing row NCAND+1 must fit
   // whatever the caller's NPT.
   if (PTS.ld + 1 > WORK.ld) {
-    setMsg(MSG, "WORK ARRAY SIZE TOO SMALL");
+    setMsg(MSG, polymsg::kWorkTooSmall);
     IERR = 2;
     return;
   }
@@ -69,7 +69,7 @@ void polyBody(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA,
     }
   }
   if (nuniq < 3) {
-    setMsg(MSG, TOOFEW);
+    setMsg(MSG, kTooFew);
     IERR = 3;
     return;
   }
@@ -93,7 +93,7 @@ void polyBody(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA,
     if (dx == 0.0 && dy == 0.0) --ncand;
   }
   if (ncand < 3) {
-    setMsg(MSG, TOOFEW);
+    setMsg(MSG, kTooFew);
     IERR = 1;
     return;
   }
