@@ -100,7 +100,7 @@ std::string recordsOf(int from, int id, int count, const char* year = nullptr) {
   return out;
 }
 
-struct RunSpec {
+struct RunSettings {
   double crit = 2.0;
   bool limit = false;  // the fits stop at the iteration limit
   int minimum = 10;
@@ -109,7 +109,7 @@ struct RunSpec {
 // Every entry row against the output file's row and the report's entry; every fits row
 // against the report's index line (its standard error column is the half-width divided by
 // the critical value), coefficients, 95% figures, notes and the console's summary.
-void checkTables(const Scratch& s, const std::string& console, const RunSpec& spec) {
+void checkTables(const Scratch& s, const std::string& console, const RunSettings& run) {
   const auto out = lines(s.read("output.txt"));
   const auto csv = lines(s.read("entries.csv"));
   const auto fits = lines(s.read("fits.csv"));
@@ -148,8 +148,8 @@ void checkTables(const Scratch& s, const std::string& console, const RunSpec& sp
     expectPrinted(y[0], num(f[10]), where + " report");
     expectPrinted(y[4], num(f[11]), where + " report");
     // Interval X is the estimate -/+ the critical value times the standard error.
-    EXPECT_NEAR(num(f[8]), num(f[6]) - spec.crit * num(f[7]), 1e-9 * (1 + std::fabs(num(f[6]))));
-    EXPECT_NEAR(num(f[9]), num(f[6]) + spec.crit * num(f[7]), 1e-9 * (1 + std::fabs(num(f[6]))));
+    EXPECT_NEAR(num(f[8]), num(f[6]) - run.crit * num(f[7]), 1e-9 * (1 + std::fabs(num(f[6]))));
+    EXPECT_NEAR(num(f[9]), num(f[6]) + run.crit * num(f[7]), 1e-9 * (1 + std::fabs(num(f[6]))));
     EXPECT_EQ(f[1] + f[12], "") << where;  // no names map, and the defaults state no unit
     if (f[4] == f[5]) areaAll[f[0] + f[2] + f[3]] = f[6];
   }
@@ -182,7 +182,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSpec& sp
     if (status.starts_with("skipped: ONLY ")) {
       // Too few fixes: no entries, no area, no fit.
       EXPECT_EQ(status, "skipped: ONLY " + f[4] + " LOCATIONS, FEWER THAN THE MINIMUM OF " +
-                            std::to_string(spec.minimum))
+                            std::to_string(run.minimum))
           << where;
       for (std::size_t k = 5; k < 15; ++k) EXPECT_EQ(f[k], "") << where << " field " << k;
       EXPECT_EQ(f[16] + f[17], "") << where;
@@ -206,7 +206,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSpec& sp
     const double A = num(f[6]), hw1 = num(f[8]) - A;
     expectPrinted(ix[4], A, where);
     // The standard error column: the half-width divided by the critical value.
-    expectPrinted(ix[5], hw1 / spec.crit, where + " index std err");
+    expectPrinted(ix[5], hw1 / run.crit, where + " index std err");
     expectPrinted(ix[6], num(f[7]), where);
     expectPrinted(ix[10], num(f[8]), where);
     EXPECT_NEAR(A - num(f[7]), hw1, 1e-9 * A) << where;
@@ -237,7 +237,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSpec& sp
       above += areaAbove ? 1 : 0;
     }
     EXPECT_GT(std::atoi(f[14].c_str()), 0) << where;
-    EXPECT_EQ(status, spec.limit ? "limit" : "converged") << where;
+    EXPECT_EQ(status, run.limit ? "limit" : "converged") << where;
     EXPECT_EQ(line.find("NOT CONVERGED") != std::string::npos, status == "limit") << where;
     limits += status == "limit" ? 1 : 0;
     ++fitted;

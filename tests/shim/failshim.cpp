@@ -47,14 +47,14 @@ const char* baseName(const char* p) {
 
 // True when fd is the file named by the variable (its text up to ':' or the end).
 bool named(int fd, const char* var, long long* limit) {
-  const char* spec = std::getenv(var);
-  if (spec == nullptr || *spec == '\0') return false;
+  const char* rule = std::getenv(var);
+  if (rule == nullptr || *rule == '\0') return false;
   char path[PATH_MAX];
   if (!pathOf(fd, path, sizeof path)) return false;
-  const char* colon = std::strchr(spec, ':');
-  const size_t len = colon == nullptr ? std::strlen(spec) : static_cast<size_t>(colon - spec);
+  const char* colon = std::strchr(rule, ':');
+  const size_t len = colon == nullptr ? std::strlen(rule) : static_cast<size_t>(colon - rule);
   const char* base = baseName(path);
-  if (std::strlen(base) != len || std::strncmp(base, spec, len) != 0) return false;
+  if (std::strlen(base) != len || std::strncmp(base, rule, len) != 0) return false;
   if (limit != nullptr) *limit = colon == nullptr ? 0 : std::atoll(colon + 1);
   return true;
 }
