@@ -8,6 +8,15 @@ namespace rb {
 
 namespace {
 
+// The error of a field that does not hold what it should, naming the line and columns.
+PlotError fieldError(std::string_view name, int line, std::string_view text, int from, int to,
+                     std::string_view what, std::string_view kind) {
+  return PlotError(atLine(name, line,
+                          std::string(what) + " in columns " + std::to_string(from) + "-" +
+                              std::to_string(to) + " is not " + std::string(kind) + ": \"" +
+                              cols(text, from, to) + "\""));
+}
+
 // A number field of a row or a record; Bad ends the reading with the line named.
 Field realField(std::string_view name, int line, std::string_view text, int from, int to,
                 std::string_view what) {
@@ -20,20 +29,14 @@ Field realField(std::string_view name, int line, std::string_view text, int from
     case FieldState::Bad:
       break;
   }
-  throw PlotError(atLine(name, line,
-                         std::string(what) + " in columns " + std::to_string(from) + "-" +
-                             std::to_string(to) + " is not a number: \"" + cols(text, from, to) +
-                             "\""));
+  throw fieldError(name, line, text, from, to, what, "a number");
 }
 
 int intField(std::string_view name, int line, std::string_view text, int from, int to,
              std::string_view what) {
   int v = 0;
   if (readInt(cols(text, from, to), v) == FieldState::Number) return v;
-  throw PlotError(atLine(name, line,
-                         std::string(what) + " in columns " + std::to_string(from) + "-" +
-                             std::to_string(to) + " is not a whole number: \"" +
-                             cols(text, from, to) + "\""));
+  throw fieldError(name, line, text, from, to, what, "a whole number");
 }
 
 // A count field (I3): asterisks stand for a value of 1000 or more, which the field cannot
@@ -49,10 +52,7 @@ Count countField(std::string_view name, int line, std::string_view text, int fro
     case FieldState::Bad:
       break;
   }
-  throw PlotError(atLine(name, line,
-                         std::string(what) + " in columns " + std::to_string(from) + "-" +
-                             std::to_string(to) + " is not a whole number: \"" +
-                             cols(text, from, to) + "\""));
+  throw fieldError(name, line, text, from, to, what, "a whole number");
 }
 
 bool blankLine(std::string_view s) {
