@@ -112,6 +112,35 @@ class Ending : public ::testing::Test {
     waitpid(pid, &st, 0);
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   }
+  // Until the output file holds `rows` whole rows, or the run has ended (false then): the
+  // signal of a test is sent at a point of the run the test has seen, not after a time that a
+  // fast or a loaded machine may not keep to.
+  bool awaitRows(pid_t pid, std::size_t rows) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+      std::error_code ec;
+      if (std::filesystem::file_size(s / "output.txt", ec) >= 91 * rows && !ec) return true;
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid)
+        return false;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+  // Until the console shows `text`, or the run has ended (false then).
+  bool awaitConsole(pid_t pid, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+      if (s.read("console.out").find(text) != std::string::npos) return true;
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid)
+        return false;
+      std::this_thread::yield();
+    }
+    return false;
+  }
   // Both files hold the same whole sets of `perSet` rows each.
   void expectWholeAndAgreeing(int perSet, bool printed = false,
                               const std::string& report = "report.txt") {
@@ -126,27 +155,23 @@ class Ending : public ::testing::Test {
 };
 
 TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
-  // Long enough on any machine that every moment below falls inside the run.
+  // Sixty sets: each signal is sent once the output file shows a few of them, with many
+  // still to come.
   s.write("locations.dat", animals(60, 150));
   struct Case {
     int sig;
-    int afterMs;
+    int afterSets;  // sent once the output file holds this many sets and a row of the next
   };
-  int finishedFirst = 0;
-  for (const Case c : {Case{SIGINT, 250}, Case{SIGINT, 800}, Case{SIGTERM, 400}, Case{SIGTERM, 650},
-                       Case{SIGHUP, 550}}) {
+  for (const Case c :
+       {Case{SIGINT, 0}, Case{SIGINT, 3}, Case{SIGTERM, 1}, Case{SIGTERM, 2}, Case{SIGHUP, 4}}) {
     std::filesystem::remove(s / "output.txt");
     std::filesystem::remove(s / "report.txt");
     const pid_t pid = start(answers(1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+    SCOPED_TRACE("signal " + std::to_string(c.sig) + " after set " + std::to_string(c.afterSets));
+    const bool seen = awaitRows(pid, static_cast<std::size_t>(148 * c.afterSets + 1));
     kill(pid, c.sig);
     const int status = finish(pid);
-    SCOPED_TRACE("signal " + std::to_string(c.sig) + " at " + std::to_string(c.afterMs));
-    // A machine fast enough to finish the run before the signal has nothing to show here.
-    if (status == 0) {
-      ++finishedFirst;
-      continue;
-    }
+    ASSERT_TRUE(seen) << "the run ended before the moment of its signal";
     ASSERT_EQ(status, 128 + c.sig);
     expectWholeAndAgreeing(150 - 3 + 1);
     const auto rpt = lines(mask(s.read("report.txt")));
@@ -161,7 +186,6 @@ TEST_F(Ending, SignalsEndTheRunAtASetBoundary) {
     EXPECT_EQ(con.back(), "Stop - Program terminated.");
     EXPECT_NE(s.read("console.out").find("\n" + why.substr(1) + "\n"), std::string::npos);
   }
-  EXPECT_LE(finishedFirst, 2) << "most runs ended before their signal: make the run longer";
 }
 
 TEST_F(Ending, SignalWhileTheDialogueWaitsForAnAnswerEndsTheRunAsInterrupted) {
@@ -191,10 +215,12 @@ TEST_F(Ending, SignalWhileTheDialogueWaitsForAnAnswerEndsTheRunAsInterrupted) {
   close(in[0]);
   const std::string answers = "locations.dat\noutput.txt\n";
   ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Signalled once it asks the next question, whose answer never comes.
+  const bool asked = awaitConsole(pid, "IS AN ONLINE PRINTER AVAILABLE?");
   kill(pid, SIGINT);
   EXPECT_EQ(finish(pid), 128 + SIGINT);
   close(in[1]);
+  EXPECT_TRUE(asked) << "the run ended before its question";
   const std::string con = s.read("console.out");
   EXPECT_EQ(con.find("END OF CONSOLE INPUT"), std::string::npos) << con;
   EXPECT_NE(con.find("\nRUN INTERRUPTED BY SIGINT: THE FILES HOLD THE SETS COMPLETED BEFORE IT.\n"),
@@ -209,11 +235,11 @@ TEST_F(Ending, KilledRunLeavesWholeSetsInEachFile) {
   // SIGKILL cannot be caught: each set still reaches each file in one write, so the files
   // end at set boundaries and differ by at most the set being written.
   s.write("locations.dat", animals(60, 150));
-  for (int ms : {300, 800}) {
+  for (int sets : {1, 4}) {
     std::filesystem::remove(s / "output.txt");
     std::filesystem::remove(s / "report.txt");
     const pid_t pid = start(answers(1000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    EXPECT_TRUE(awaitRows(pid, static_cast<std::size_t>(148 * sets)));
     kill(pid, SIGKILL);
     EXPECT_EQ(finish(pid), 128 + SIGKILL);
     bool whole = false;

@@ -1,6 +1,7 @@
 // rangeprep run as a user runs it: the built command, real files, device nodes and FIFOs
 // made under the test's own folder. What it must never do is touch a file it was not asked
 // to write, or leave one output replaced when another failed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -205,15 +206,21 @@ TEST_F(PrepCommand, ASymlinkToAFifoIsWrittenThroughNeverReplaced) {
   EXPECT_EQ(r.err, "rangeprep: link is a FIFO that no process reads\n");
   EXPECT_EQ(names(s.dir()), (std::set<std::string>{"in.csv", "pipe", "link"}));
 
+  // The test reads the FIFO: its read end is open before the command starts, and a write end
+  // of its own keeps the reads from ending before the command has written (the few lines fit
+  // the pipe's buffer).
+  const int rfd = ::open(p("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(rfd, 0);
+  const int wfd = ::open(p("pipe").c_str(), O_WRONLY);
+  ASSERT_GE(wfd, 0);
+  r = runPrepExe(s.dir(), args({"--force"}, {"in.csv", "link", "a.def"}));
+  ::close(wfd);
+  ASSERT_EQ(::fcntl(rfd, F_SETFL, 0), 0);
   std::string got;
-  std::thread reader([&] { got = slurp(s / "pipe"); });
-  // The reader may open the FIFO a moment after the command: then it is tried again.
-  for (int i = 0; i < 100; ++i) {
-    r = runPrepExe(s.dir(), args({"--force"}, {"in.csv", "link", "a.def"}));
-    if (r.status != 1 || r.err != "rangeprep: link is a FIFO that no process reads\n") break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  reader.join();
+  char buf[4096];
+  for (ssize_t k; (k = ::read(rfd, buf, sizeof buf)) > 0;)
+    got.append(buf, static_cast<std::size_t>(k));
+  ::close(rfd);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(rbtest::lines(got).size(), 5u);
   const auto out = rbtest::lines(r.out);
