@@ -128,6 +128,25 @@ class Ending : public ::testing::Test {
     }
     return false;
   }
+  // Until both files hold `sets` whole sets (each set's page in the report ends with the
+  // intervals' note), or the run has ended (false then).
+  bool awaitSets(pid_t pid, int sets) {
+    if (!awaitRows(pid, static_cast<std::size_t>(148 * sets))) return false;
+    const std::string last = "              COMPUTED ABOVE";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < until) {
+      const std::string rpt = s.read("report.txt");
+      int n = 0;
+      for (auto at = rpt.find(last); at != std::string::npos; at = rpt.find(last, at + 1)) ++n;
+      if (n >= sets) return true;
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid)
+        return false;
+      std::this_thread::yield();
+    }
+    return false;
+  }
   // Until the console shows `text`, or the run has ended (false then).
   bool awaitConsole(pid_t pid, const std::string& text) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -239,7 +258,10 @@ TEST_F(Ending, KilledRunLeavesWholeSetsInEachFile) {
     std::filesystem::remove(s / "output.txt");
     std::filesystem::remove(s / "report.txt");
     const pid_t pid = start(answers(1000));
-    EXPECT_TRUE(awaitRows(pid, static_cast<std::size_t>(148 * sets)));
+    // Between two sets, while the next is computed: a SIGKILL that lands inside a write may
+    // cut that write short (the kernel ends a write to a file between its pages), which no
+    // program can prevent.
+    EXPECT_TRUE(awaitSets(pid, sets));
     kill(pid, SIGKILL);
     EXPECT_EQ(finish(pid), 128 + SIGKILL);
     bool whole = false;
