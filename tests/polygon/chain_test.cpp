@@ -538,7 +538,7 @@ TEST(HullChain, AreaOfTheExactHull) {
 TEST(HullChain, LargeSets) {
   // Sets far beyond this system's 500: the arrays are the caller's, sized to the set.
   Gen g(0x100000);
-  auto many = [&g](int n, const std::function<Pt()>& point) {
+  auto many = [](int n, const std::function<Pt()>& point) {
     std::vector<Pt> p(static_cast<std::size_t>(n));
     for (Pt& q : p) q = point();
     return p;
