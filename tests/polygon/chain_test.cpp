@@ -187,7 +187,7 @@ void checkSet(std::vector<Pt> p, bool wantExact, Tally& tally) {
 
   const Exact want = exactHull(p);
   if (n <= 700) {
-    // POLY as the design has it, with room for the closing row.
+    // POLY, the reference for the codes, with room for its closing row.
     const int ld = std::max(n, rb::MAXPTS);
     const Out ref = runEntry(&rb::POLY, p, ld, ld + 1);
     ASSERT_EQ(a.ierr, ref.ierr);
@@ -611,8 +611,8 @@ TEST(HullChain, TooFewPointsAsPOLYSaysIt) {
   EXPECT_GT(t.sets, 300);
 }
 
-// The design's own examples, and the size rule: exact answers.
-TEST(HullChain, DesignExamplesAndTheWorkArray) {
+// The polygon's classic edge cases, and the size rule: exact answers.
+TEST(HullChain, KnownCasesAndTheWorkArray) {
   struct Case {
     const char* what;
     std::vector<Pt> p;
