@@ -187,7 +187,7 @@ void checkSet(std::vector<Pt> p, bool wantExact, Tally& tally) {
 
   const Exact want = exactHull(p);
   if (n <= 700) {
-    // POLY as the design has it, with room for the closing row.
+    // POLY, the reference for the codes, with room for its closing row.
     const int ld = std::max(n, rb::MAXPTS);
     const Out ref = runEntry(&rb::POLY, p, ld, ld + 1);
     ASSERT_EQ(a.ierr, ref.ierr);
@@ -538,7 +538,7 @@ TEST(HullChain, AreaOfTheExactHull) {
 TEST(HullChain, LargeSets) {
   // Sets far beyond this system's 500: the arrays are the caller's, sized to the set.
   Gen g(0x100000);
-  auto many = [&g](int n, const std::function<Pt()>& point) {
+  auto many = [](int n, const std::function<Pt()>& point) {
     std::vector<Pt> p(static_cast<std::size_t>(n));
     for (Pt& q : p) q = point();
     return p;
@@ -611,8 +611,8 @@ TEST(HullChain, TooFewPointsAsPOLYSaysIt) {
   EXPECT_GT(t.sets, 300);
 }
 
-// The design's own examples, and the size rule: exact answers.
-TEST(HullChain, DesignExamplesAndTheWorkArray) {
+// The polygon's classic edge cases, and the size rule: exact answers.
+TEST(HullChain, KnownCasesAndTheWorkArray) {
   struct Case {
     const char* what;
     std::vector<Pt> p;
@@ -702,6 +702,47 @@ TEST(HullChain, DesignExamplesAndTheWorkArray) {
       }
     }
   }
+}
+
+// A hull vertex just outside an edge of the octagon, by less than the rounding of the
+// octagon's own test: it must stay. The points: P and Q the ends of an edge falling at
+// nearly 45 degrees (P the least x and greatest y, Q the greatest x and least y, so that
+// PQ is the octagon's whole lower side), T a little above its middle (the greatest x + y,
+// a corner of the upper side), points inside, and X below the middle of PQ, where the
+// rounded orientation against PQ says inside and the exact one outside. The triangle is
+// thin, so losing X would cost many units in the area's last place.
+TEST(HullChain, AVertexWithinARoundingOfTheOctagonStays) {
+  Gen g(0x0C7A);
+  const Pt P{-0.37, 0.41}, Q{P.first + 0.98, P.second - 0.98 * (1 - 1e-4)};
+  const Pt T{P.first + 0.49, P.second - 0.49 * (1 - 1e-4) + 1e-3};
+  auto exactSign = [](const Pt& a, const Pt& b, const Pt& c) {
+    const Scaled s = scaled({a, b, c});
+    const auto& [ax, ay] = s.p[0];
+    const auto& [bx, by] = s.p[1];
+    const auto& [cx, cy] = s.p[2];
+    return sgn(mpz_class((bx - ax) * (cy - ay) - (by - ay) * (cx - ax)));
+  };
+  int found = 0;
+  for (int tries = 0; tries < 200000 && found < 20; ++tries) {
+    const double t = uni(g, 0.3, 0.7);
+    const Pt X{ulps(P.first + t * (Q.first - P.first), static_cast<int>(g() % 3) - 1),
+               ulps(P.second + t * (Q.second - P.second), -static_cast<int>(g() % 3))};
+    // As the octagon's test computes it.
+    const double ex = Q.first - P.first, ey = Q.second - P.second;
+    const double rounded = ex * (X.second - P.second) - ey * (X.first - P.first);
+    if (!(rounded > 0.0) || exactSign(P, Q, X) >= 0) continue;
+    ++found;
+    std::vector<Pt> p = {P, Q, T, X};
+    for (int i = 0; i < 12; ++i) {
+      const double s = uni(g, 0.4, 0.6);
+      p.push_back({P.first + s * (Q.first - P.first),
+                   P.second + s * (Q.second - P.second) + uni(g, 1e-5, 1e-4)});
+    }
+    SCOPED_TRACE("try " + std::to_string(tries));
+    Tally tally;
+    ASSERT_NO_FATAL_FAILURE(checkSet(p, false, tally));
+  }
+  EXPECT_GT(found, 5);
 }
 
 // Past the range of doubles: an area too large for one is infinite; a point at infinity
