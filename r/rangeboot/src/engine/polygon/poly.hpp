@@ -18,13 +18,12 @@ using PolyMsg = std::array<char, 80>;
 // TOO SMALL"); 3: fewer than three distinct points. 1 and 3 say "POLY - YOU MUST SUPPLY AT
 // LEAST 3 UNIQUE POINTS.", blank-filled. AREA is untouched unless IERR is 0.
 //
-// The routine as the design has it: the angular order about the centroid and the four hull
+// The original routine: the angular order about the centroid and the four hull
 // arcs. PTS: its ld is the declared MAXPTS and rows 1..NPT are left sorted. WORK: ld LDW
 // >= MAXPTS + 1 (else code 2, tested first), 5 columns. The area is that of the hull of
 // the points moved by the rounded centroid, so it may be off the exact area of the given
-// points by several units in its last place (more where the centroid is far from the
-// origin's binade); the tests check it against exact rational areas to 1e-9 relative and
-// hold it as the reference for the error codes.
+// points by several units in its last place; the tests check it against a long-double
+// monotone chain to 1e-9 relative, and hold it as the reference for the error codes.
 void POLY(RecordSink& con, int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR,
           PolyMsg& MSG);
 
