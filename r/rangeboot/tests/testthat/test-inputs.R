@@ -45,7 +45,7 @@ test_that("bad columns and settings of many sets are refused", {
     list(quote(hr_bootstrap_sets(transform(locations, id = replace(id, 9, NA)), "id", "east", "north")), "'id' is missing at row 9"),
     list(quote(hr_bootstrap_sets(transform(locations, north = replace(north, 80, Inf)), "id", "east", "north")), "'y' must be finite: row 80"),
     list(quote(hr_bootstrap_sets(big, "id", "east", "north")), "the set of id 1 beginning at row 1 has more than 8898 locations"),
-    list(quote(hr_bootstrap_sets(locations, "id", "east", "north", minpts = 2)), "'minpts' must be a whole number from 3 to 500"),
+    list(quote(hr_bootstrap_sets(locations, "id", "east", "north", minpts = 2)), paste0("'minpts' must be a whole number from 3 to ", rangeboot:::capacity())),
     list(quote(hr_bootstrap_sets(locations, "id", "east", "north", periods = rep(1, 12))), "'periods' needs 'date'"),
     list(quote(hr_bootstrap_sets(locations, "id", "east", "north", date = "date", periods = 1:11)), "'periods' must be NULL or 12 whole numbers from 1 to 12"),
     list(quote(hr_bootstrap_sets(locations, "id", "east", "north", date = "date", periods = c(0, 1:11))), "'periods'"),
