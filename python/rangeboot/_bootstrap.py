@@ -34,7 +34,9 @@ def _run(codes, parts, x, y, periods, minpts, s, label):
             _EMPTY_I if parts is None else parts["month"],
             _EMPTY_I if parts is None else parts["day"],
             _EMPTY_I if parts is None else parts["year"],
-            y, x, periods or [], ints, s["crit"], s["start"] or [], s["seeds"] or [])
+            y, x, periods or [], ints, s["crit"], s["start"] or [], s["seeds"] or [],
+            s["sizes"] if isinstance(s["sizes"], str) else "",
+            s["sizes"] if isinstance(s["sizes"], list) else [])
     except ValueError as e:
         # The engine counts rows from 1; here they count from 0, as positions in Python do.
         m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (int(h.group(1)) - 1), str(e))
@@ -77,12 +79,29 @@ def _step_frame(st, unit):
 
 
 def _settings_of(s, minpts=None):
-    keep = ("nboot", "initsz", "incr", "crit", "maxit", "start", "unit")
+    keep = ("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit")
     return dict(minpts=minpts, **{k: s[k] for k in keep})
 
 
+def _warn_dropped(sizes, fixes, who, many):
+    """Listed sizes a set cannot draw are said once a call, at the first set bootstrapped
+    that leaves some out, as the command line says them."""
+    if not isinstance(sizes, list):
+        return
+    listed = set(sizes)
+    for n, w in zip(fixes, who):
+        dropped = sum(1 for v in listed if v > n - 1)
+        if dropped:
+            warnings.warn("sizes: %d of the sizes listed %s not from 3 to %d and left out for %s "
+                          "(%d locations)%s" % (
+                              dropped, "is" if dropped == 1 else "are", n - 1, w, n,
+                              "; every set leaves out those outside 3 to its locations - 1"
+                              if many else ""), stacklevel=3)
+            return
+
+
 def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None,
-                 seeds=None, threads=0, unit=None):
+                 seeds=None, threads=0, unit=None, sizes=None):
     """Home range area of one set of locations by bootstrapped convex polygons.
 
     x, y: east and north coordinates in a projected system (array-likes of equal length,
@@ -91,7 +110,14 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     the multiple of the standard error of the normal interval; maxit: the regression's
     iteration limit; start: None or the start values of A and B; seeds: None (from the
     clock) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None or
-    "ha", "km2", "m2", carried in the results.
+    "ha", "km2", "m2", carried in the results; sizes: the sample sizes drawn, as the
+    command line's --sizes gives them: None for every incr-th size from initsz up to the
+    number of locations - 1, "log:M" for M sizes (2 to the capacity) spaced evenly on a log
+    scale from initsz to the number of locations - 1, rounded and made distinct, or a list
+    (or array) of sizes from 3 to the capacity, in any order, of which those up to the
+    number of locations - 1 are drawn (a warning says how many were left out); incr is not
+    used with sizes, nor initsz with a list. At every size the work grows with the square
+    of the number of locations, so sets of thousands are best drawn at fewer sizes.
 
     Returns a Result with `steps` (a row per sample size, the last of all locations) and
     `fit` (one row); its `seeds` continue the random sequence in a next call. Ctrl-C stops
@@ -107,22 +133,26 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     if n > capacity():
         raise ValueError("a set holds at most %d locations, there are %d" % (capacity(), n))
     s = check_settings(nboot=nboot, initsz=initsz, incr=incr, crit=crit, maxit=maxit,
-                       start=start, seeds=seeds, threads=threads, unit=unit)
+                       start=start, seeds=seeds, threads=threads, unit=unit, sizes=sizes)
+    _warn_dropped(s["sizes"], [n], ["the set"], False)
     r = _run(np.ones(n, dtype=np.int32), None, x, y, None, 3, s, lambda row: "the locations")
     return Result(steps=_step_frame(r["steps"], unit), fit=_fit_frame(r["fits"], unit),
                   fixes=n, seeds=r["seeds"], seeds_start=r["seeds_start"],
                   seed_source=r["seed_source"], settings=_settings_of(s))
 
 
-def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, **settings):
+def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=None,
+                      **settings):
     """Home range areas of many sets: consecutive rows of one `id` (and, with `periods`, of
     one period of months) form a set, as in the program's reading of a location file.
 
     data: a pandas DataFrame; id, x, y, date: column names, or arrays of one value per row;
     date: dates (datetime64, datetime.date or Timestamp), needed for `periods` and put in
     the results; periods: None, or the period (1-12) of each month from January; minpts:
-    sets with fewer locations are skipped (and named in a warning); settings: those of
-    hr_bootstrap.
+    sets with fewer locations are skipped (and named in a warning); sizes: the sample sizes
+    of every set, as in hr_bootstrap (None, "log:M" spaced to each set's locations - 1, or
+    a list, of which each set draws those below its locations; a warning names the first
+    set that leaves some out); settings: those of hr_bootstrap.
 
     Whole-number ids are the sets' `id`, as the program's files number their animals; other
     ids are numbered in order of appearance and kept as the sets' `name`.
@@ -144,7 +174,7 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, **sett
         raise ValueError("'periods' needs 'date': the period of a location is that of its "
                          "month")
     minpts = whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
-    s = check_settings(**settings)
+    s = check_settings(sizes=sizes, **settings)
 
     numbered = ids.dtype.kind in "iu" or (
         ids.dtype.kind == "f" and np.all(ids == np.round(ids)))
@@ -187,6 +217,8 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, **sett
 
     steps = keyed(r["steps"]["set"], _step_frame(r["steps"], unit))
     fits = keyed(r["fits"]["set"], _fit_frame(r["fits"], unit))
+    done = np.asarray(r["sets"]["analysed"]) != 0
+    _warn_dropped(s["sizes"], list(sets["fixes"][done]), set_labels(sets[done]), True)
     skipped = sets[np.asarray(r["sets"]["analysed"]) == 0].reset_index(drop=True)
     if len(skipped):
         warnings.warn("skipped (fewer than %d locations): %s" % (minpts, "; ".join(

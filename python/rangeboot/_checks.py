@@ -3,9 +3,12 @@ setting used here could also be entered there (and saved in its defaults file). 
 is a TypeError, a wrong value a ValueError; both name the argument and the value."""
 
 import numbers
+import re
 
 import numpy as np
 import pandas as pd
+
+from . import _engine
 
 AREA_UNITS = ("ha", "km2", "m2")
 
@@ -37,8 +40,41 @@ def _pair(value, name, check, what):
     return v
 
 
+def check_sizes(sizes):
+    """The sample sizes, as the command line's --sizes takes them: None for every incr-th
+    size from initsz, "log:M" for M sizes spaced evenly on a log scale from initsz to a
+    set's locations - 1, or the sizes themselves (any order; a set draws those below its
+    locations). Returns None, "log:M" or a list of ints."""
+    if sizes is None:
+        return None
+    cap = _engine.capacity()
+    what = ("'sizes' must be None, \"log:M\" with M a whole number from 2 to %d, or whole "
+            "numbers from 3 to %d (the sample sizes), not %r" % (cap, cap, sizes))
+    if isinstance(sizes, str):
+        m = re.fullmatch(r"log:([0-9]+)", sizes)
+        if not m or not 2 <= int(m.group(1)) <= cap:
+            raise ValueError(what)
+        return "log:%d" % int(m.group(1))
+    if isinstance(sizes, (bytes, dict)) or _is_number(sizes):
+        raise TypeError(what)
+    try:
+        v = list(sizes)
+    except TypeError:
+        raise TypeError(what) from None
+    if not v:
+        raise ValueError(what)
+    for k, e in enumerate(v):
+        if not _is_number(e):
+            raise TypeError("'sizes' must be whole numbers from 3 to %d (the sample sizes): "
+                            "element %d is %r" % (cap, k, e))
+        if not (np.isfinite(e) and e == int(e) and 3 <= e <= cap):
+            raise ValueError("'sizes' must be whole numbers from 3 to %d (the sample sizes): "
+                             "element %d is %r" % (cap, k, e))
+    return [int(e) for e in v]
+
+
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
-                   threads=0, unit=None):
+                   threads=0, unit=None, sizes=None):
     s = {
         "nboot": whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
         "initsz": whole_in(initsz, "initsz", 3, 999, "the first sample size"),
@@ -61,6 +97,7 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
         raise ValueError("'unit' must be None or one of %s, not %r"
                          % (", ".join('"%s"' % u for u in AREA_UNITS), unit))
     s["unit"] = unit
+    s["sizes"] = check_sizes(sizes)
     return s
 
 

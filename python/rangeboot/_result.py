@@ -18,6 +18,24 @@ def set_labels(d):
     return out
 
 
+def sizes_list(v):
+    """Sizes as the print shows them: all of a few, else the first three and the last."""
+    v = [str(e) for e in v]
+    if len(v) > 6:
+        v = v[:3] + ["..."] + v[-1:]
+    return ", ".join(v)
+
+
+def sizes_text(s):
+    """The schedule of sample sizes in the settings' words."""
+    sizes = s.get("sizes")
+    if sizes is None:
+        return "first size %d, step %d" % (s["initsz"], s["incr"])
+    if isinstance(sizes, str):
+        return "%s sizes on a log scale from first size %d" % (sizes[len("log:"):], s["initsz"])
+    return "sizes " + sizes_list(sorted(set(sizes)))
+
+
 def _fixed(v, digits):
     return "NA" if pd.isna(v) else "%.*f" % (digits, v)
 
@@ -66,13 +84,17 @@ class Result:
     def to_string(self, digits=2):
         s = self.settings
         if self.one_set:
-            head = "Home range bootstrap of %d locations: %d samples at sizes %d, %d, ..., all%s" % (
-                self.fixes, s["nboot"], s["initsz"], s["initsz"] + s["incr"], self._unit_text())
+            # Under a schedule, the sizes the set drew (the last row is of all locations).
+            at = ("%d, %d, ..." % (s["initsz"], s["initsz"] + s["incr"])
+                  if s.get("sizes") is None else sizes_list(list(self.steps["sample_size"])[:-1]))
+            head = "Home range bootstrap of %d locations: %d samples at sizes %s%sall%s" % (
+                self.fixes, s["nboot"], at, ", " if at else "", self._unit_text())
         else:
             head = ("Home range bootstrap of %d sets (%d estimated, %d skipped with fewer than "
-                    "%d locations): %d samples per size%s" % (
+                    "%d locations): %d samples per size%s%s" % (
                         len(self.sets), len(self.fits), len(self.skipped), s["minpts"],
-                        s["nboot"], self._unit_text()))
+                        s["nboot"], "" if s.get("sizes") is None else ", " + sizes_text(s),
+                        self._unit_text()))
         t = self.table("fits")
         keys = [] if self.one_set else ["id", "name", "period", "first_date", "last_date"]
         keys = [k for k in keys if k in t.columns and not t[k].isna().all()]
@@ -118,8 +140,8 @@ class Summary:
         unit = "" if s.get("unit") is None else ", areas in %s" % s["unit"]
         start = "" if s.get("start") is None else ", start A = %g, B = %g" % tuple(s["start"])
         lines = [
-            "Home range bootstrap: %d samples per sample size, first size %d, step %d%s,"
-            % (s["nboot"], s["initsz"], s["incr"], unit),
+            "Home range bootstrap: %d samples per sample size, %s%s,"
+            % (s["nboot"], sizes_text(s), unit),
             "normal intervals at %g standard errors, at most %d regression iterations%s"
             % (s["crit"], s["maxit"], start),
             self.seeds, "",

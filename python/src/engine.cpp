@@ -69,8 +69,9 @@ py::dict toDict(const col::Columns& c, const rb::RUNSET& rs) {
 
 // id: set codes; month, day, year: empty without dates; periods: empty, or 12 periods;
 // settings: minpts, initsz, incr, nboot, maxit, threads; start: empty or two values; seeds:
-// empty (from the clock) or two. The arguments are checked by the Python code; the engine
-// checks the columns again and refuses what it cannot take with a ValueError.
+// empty (from the clock) or two; sizes: "" or "log:M"; sizeList: empty or the sample sizes.
+// The arguments are checked by the Python code; the engine checks the columns and the sizes
+// again and refuses what it cannot take with a ValueError.
 py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecast>& id,
                  const py::array_t<int, py::array::c_style | py::array::forcecast>& month,
                  const py::array_t<int, py::array::c_style | py::array::forcecast>& day,
@@ -78,7 +79,8 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
                  const py::array_t<double, py::array::c_style | py::array::forcecast>& north,
                  const py::array_t<double, py::array::c_style | py::array::forcecast>& east,
                  const std::vector<int>& periods, const std::vector<int>& settings, double crit,
-                 const std::vector<double>& start, const std::vector<int>& seeds) {
+                 const std::vector<double>& start, const std::vector<int>& seeds,
+                 const std::string& sizes, const std::vector<int>& sizeList) {
   const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east)};
   if (settings.size() != 6) throw py::value_error("six settings are needed");
   col::ColumnSettings cs;
@@ -91,6 +93,8 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
   cs.periods = periods;
   cs.start = start;
   cs.seeds = seeds;
+  cs.sizes = sizes;
+  cs.sizeList = sizeList;
   rb::RUNSET rs = col::runSettings(cs);
   col::Columns c;
   {

@@ -41,15 +41,21 @@ def locations():
     return read_locations()
 
 
-def run_program(tmp_path, settings, extra=()):
-    """A run of the program on the example file: the two tables as lists of dicts of the
-    fields' texts, and the report's text."""
+def run_program(tmp_path, settings, extra=(), input=None, said=None):
+    """A run of the program on a location file (the example's unless named): the two tables
+    as lists of dicts of the fields' texts, and the report's text. `said`, a list, receives
+    the lines of its error stream."""
     exe = program()
     out = {k: str(tmp_path / k) for k in ("output.txt", "report.txt", "entries.csv", "fits.csv")}
-    subprocess.run([exe, "--settings", settings, "--output", out["output.txt"], "--report",
-                    out["report.txt"], "--csv", out["entries.csv"], "--fits", out["fits.csv"],
-                    "--quiet", *extra, os.path.join(EXAMPLES, "locations.dat")],
-                   check=True, stdin=subprocess.DEVNULL, timeout=600)
+    done = subprocess.run([exe, "--settings", settings, "--output", out["output.txt"],
+                           "--report", out["report.txt"], "--csv", out["entries.csv"], "--fits",
+                           out["fits.csv"], "--quiet", *extra,
+                           input or os.path.join(EXAMPLES, "locations.dat")],
+                          stdin=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          timeout=600)
+    assert done.returncode == 0, done.stderr
+    if said is not None:
+        said.extend(done.stderr.splitlines())
     import csv
     tables = {}
     for k in ("entries.csv", "fits.csv"):
@@ -58,3 +64,39 @@ def run_program(tmp_path, settings, extra=()):
     with open(out["report.txt"]) as f:
         report = f.read()
     return tables["entries.csv"], tables["fits.csv"], report
+
+
+# The tables write each double with 17 significant digits, so float() of the text is the
+# program's double exactly.
+def same(text, value, column):
+    """One field of the program's table against the package's value, exactly."""
+    if isinstance(value, pd.Timestamp):
+        # A year the program read with two digits is written with two.
+        want = ("%02d-%02d-%02d" % (value.year % 100, value.month, value.day)
+                if len(text) == 8 else value.date().isoformat())
+        return text == want
+    if value is None or value is pd.NA or (isinstance(value, float) and np.isnan(value)):
+        return text == ""
+    if isinstance(value, (bool, np.bool_)):
+        return text == ("true" if value else "false")
+    if isinstance(value, (float, np.floating)):
+        # Compared by repr, which tells -0.0 from 0.0.
+        return repr(float(text)) == repr(float(value))
+    if isinstance(value, (int, np.integer)):
+        return int(text) == int(value)
+    return text == value
+
+
+def compare(rows, frame, what, keyed=True):
+    """The program's table (rows of field texts) against the package's frame, every field."""
+    assert len(rows) == len(frame), what
+    shared = [c for c in rows[0] if c in frame.columns]
+    # Every column the program's table has, the package has too, by the same name (one
+    # set alone has no id, name or dates).
+    keys = {"id", "name", "first_date", "last_date", "fixes"}
+    assert shared == [c for c in rows[0] if keyed or c not in keys or c in frame.columns], (
+        what, set(rows[0]) - set(frame.columns))
+    for k, (row, (_, got)) in enumerate(zip(rows, frame.iterrows())):
+        for c in shared:
+            assert same(row[c], got[c], c), "%s row %d column %s: %r against %r" % (
+                what, k + 1, c, row[c], got[c])

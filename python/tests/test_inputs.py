@@ -30,6 +30,7 @@ def frame(**changes):
 
 B, S = rangeboot.hr_bootstrap, rangeboot.hr_bootstrap_sets
 N_BIG = rangeboot.capacity() + 1
+REPS = rangeboot.capacity() // len(X) + 1  # copies of the set that exceed the capacity
 BIG = pd.DataFrame({"id": 1, "east": X[0] + np.arange(N_BIG) / 7, "north": Y[0] + np.arange(N_BIG) % 13})
 
 CASES = [
@@ -41,7 +42,8 @@ CASES = [
      r"row 1 is -inf \(and 1 more rows\)"),
     (lambda: B(X, Y[1:]), ValueError, r"'x' and 'y' differ in length: 72 and 71"),
     (lambda: B(X[:2], Y[:2]), ValueError, r"at least 3 locations are needed, there are 2"),
-    (lambda: B(np.tile(X, 7), np.tile(Y, 7)), ValueError, r"at most 500 locations, there are 504"),
+    (lambda: B(np.tile(X, REPS), np.tile(Y, REPS)), ValueError,
+     r"at most %d locations, there are %d" % (rangeboot.capacity(), REPS * len(X))),
     (lambda: B(with_value(X, 0, 1e39), Y), ValueError,
      r"row 0: east \(x\) coordinate 1e\+39 is beyond the range of a coordinate"),
     (lambda: B(X.reshape(8, 9), Y), ValueError, r"'x' must be one-dimensional"),
@@ -73,7 +75,7 @@ CASES = [
     (lambda: S(frame(id=(9, None)), id="id", x="east", y="north"), ValueError, r"'id' is missing at row 9"),
     (lambda: S(frame(north=(80, np.inf)), id="id", x="east", y="north"), ValueError, r"'y' must be finite: row 80 is inf"),
     (lambda: S(BIG, id="id", x="east", y="north"), ValueError, r"the set of id 1 beginning at row 0 has more than %d locations" % rangeboot.capacity()),
-    (lambda: S(L, id="id", x="east", y="north", minpts=2), ValueError, r"'minpts' must be a whole number from 3 to 500"),
+    (lambda: S(L, id="id", x="east", y="north", minpts=2), ValueError, r"'minpts' must be a whole number from 3 to %d " % rangeboot.capacity()),
     (lambda: S(L, id="id", x="east", y="north", periods=[1] * 12), ValueError, r"'periods' needs 'date'"),
     (lambda: S(L, id="id", x="east", y="north", date="date", periods=range(1, 12)), ValueError, r"'periods' must be None or 12 whole numbers from 1 to 12"),
     (lambda: S(L, id="id", x="east", y="north", date="date", periods=[0] + list(range(1, 12))), ValueError, r"'periods'"),

@@ -6,12 +6,10 @@ double exactly."""
 import os
 import warnings
 
-import numpy as np
-import pandas as pd
 import pytest
 
 import rangeboot
-from conftest import EXAMPLES, run_program
+from conftest import EXAMPLES, compare, run_program
 
 
 def bydate_settings(path):
@@ -37,39 +35,6 @@ SESSIONS = {
                    args=dict(minpts=20, nboot=500, initsz=4, incr=2, crit=1.96,
                              periods=[1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6])),
 }
-
-
-def same(text, value, column):
-    """One field of the program's table against the package's value, exactly."""
-    if isinstance(value, pd.Timestamp):
-        # A year the program read with two digits is written with two.
-        want = ("%02d-%02d-%02d" % (value.year % 100, value.month, value.day)
-                if len(text) == 8 else value.date().isoformat())
-        return text == want
-    if value is None or value is pd.NA or (isinstance(value, float) and np.isnan(value)):
-        return text == ""
-    if isinstance(value, (bool, np.bool_)):
-        return text == ("true" if value else "false")
-    if isinstance(value, (float, np.floating)):
-        # Compared by repr, which tells -0.0 from 0.0.
-        return repr(float(text)) == repr(float(value))
-    if isinstance(value, (int, np.integer)):
-        return int(text) == int(value)
-    return text == value
-
-
-def compare(rows, frame, what, keyed=True):
-    assert len(rows) == len(frame), what
-    shared = [c for c in rows[0] if c in frame.columns]
-    # Every column the program's table has, the package has too, by the same name (one
-    # set alone has no id, name or dates).
-    keys = {"id", "name", "first_date", "last_date", "fixes"}
-    assert shared == [c for c in rows[0] if keyed or c not in keys or c in frame.columns], (
-        what, set(rows[0]) - set(frame.columns))
-    for k, (row, (_, got)) in enumerate(zip(rows, frame.iterrows())):
-        for c in shared:
-            assert same(row[c], got[c], c), "%s row %d column %s: %r against %r" % (
-                what, k + 1, c, row[c], got[c])
 
 
 @pytest.mark.parametrize("name", sorted(SESSIONS))

@@ -47,9 +47,17 @@ struct ColumnSettings {
   std::vector<int> periods;   // empty, or the period of each month from January (by date)
   std::vector<double> start;  // empty, or the start values of A and B
   std::vector<int> seeds;     // empty (from the clock, as the program takes them), or two
+  // The sample sizes, as the command line's --sizes takes them: both empty for every
+  // incr-th size from initsz (the settings' terms); `sizes` "log:M" for M sizes spaced
+  // evenly on a log scale from initsz to a set's locations - 1; or `sizeList` the sizes
+  // themselves, each from 3 to capacity() (a set draws those below its locations).
+  std::string sizes;
+  std::vector<int> sizeList;
 };
 
 // The run settings of `s`: the one place where the packages' settings become the engine's.
+// A schedule of sample sizes the command line would refuse throws ColumnError naming
+// `sizes` and the value.
 RUNSET runSettings(const ColumnSettings& s);
 
 // The largest set the engine takes.

@@ -168,6 +168,56 @@ TEST(ColumnsFace, BadColumnsAreRefusedNamingTheRow) {
   }
 }
 
+// The packages' sample sizes become the run's schedule as --sizes makes it; a schedule the
+// command line refuses is refused naming `sizes` and the value.
+TEST(ColumnsFace, TheSampleSizesBecomeTheRunsScheduleOrAreRefused) {
+  using Kind = rb::SizeSchedule::Kind;
+  col::ColumnSettings cs;
+  cs.seeds = {1, 2};
+  EXPECT_EQ(col::runSettings(cs).SIZES.kind, Kind::Step);
+  cs.sizes = "log:12";
+  const rb::RUNSET log = col::runSettings(cs);
+  EXPECT_EQ(log.SIZES.kind, Kind::Log);
+  EXPECT_EQ(log.SIZES.count, 12);
+  cs.sizes.clear();
+  cs.sizeList = {20, 5, 10, 5};
+  const rb::RUNSET list = col::runSettings(cs);
+  EXPECT_EQ(list.SIZES.kind, Kind::List);
+  EXPECT_EQ(list.SIZES.list, cs.sizeList);
+
+  const std::string cap = std::to_string(col::capacity());
+  struct Case {
+    std::string text;
+    std::vector<int> list;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"log:1", {}, "sizes \"log:1\": log:1 needs a whole number of sizes from 2 to " + cap},
+      {"log:", {}, "sizes \"log:\": log: needs a whole number of sizes from 2 to " + cap},
+      {"log:x", {}, "sizes \"log:x\": log:x needs a whole number of sizes from 2 to " + cap},
+      {"3,,5",
+       {},
+       "sizes \"3,,5\": \"\" is not a sample size from 3 to " + cap +
+           " (give log:M or sizes separated by commas)"},
+      {"", {5, 2}, "sizes: 2 is not a sample size from 3 to " + cap},
+      {"",
+       {col::capacity() + 1},
+       "sizes: " + std::to_string(col::capacity() + 1) + " is not a sample size from 3 to " + cap},
+      {"", {col::NO_INT}, "sizes: NA is not a sample size from 3 to " + cap},
+      {"log:5", {5}, "sizes: either \"log:M\" or a list of sample sizes, not both"},
+  };
+  for (const Case& t : cases) {
+    cs.sizes = t.text;
+    cs.sizeList = t.list;
+    try {
+      col::runSettings(cs);
+      ADD_FAILURE() << t.message << ": not refused";
+    } catch (const col::ColumnError& e) {
+      EXPECT_EQ(std::string(e.what()), t.message);
+    }
+  }
+}
+
 TEST(ColumnsFace, AnInterruptEndsTheRunAndTheNextRunIsAsIfNoneHadStopped) {
   struct Interrupt {};
   rb::RUNSET rs = seeded();

@@ -15,7 +15,9 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
           if (is.null(parts)) empty else parts$year,
           y, x, if (is.null(periods)) empty else periods, as.integer(ints), s$crit,
           if (is.null(s$start)) double(0) else s$start,
-          if (is.null(s$seeds)) empty else s$seeds),
+          if (is.null(s$seeds)) empty else s$seeds,
+          if (is.character(s$sizes)) s$sizes else "",
+          if (is.numeric(s$sizes)) s$sizes else empty),
     error = function(e) {
       m <- conditionMessage(e)
       # A set too large is named by its animal as well as its first row.
@@ -47,11 +49,29 @@ step_frame <- function(st, unit) {
 }
 
 settings_of <- function(s, minpts = NULL) {
-  c(list(minpts = minpts), s[c("nboot", "initsz", "incr", "crit", "maxit", "start", "unit")])
+  c(list(minpts = minpts),
+    s[c("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit")])
+}
+
+# Listed sizes a set cannot draw are said once a call, at the first set bootstrapped that
+# leaves some out, as the command line says them.
+warn_dropped <- function(sizes, fixes, who) {
+  if (!is.numeric(sizes)) return(invisible())
+  listed <- unique(sizes)
+  dropped <- vapply(fixes, function(n) sum(listed > n - 1L), 0L)
+  k <- which(dropped > 0L)[1L]
+  if (is.na(k)) return(invisible())
+  warning(sprintf(paste0("sizes: %d of the sizes listed %s not from 3 to %d and left out for ",
+                         "%s (%d locations)%s"),
+                  dropped[k], if (dropped[k] == 1L) "is" else "are", fixes[k] - 1L, who[k],
+                  fixes[k], if (length(fixes) > 1L) {
+                    "; every set leaves out those outside 3 to its locations - 1"
+                  } else ""),
+          call. = FALSE)
 }
 
 hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-                         start = NULL, seeds = NULL, threads = 0, unit = NULL) {
+                         start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL) {
   x <- check_coordinate(x, "x")
   y <- check_coordinate(y, "y")
   if (length(x) != length(y)) {
@@ -66,7 +86,8 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
   }
   s <- check_settings(nboot = nboot, initsz = initsz, incr = incr, crit = crit,
                       maxit = maxit, start = start, seeds = seeds, threads = threads,
-                      unit = unit)
+                      unit = unit, sizes = sizes)
+  warn_dropped(s$sizes, n, "the set")
   r <- run_sets(rep(1L, n), NULL, x, y, NULL, 3L, s, function(row) "the locations")
   structure(list(steps = step_frame(r$steps, s$unit_value),
                  fit = fit_frame(r$fits, s$unit_value), fixes = n,
@@ -75,7 +96,8 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
             class = "rangeboot")
 }
 
-hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpts = 10, ...) {
+hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
+                              sizes = NULL, ...) {
   if (!is.data.frame(data)) stop("'data' must be a data frame", call. = FALSE)
   if (nrow(data) == 0L) stop("'data' has no rows", call. = FALSE)
   ids <- column_of(data, id, "id")
@@ -91,7 +113,7 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
          call. = FALSE)
   }
   minpts <- whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
-  s <- do.call(check_settings, list(...))
+  s <- do.call(check_settings, c(list(...), list(sizes = sizes)))
 
   # Whole-number ids are the sets' ids, as the program's files number their animals; other
   # ids are numbered in order of appearance and kept as the sets' names.
@@ -132,6 +154,8 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
     rownames(f) <- NULL
     assign(nm, f)
   }
+  done <- as.logical(r$sets$analysed)
+  warn_dropped(s$sizes, sets$fixes[done], set_labels(sets[done, , drop = FALSE]))
   if (nrow(skipped)) {
     message(sprintf("skipped (fewer than %d locations): %s", minpts,
                     paste(sprintf("%s with %d", set_labels(skipped), skipped$fixes),

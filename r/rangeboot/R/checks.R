@@ -13,7 +13,8 @@ whole_in <- function(value, name, lo, hi, what = NULL) {
 }
 
 check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-                           start = NULL, seeds = NULL, threads = 0, unit = NULL) {
+                           start = NULL, seeds = NULL, threads = 0, unit = NULL,
+                           sizes = NULL) {
   s <- list(
     nboot = whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
     initsz = whole_in(initsz, "initsz", 3, 999, "the first sample size"),
@@ -43,9 +44,41 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
     seeds <- as.integer(seeds)
   }
   s$seeds <- seeds
+  s["sizes"] <- list(check_sizes(sizes))
   s["unit"] <- list(check_unit(unit))
   s$unit_value <- if (is.null(s$unit)) NA_character_ else s$unit
   s
+}
+
+# The sample sizes, as the command line's --sizes takes them: NULL for every incr-th size
+# from initsz, "log:M" for M sizes spaced evenly on a log scale from initsz to a set's
+# locations - 1, or the sizes themselves (any order; a set draws those below its locations).
+check_sizes <- function(sizes) {
+  if (is.null(sizes)) return(NULL)
+  cap <- capacity()
+  shown <- paste(deparse(sizes), collapse = " ")
+  if (is.character(sizes)) {
+    m <- if (length(sizes) == 1L && !is.na(sizes)) {
+      regmatches(sizes, regexec("^log:([0-9]+)$", sizes))[[1L]]
+    } else character(0)
+    count <- if (length(m)) as.numeric(m[2L]) else NA
+    if (is.na(count) || count < 2 || count > cap) {
+      stop(sprintf(paste0("'sizes' must be NULL, \"log:M\" with M a whole number from 2 to %d, ",
+                          "or whole numbers from 3 to %d, not %s"), cap, cap, shown),
+           call. = FALSE)
+    }
+    return(paste0("log:", format(count, scientific = FALSE)))
+  }
+  if (!is.numeric(sizes) || !length(sizes)) {
+    stop(sprintf(paste0("'sizes' must be NULL, \"log:M\" or whole numbers from 3 to %d ",
+                        "(the sample sizes), not %s"), cap, shown), call. = FALSE)
+  }
+  bad <- which(!(is.finite(sizes) & sizes == round(sizes) & sizes >= 3 & sizes <= cap))
+  if (length(bad)) {
+    stop(sprintf("'sizes' must be whole numbers from 3 to %d (the sample sizes): element %d is %s",
+                 cap, bad[1L], format(sizes[bad[1L]])), call. = FALSE)
+  }
+  as.integer(sizes)
 }
 
 # The units the program's files can state for their areas.

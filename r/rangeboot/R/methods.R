@@ -25,6 +25,22 @@ seeds_text <- function(x) {
           x$seeds[2L])
 }
 
+# Sizes as the print shows them: all of a few, else the first three and the last.
+sizes_list <- function(v) {
+  if (length(v) > 6L) v <- c(v[1:3], "...", v[length(v)])
+  paste(v, collapse = ", ")
+}
+
+# The schedule of sample sizes in the settings' words.
+sizes_text <- function(s) {
+  if (is.null(s$sizes)) return(sprintf("first size %d, step %d", s$initsz, s$incr))
+  if (is.character(s$sizes)) {
+    return(sprintf("%s sizes on a log scale from first size %d", sub("^log:", "", s$sizes),
+                   s$initsz))
+  }
+  paste("sizes", sizes_list(sort(unique(s$sizes))))
+}
+
 unit_text <- function(unit) if (is.null(unit)) "" else sprintf(", areas in %s", unit)
 
 # The table print shows: areas and the 95% sample size with `digits` decimals, as fixed
@@ -44,12 +60,18 @@ shown <- function(t, cols, digits) {
 print.rangeboot <- function(x, digits = 2, ...) {
   s <- x$settings
   if (is_one_set(x)) {
-    cat(sprintf("Home range bootstrap of %d locations: %d samples at sizes %d, %d, ..., %s%s\n",
-                x$fixes, s$nboot, s$initsz, s$initsz + s$incr, "all", unit_text(s$unit)))
+    # Under a schedule, the sizes the set drew (the last row is of all locations).
+    at <- if (is.null(s$sizes)) {
+      sprintf("%d, %d, ...", s$initsz, s$initsz + s$incr)
+    } else {
+      sizes_list(x$steps$sample_size[-nrow(x$steps)])
+    }
+    cat(sprintf("Home range bootstrap of %d locations: %d samples at sizes %s%sall%s\n",
+                x$fixes, s$nboot, at, if (nzchar(at)) ", " else "", unit_text(s$unit)))
   } else {
-    cat(sprintf("Home range bootstrap of %d sets (%d estimated, %d skipped with fewer than %d locations): %d samples per size%s\n",
+    cat(sprintf("Home range bootstrap of %d sets (%d estimated, %d skipped with fewer than %d locations): %d samples per size%s%s\n",
                 nrow(x$sets), nrow(x$fits), nrow(x$skipped), s$minpts, s$nboot,
-                unit_text(s$unit)))
+                if (is.null(s$sizes)) "" else paste0(", ", sizes_text(s)), unit_text(s$unit)))
   }
   cat(seeds_text(x), "\n", sep = "")
   t <- set_table(x)
@@ -76,8 +98,8 @@ summary.rangeboot <- function(object, ...) {
 
 print.summary.rangeboot <- function(x, ...) {
   s <- x$settings
-  cat(sprintf("Home range bootstrap: %d samples per sample size, first size %d, step %d%s,\n",
-              s$nboot, s$initsz, s$incr, unit_text(s$unit)))
+  cat(sprintf("Home range bootstrap: %d samples per sample size, %s%s,\n",
+              s$nboot, sizes_text(s), unit_text(s$unit)))
   cat(sprintf("normal intervals at %g standard errors, at most %d regression iterations%s\n",
               s$crit, s$maxit,
               if (is.null(s$start)) "" else sprintf(", start A = %g, B = %g", s$start[1L],

@@ -3,15 +3,16 @@
 \title{Home range area of one set of locations by bootstrapped convex polygons}
 \description{
   Draws \code{nboot} subsamples of the locations at each sample size from \code{initsz}
-  upward in steps of \code{incr}, takes the area of the convex polygon of each, and gives
-  their mean with a normal and a percentile interval; then the area of all locations, and
-  the curve \eqn{A (1 - e^{-B n})} fitted to the mean areas. Its asymptote \eqn{A} is the
-  home range size index. The computation is the one of the \command{rangeboot} program:
-  the same locations, settings and seeds give the same numbers.
+  upward in steps of \code{incr} (or at the sizes \code{sizes} gives), takes the area of
+  the convex polygon of each, and gives their mean with a normal and a percentile
+  interval; then the area of all locations, and the curve \eqn{A (1 - e^{-B n})} fitted
+  to the mean areas. Its asymptote \eqn{A} is the home range size index. The computation
+  is the one of the \command{rangeboot} program: the same locations, settings and seeds
+  give the same numbers.
 }
 \usage{
 hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-             start = NULL, seeds = NULL, threads = 0, unit = NULL)
+             start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL)
 }
 \arguments{
   \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
@@ -32,6 +33,16 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
   \item{unit}{\code{NULL} (unknown), or the unit of the areas the coordinates give:
     \code{"ha"}, \code{"km2"} or \code{"m2"}. It is carried in the results' \code{unit}
     column and put on the plot's axis.}
+  \item{sizes}{the sample sizes drawn, as the command line's \option{--sizes} gives them:
+    \code{NULL} for every \code{incr}-th size from \code{initsz} up to the number of
+    locations less one; \code{"log:M"} for \eqn{M} sizes (2 to 8898) spaced evenly on a log
+    scale from \code{initsz} to the number of locations less one, rounded and made
+    distinct (every size from \code{initsz} where there is no room for so many); or a
+    vector of sample sizes from 3 to 8898, in any order, of which those from 3 to the
+    number of locations less one are drawn (a warning says how many were left out).
+    \code{incr} is not used with \code{sizes}, nor \code{initsz} with a vector. Sets of
+    thousands of locations are best drawn at fewer sizes: at every size the work grows
+    with the square of the number of locations. The fit takes the sizes drawn.}
 }
 \details{
   Locations that repeat one before them exactly are moved 0.01 east until they differ, as
@@ -76,5 +87,11 @@ r$fit
 # The next call continues the random sequence.
 r2 <- hr_bootstrap(one$east, one$north, nboot = 200, seeds = r$seeds, threads = 1)
 plot(r)
+# Twelve sizes spaced on a log scale, or sizes of one's own choosing.
+r3 <- hr_bootstrap(one$east, one$north, nboot = 200, seeds = c(1234, 5678), threads = 1,
+                   sizes = "log:12")
+r3$steps$sample_size
+r4 <- hr_bootstrap(one$east, one$north, nboot = 200, seeds = c(1234, 5678), threads = 1,
+                   sizes = c(5, 10, 20, 40))
 }
 \keyword{spatial}

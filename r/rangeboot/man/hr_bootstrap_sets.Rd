@@ -7,7 +7,8 @@
   for the same data, settings and seeds.
 }
 \usage{
-hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10, ...)
+hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
+                  sizes = NULL, ...)
 }
 \arguments{
   \item{data}{a data frame of locations in file order.}
@@ -17,8 +18,13 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10, ...)
     optional unless \code{periods} is given.}
   \item{periods}{\code{NULL}, or 12 whole numbers from 1 to 12: the period of each month
     from January, to estimate by date.}
-  \item{minpts}{the fewest locations a set needs to be estimated, 3 to 500; smaller sets
+  \item{minpts}{the fewest locations a set needs to be estimated, 3 to 8898; smaller sets
     are skipped with a message.}
+  \item{sizes}{the sample sizes drawn in every set, as in \code{\link{hr_bootstrap}}:
+    \code{NULL} for every \code{incr}-th size from \code{initsz}, \code{"log:M"} for
+    \eqn{M} sizes spaced on a log scale from \code{initsz} to each set's locations less
+    one, or a vector of sample sizes (each set draws those below its number of locations;
+    a warning names the first set that leaves some out).}
   \item{\dots}{the settings of \code{\link{hr_bootstrap}}: \code{nboot}, \code{initsz},
     \code{incr}, \code{crit}, \code{maxit}, \code{start}, \code{seeds}, \code{threads},
     \code{unit}.}
@@ -58,5 +64,9 @@ p <- hr_bootstrap_sets(locations, "id", "east", "north", date = "date",
                        periods = rep(1:6, each = 2), minpts = 20, nboot = 100,
                        seeds = c(1234, 5678), threads = 1)
 p$fits[c("id", "period", "fixes", "index", "n95", "n95_above_fixes")]
+# Ten sample sizes per set, spaced on a log scale from 3 to the set's locations less one.
+g <- hr_bootstrap_sets(locations, "id", "east", "north", nboot = 100, sizes = "log:10",
+                       seeds = c(1234, 5678), threads = 1)
+table(g$steps$id)
 }
 \keyword{spatial}

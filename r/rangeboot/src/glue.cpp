@@ -71,9 +71,9 @@ extern "C" {
 
 // id: set codes; month, day, year: empty without dates; periods: empty, or 12 periods;
 // ints: minpts, initsz, incr, nboot, maxit, threads; start: empty or two values; seeds:
-// empty (from the clock) or two.
+// empty (from the clock) or two; sizes: "" or "log:M"; size_list: empty or the sample sizes.
 SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SEXP periods,
-             SEXP settings, SEXP crit, SEXP start, SEXP seeds) {
+             SEXP settings, SEXP crit, SEXP start, SEXP seeds, SEXP sizes, SEXP size_list) {
   BEGIN_RCPP
   const col::ColumnInput in{ints(id),   ints(month),    ints(day),
                             ints(year), doubles(north), doubles(east)};
@@ -88,6 +88,8 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
   cs.periods = ints(periods);
   cs.start = doubles(start);
   cs.seeds = ints(seeds);
+  cs.sizes = Rcpp::as<std::string>(sizes);
+  cs.sizeList = ints(size_list);
   rb::RUNSET rs = col::runSettings(cs);
   // Ctrl-C: Rcpp's interrupt is thrown from the checkpoint between sample sizes and unwinds
   // the bootstrap, which reaches R as an interrupt.
@@ -105,7 +107,7 @@ SEXP rb_capacity() {
 // R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
-    {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 11},
+    {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 13},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
     {nullptr, nullptr, 0}};
 

@@ -32,20 +32,22 @@ bydate_settings <- function(path) {
   path
 }
 
-# A run of the program on the example file with the settings given: the paths of its
-# output file, report and tables.
-run_program <- function(settings, dir) {
+# A run of the program on a location file (the example's unless named) with the settings
+# and further options given: the paths of its output file, report, tables and what it said
+# on the error stream.
+run_program <- function(settings, dir, input = file.path(examples_dir(), "locations.dat"),
+                        extra = character(0)) {
   files <- file.path(dir, c(output = "output.txt", report = "report.txt",
                             entries = "entries.csv", fits = "fits.csv"))
   names(files) <- c("output", "report", "entries", "fits")
   status <- system2(program(), c("--settings", shQuote(settings), "--output",
                                  shQuote(files[["output"]]), "--report", shQuote(files[["report"]]),
                                  "--csv", shQuote(files[["entries"]]), "--fits",
-                                 shQuote(files[["fits"]]), "--quiet",
-                                 shQuote(file.path(examples_dir(), "locations.dat"))),
-                    stdin = "", stdout = FALSE)
-  stopifnot(status == 0L)
-  as.list(files)
+                                 shQuote(files[["fits"]]), "--quiet", extra,
+                                 shQuote(input)),
+                    stdin = "", stdout = FALSE, stderr = file.path(dir, "stderr.txt"))
+  if (status != 0L) stop(paste(readLines(file.path(dir, "stderr.txt")), collapse = "\n"))
+  c(as.list(files), list(said = readLines(file.path(dir, "stderr.txt"))))
 }
 
 # A table as the program writes it: every field as its text.
@@ -120,4 +122,17 @@ same_field <- function(text, value) {
   if (is.character(value)) return(text == ifelse(is.na(value), "", value))
   num <- suppressWarnings(as.numeric(text))
   ifelse(is.na(value), text == "", !is.na(num) & num == value)
+}
+
+# Every column of the program's table has the package's column of the same name, equal in
+# every row.
+expect_same_table <- function(rows, frame, what) {
+  expect_equal(nrow(rows), nrow(frame), label = what)
+  missing <- setdiff(names(rows), names(frame))
+  expect_length(missing, 0)
+  for (col in names(rows)) {
+    ok <- same_field(rows[[col]], frame[[col]])
+    expect_true(all(ok), label = sprintf("%s column %s (first difference at row %d)", what, col,
+                                          which(!ok)[1L]))
+  }
 }

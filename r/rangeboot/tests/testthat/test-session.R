@@ -12,19 +12,6 @@ sessions <- list(
                             initsz = 4, incr = 2, crit = 1.96))
 )
 
-# Every column of the program's table has the package's column of the same name, equal in
-# every row.
-expect_same_table <- function(rows, frame, what) {
-  expect_equal(nrow(rows), nrow(frame), label = what)
-  missing <- setdiff(names(rows), names(frame))
-  expect_length(missing, 0)
-  for (col in names(rows)) {
-    ok <- same_field(rows[[col]], frame[[col]])
-    expect_true(all(ok), label = sprintf("%s column %s (first difference at row %d)", what, col,
-                                          which(!ok)[1L]))
-  }
-}
-
 for (name in names(sessions)) {
   test_that(paste("the", name, "session gives the program's tables, rows, fits and skipped sets"), {
     dir <- tempfile(name)

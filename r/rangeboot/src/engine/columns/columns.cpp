@@ -10,6 +10,7 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "bootstrap/sizes.hpp"
 #include "input/rdlocs.hpp"
 #include "random/random.hpp"
 #include "run/dattim.hpp"
@@ -197,6 +198,24 @@ std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCS
   return i;
 }
 
+// The schedule of `s`, checked as the command line checks its --sizes.
+SizeSchedule schedule(const ColumnSettings& s) {
+  if (!s.sizes.empty() && !s.sizeList.empty())
+    throw ColumnError("sizes: either \"log:M\" or a list of sample sizes, not both");
+  if (!s.sizeList.empty()) {
+    for (const int v : s.sizeList)
+      if (v < 3 || v > MAXPTS)
+        throw ColumnError("sizes: " + (v == NO_INT ? std::string("NA") : std::to_string(v)) +
+                          " is not a sample size from 3 to " + std::to_string(MAXPTS));
+    return listedSizes(s.sizeList);
+  }
+  if (s.sizes.empty()) return {};
+  std::string why;
+  const auto parsed = parseSizes(s.sizes, why);
+  if (!parsed) throw ColumnError("sizes \"" + s.sizes + "\": " + why);
+  return *parsed;
+}
+
 void checkShape(const ColumnInput& in) {
   const std::size_t n = in.north.size();
   if (in.east.size() != n || in.id.size() != n)
@@ -217,6 +236,7 @@ RUNSET runSettings(const ColumnSettings& s) {
   rs.MINPTS = s.minpts;
   rs.INITSZ = s.initsz;
   rs.INCR = s.incr;
+  rs.SIZES = schedule(s);
   rs.NBOOT = s.nboot;
   rs.MAXIT = s.maxit;
   rs.CRIT = s.crit;
