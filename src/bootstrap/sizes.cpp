@@ -15,9 +15,11 @@ std::vector<int> stepSizes(int first, int incr, int last) {
   return v;
 }
 
-// Evenly on a log scale from a to b, rounded. The exponentials are rounded before the
-// nearest whole number is taken, so that a size is the same on every machine unless an
-// exponential lands within a few ulps of a half, which the sizes of real runs do not.
+// Evenly on a log scale from a to b, rounded to the nearest whole number. log and exp come
+// from the machine's mathematics library, whose last bits may differ from another's; a
+// value within 1e-9 of a half (far beyond any library's error at these magnitudes, far
+// below the spacing of distinct sizes) is rounded up whatever its last bits say, so that the
+// sizes are the same on every machine.
 std::vector<int> logSizes(int a, int b, int m) {
   std::vector<int> v;
   if (a > b) return v;
@@ -31,7 +33,8 @@ std::vector<int> logSizes(int a, int b, int m) {
   for (int i = 0; i < m; ++i) {
     const double t = static_cast<double>(i) / static_cast<double>(m - 1);
     const double x = i == m - 1 ? static_cast<double>(b) : std::exp(la + (lb - la) * t);
-    int s = static_cast<int>(std::lround(x));
+    const double whole = std::floor(x);
+    int s = static_cast<int>(whole) + (x - whole >= 0.5 - 1e-9 ? 1 : 0);
     // Distinct and within reach: above the size before, and leaving room for the rest.
     if (!v.empty()) s = std::max(s, v.back() + 1);
     s = std::min(s, b - (m - 1 - i));
