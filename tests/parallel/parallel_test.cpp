@@ -120,6 +120,12 @@ const SetCase kSets[] = {
     // distinct points, so they stay one at a time; larger ones split.
     {"repeats", 60, 97, 8, 4, SetCase::Repeats},
     {"progress", 24, 300, 20, 1, SetCase::Utm},
+    // Sets above URANDPTS, drawn by the wide generator: the seeds after the first set start
+    // the second. On the grid size 3 fails now and then, and the stream goes back to its
+    // state after the draw before; with repeats the small sizes go one at a time.
+    {"wide", 620, 23, 3, 101, SetCase::Utm},
+    {"wide-grid", 511, 40, 3, 250, SetCase::Grid},
+    {"wide-repeats", 600, 20, 40, 130, SetCase::Repeats},
 };
 
 TEST(ParallelBootstrap, SameFilesAndConsoleForEveryThreadCount) {
@@ -140,7 +146,7 @@ TEST(ParallelBootstrap, SameFilesAndConsoleForEveryThreadCount) {
 }
 
 TEST(ParallelBootstrap, ProgressLinesInSampleOrder) {
-  const Outcome o = run(kSets[4], 6);
+  const Outcome o = run(kSets[4], 6);  // "progress"
   std::size_t at = 0;
   for (int size = 20; size <= 23; ++size) {
     at = o.console.find("DRAWING A SAMPLE SIZE OF  " + std::to_string(size), at);

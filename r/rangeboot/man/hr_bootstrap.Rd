@@ -16,7 +16,7 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
 \arguments{
   \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
     the locations, in a projected system; the areas are in the square of their unit. They
-    are held in double precision, as the program reads them. From 3 to 8898 locations.}
+    are held in double precision, as the program reads them. From 3 to 100000 locations.}
   \item{nboot}{bootstrap samples per sample size, 1 to 2000.}
   \item{initsz}{the first sample size, 3 to 999.}
   \item{incr}{the step between sample sizes, 1 to 999.}

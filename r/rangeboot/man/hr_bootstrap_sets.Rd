@@ -26,7 +26,7 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10, ...)
 \details{
   A set is a run of consecutive rows of one \code{id} and, with \code{periods}, of one
   period (the period of a location is that of its month). An animal that comes back later
-  in the data starts a new set. A set holds at most 8898 locations.
+  in the data starts a new set. A set holds at most 100000 locations.
 
   Identifiers that are whole numbers are the sets' \code{id}, as the program's location
   files number their animals; other identifiers are numbered in order of appearance for
