@@ -23,7 +23,7 @@ using rbtest::BootSession;
 struct SetCase {
   const char* name;
   int NPTS, NBOOT, INITSZ, INCR;
-  enum Kind { Utm, Grid, Repeats } kind;
+  enum Kind { Utm, Grid, Repeats, HalfLine } kind;
 };
 
 rb::LOCSET makeLocations(const SetCase& c, unsigned seed, int ID) {
@@ -44,6 +44,10 @@ rb::LOCSET makeLocations(const SetCase& c, unsigned seed, int ID) {
       case SetCase::Grid:  // a 10 m grid: collinear, evenly spaced triples abound
         n = static_cast<float>(4500000 + 10 * (i % 7));
         e = static_cast<float>(600000 + 10 * (i / 7));
+        break;
+      case SetCase::HalfLine:  // every other one on a line 10 m apart, the rest scattered
+        n = static_cast<float>(i % 2 ? 4500000.0 + d(g) : 4500000.0);
+        e = static_cast<float>(i % 2 ? 600000.0 + d(g) : 600000.0 + 10 * (i / 2));
         break;
       case SetCase::Repeats:  // fixes repeated exactly (no nudging here)
         n = static_cast<float>(4500000 + 10 * cell(g));
@@ -121,10 +125,11 @@ const SetCase kSets[] = {
     {"repeats", 60, 97, 8, 4, SetCase::Repeats},
     {"progress", 24, 300, 20, 1, SetCase::Utm},
     // Sets above URANDPTS, drawn by the wide generator: the seeds after the first set start
-    // the second. On the grid size 3 fails now and then, and the stream goes back to its
-    // state after the draw before; with repeats the small sizes go one at a time.
+    // the second. Size 3 fails now and then on the line (three evenly spaced), and the
+    // stream goes back to its state after the draw before; with repeats the small sizes go
+    // one at a time.
     {"wide", 620, 23, 3, 101, SetCase::Utm},
-    {"wide-grid", 511, 40, 3, 250, SetCase::Grid},
+    {"wide-line", 501, 2000, 3, 300, SetCase::HalfLine},
     {"wide-repeats", 600, 20, 40, 130, SetCase::Repeats},
 };
 
