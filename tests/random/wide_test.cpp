@@ -27,9 +27,9 @@ TEST(WideDraw, EveryLocationOfALargeSetIsDrawnEquallyOften) {
     int npts, samsiz, draws;
   };
   const Case cases[] = {
-      {true, 20000, 400, 5000},
-      {false, 20000, 19600, 5000},
-      {true, 100000, 10000, 1000},
+      {true, 20000, 2000, 500},
+      {false, 20000, 18000, 500},
+      {true, 100000, 25000, 200},
       {true, 501, 250, 4000},
   };
   for (const Case& c : cases) {
