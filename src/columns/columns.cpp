@@ -179,14 +179,17 @@ std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCS
   std::copy(d0.begin(), d0.end(), s.IDATES.begin());
   s.XY[0] = coordinate(in.north[i], i, "north (y)");
   s.XY[1] = coordinate(in.east[i], i, "east (x)");
+  SetPlaces places;
+  places.add({s.XY[0], s.XY[1]});
   for (++i; i < n; ++i) {
     s.IDT = dateOf(i);
     if (!SAMSET(s.ID, in.id[i], &s.IDATES[0], s.IDT, rs.PERIOD, rs.BYDATE)) break;
     s.XYIN = {coordinate(in.north[i], i, "north (y)"), coordinate(in.east[i], i, "east (x)")};
-    NUDGE(MAXPTS, s.NPTS, s.XY.data(), s.XYIN);
+    places.nudge(s.XYIN);
     if (s.NPTS == MAXPTS)
       throw ColumnError("the set beginning at row " + std::to_string(begin + 1) +
                         " has more than " + std::to_string(MAXPTS) + " locations");
+    places.add(s.XYIN);
     const int k = s.NPTS;
     s.resize(k + 1);
     std::copy(s.IDT.begin(), s.IDT.end(), s.IDATES.begin() + 3 * k);

@@ -2,6 +2,7 @@
 #include "input/rdlocs.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -178,6 +179,8 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
   std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin());
   set.XY[0] = set.XYIN[0];
   set.XY[1] = set.XYIN[1];
+  SetPlaces places;
+  places.add(set.XYIN);
 
   for (;;) {
     if (!readAhead(con, LUIN, fmt, BYDATE, buf, set)) {
@@ -186,8 +189,9 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
       break;
     }
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
-    NUDGE(cap, set.NPTS, set.XY.data(), set.XYIN);
+    places.nudge(set.XYIN);
     if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
+    places.add(set.XYIN);
     const int k = set.NPTS;
     set.resize(k + 1);  // the vectors grow geometrically: amortised constant time
     std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);
@@ -211,6 +215,24 @@ bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& 
   return PERIOD[IDT[0] - 1] == PERIOD[firstDate[0] - 1];
 }
 
+namespace {
+
+// One step of the search for a free place: east by 0.01, or to the next double where that
+// changes nothing; west, one double at a time, once east has reached infinity.
+void stepEast(double& east, bool& up) {
+  const double e = east;
+  double moved = e;
+  if (up) {
+    moved = e + 0.01;
+    if (moved == e) moved = std::nextafter(e, std::numeric_limits<double>::infinity());
+    if (std::isinf(moved)) up = false;
+  }
+  if (!up) moved = std::nextafter(e, -std::numeric_limits<double>::infinity());
+  east = moved;
+}
+
+}  // namespace
+
 void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN) {
   (void)maxpts;  // XY is laid out with 2 values per location whatever its capacity
   // Each step moves east strictly in one direction, and the set's locations are distinct,
@@ -223,20 +245,40 @@ void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN) 
   while (k < NPTS) {
     // Exact comparison intended: duplicates are fixes stored with identical values.
     if (XY[2 * k] == XYIN[0] && XY[2 * k + 1] == XYIN[1]) {
-      const double e = XYIN[1];
-      double moved = e;
-      if (up) {
-        moved = e + 0.01;
-        if (moved == e) moved = std::nextafter(e, std::numeric_limits<double>::infinity());
-        if (std::isinf(moved)) up = false;
-      }
-      if (!up) moved = std::nextafter(e, -std::numeric_limits<double>::infinity());
-      XYIN[1] = moved;
+      stepEast(XYIN[1], up);
       k = 0;
       continue;
     }
     ++k;
   }
+}
+
+bool SetPlaces::keyOf(const std::array<double, 2>& XY, Key& k) {
+  if (std::isnan(XY[0]) || std::isnan(XY[1])) return false;
+  // Adding +0 turns -0 into +0 and changes no other value: the keys are equal exactly
+  // where the values compare equal.
+  k = Key{std::bit_cast<std::uint64_t>(XY[0] + 0.0), std::bit_cast<std::uint64_t>(XY[1] + 0.0)};
+  return true;
+}
+
+std::size_t SetPlaces::KeyHash::operator()(const Key& k) const {
+  std::uint64_t h = k.north * 0x9E3779B97F4A7C15u ^ (k.east + 0x632BE59BD9B4E019u);
+  h ^= h >> 29;
+  h *= 0xBF58476D1CE4E5B9u;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+void SetPlaces::nudge(std::array<double, 2>& XYIN) const {
+  // NUDGE starts its scan again after every step and stops at a place no location holds:
+  // the same steps as moving while the place is held.
+  bool up = true;
+  Key k{};
+  while (keyOf(XYIN, k) && seen_.contains(k)) stepEast(XYIN[1], up);
+}
+
+void SetPlaces::add(const std::array<double, 2>& XY) {
+  Key k{};
+  if (keyOf(XY, k)) seen_.insert(k);
 }
 
 std::string PERTXT(const int* first, const int* last) {

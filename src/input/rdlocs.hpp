@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "run/types.hpp"
 
@@ -22,6 +24,28 @@ bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& 
 // Moves the read-ahead location east (by 0.01, or to the next double where that changes
 // nothing) until it differs from every location of the set.
 void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN);
+
+// The locations of a set as it is formed, so that NUDGE's test takes constant time: a set
+// of 100 000 fixes scanned once for each new one would take 5E9 comparisons.
+class SetPlaces {
+ public:
+  // NUDGE of XYIN against the locations added so far: the same steps, the same result.
+  void nudge(std::array<double, 2>& XYIN) const;
+  void add(const std::array<double, 2>& XY);
+
+ private:
+  struct Key {
+    std::uint64_t north, east;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const;
+  };
+  // A key per pair of values that compare equal (+0 and -0 one key); none for a NaN,
+  // which equals nothing.
+  static bool keyOf(const std::array<double, 2>& XY, Key& k);
+  std::unordered_set<Key, KeyHash> seen_;
+};
 // " 3/ 5/89 -  4/12/89" from the first and last date (month, day, year each).
 std::string PERTXT(const int* first, const int* last);
 

@@ -1,5 +1,9 @@
 #include "input/warnings.hpp"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "run/records.hpp"
 #include "run/types.hpp"
 
@@ -14,8 +18,16 @@ std::vector<std::string> setWarnings(const LOCSET& set, bool BYDATE) {
     undated += m < 1 || m > 12 || d < 1 || d > 31;
   }
   if (undated > 0) {
-    r.push_back("0WARNING: " + std::to_string(undated) + " OF " + std::to_string(set.NPTS) +
-                " LOCATIONS HAVE NO CALENDAR DATE (MONTH 1-12, DAY 1-31);");
+    std::string head = "0WARNING: " + std::to_string(undated) + " OF " + std::to_string(set.NPTS) +
+                       " LOCATIONS HAVE NO CALENDAR DATE";
+    const std::string_view why = " (MONTH 1-12, DAY 1-31);";
+    // Two six-digit counts (a set of 100 000) would take the record past 80 columns.
+    if (head.size() + why.size() <= 80) {
+      r.push_back(head.append(why));
+    } else {
+      r.push_back(std::move(head));
+      r.push_back(std::string(why));
+    }
     // Without the estimate by date the dates only label the set; with it, every month was
     // checked when read, so only days can be wrong.
     r.push_back(BYDATE

@@ -18,7 +18,8 @@
 
 namespace rb {
 
-static_assert(MAXPTS <= 65536, "ranks are held in 16 bits");
+// Only sets drawn by URAND (up to URANDPTS locations) take their candidates from a chain.
+static_assert(URANDPTS <= 65536, "ranks are held in 16 bits");
 
 // Words of packed inclusion flags per sample of n locations (one at least).
 inline constexpr int flagWords(int n) {

@@ -13,17 +13,16 @@ namespace rb {
 
 // Locations per set, and so sample sizes per set. The arrays that hold a set are sized to
 // the largest set a run meets, not to this.
-//
-// The bound is the run's random numbers: a draw picks location floor(u n) of n by a
-// deviate u of URAND, which takes only about 220 750 distinct values over its whole cycle
-// (its mantissa comes from a 15-bit seed). For every n up to 8898 each location is the pick
-// of some deviate; at 8899 the first location no deviate reaches appears (whatever the
-// seeds), at 20 000 one in 15 is never drawn, at 100 000 half are. A subsample that can
-// never hold some locations gives biased areas with no sign of it, so larger sets are
-// refused as too large, like any set beyond the capacity. Below the bound the shares of
-// the draws still differ from location to location: within 5% of the mean at 500, from
-// 0.79 to 1.22 of it at 2000 and from 0.27 to 1.63 at 8898 (over the generator's cycle).
-inline constexpr int MAXPTS = 8898;
+inline constexpr int MAXPTS = 100000;
+// Sets of up to URANDPTS locations are drawn with the run's own generator, URAND, as they
+// always were: every stored result of such a set depends on its draws. Larger sets are
+// drawn with a generator of 64-bit resolution (random/wide.hpp): a draw picks location
+// floor(u n) of n by a deviate u of URAND, which takes only about 220 750 distinct values
+// over its cycle (its mantissa comes from a 15-bit seed), so that above 8898 locations
+// some are never drawn (at 100 000 half of them), and below that the shares of the draws
+// differ from location to location: within 5% of the mean at 500, from 0.79 to 1.22 of it
+// at 2000 and from 0.27 to 1.63 at 8898.
+inline constexpr int URANDPTS = 500;
 inline constexpr int MAXBOOT = 2000;  // bootstrap areas held per sample size
 // The most the minimum number of locations may be: what its three columns in the menu, the
 // settings page and the saved defaults hold, and the bound the dialogue has always shown.

@@ -110,21 +110,21 @@ TEST_F(BadInput, EachFaultIsNamedByLineFieldAndText) {
 
 TEST_F(BadInput, TooManyFixesNameTheAnimalTheLineAndTheRemedy) {
   std::vector<std::string> v;
-  // One location more than a set holds (rb::MAXPTS, 8898): refused while the set is read,
+  // One location more than a set holds (rb::MAXPTS, 100 000): refused while the set is read,
   // before anything is drawn.
-  for (int k = 0; k < 8899; ++k) {
+  for (long long k = 0; k < 100001; ++k) {
     char b[64];
-    std::snprintf(b, sizeof b, " 7  1  1 26 %7d %6d", 4512000 + (k * 7919) % 1500,
-                  512000 + (k * 104729) % 1700);
+    std::snprintf(b, sizeof b, " 7  1  1 26 %7d %6d", static_cast<int>(4512000 + (k * 7919) % 1500),
+                  static_cast<int>(512000 + (k * 104729) % 1700));
     v.push_back(b);
   }
   s.write("locations.dat", joinLines(v));
   RunResult r = s.run(kAnswers);
   expectAbnormal(r);
   EXPECT_TRUE(hasLines(
-      r.console, {"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:       8898",
+      r.console, {"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:     100000",
                   "ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;",
-                  "THE FIRST TOO MANY IS LINE 8899 OF THE INPUT FILE:", v[8898],
+                  "THE FIRST TOO MANY IS LINE 100001 OF THE INPUT FILE:", v[100000],
                   "REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4)."}))
       << r.console;
 }

@@ -126,23 +126,24 @@ TEST(ParseSizes, LogAndListsAndWhatIsRefused) {
     const char* why;
   };
   const std::vector<Bad> bad = {
-      {"log:1", "log:1 needs a whole number of sizes from 2 to 8898"},
-      {"log:", "log: needs a whole number of sizes from 2 to 8898"},
-      {"log:x", "log:x needs a whole number of sizes from 2 to 8898"},
-      {"log:8899", "log:8899 needs a whole number of sizes from 2 to 8898"},
-      {"", "\"\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
+      {"log:1", "log:1 needs a whole number of sizes from 2 to 100000"},
+      {"log:", "log: needs a whole number of sizes from 2 to 100000"},
+      {"log:x", "log:x needs a whole number of sizes from 2 to 100000"},
+      {"log:100001", "log:100001 needs a whole number of sizes from 2 to 100000"},
+      {"", "\"\" is not a sample size from 3 to 100000 (give log:M or sizes separated by commas)"},
       {"3,,5",
-       "\"\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
+       "\"\" is not a sample size from 3 to 100000 (give log:M or sizes separated by commas)"},
       {"3,5,",
-       "\"\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
+       "\"\" is not a sample size from 3 to 100000 (give log:M or sizes separated by commas)"},
       {"2,5",
-       "\"2\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
+       "\"2\" is not a sample size from 3 to 100000 (give log:M or sizes separated by commas)"},
       {"3, 5",
-       "\" 5\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
-      {"8899",
-       "\"8899\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
+       "\" 5\" is not a sample size from 3 to 100000 (give log:M or sizes separated by commas)"},
+      {"100001",
+       "\"100001\" is not a sample size from 3 to 100000 (give log:M or sizes separated by "
+       "commas)"},
       {"lin:4",
-       "\"lin:4\" is not a sample size from 3 to 8898 (give log:M or sizes separated by commas)"},
+       "\"lin:4\" is not a sample size from 3 to 100000 (give log:M or sizes separated by commas)"},
   };
   for (const Bad& b : bad) {
     why.clear();

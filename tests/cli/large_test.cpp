@@ -79,11 +79,12 @@ std::string countField(long long v) {
 }
 
 // An area in F10.2: the value to its printed precision where it fits, otherwise ten
-// asterisks, never other digits.
+// asterisks, never other digits. A negative value (the low end of an interval) has one
+// column fewer for its digits.
 void expectArea(const std::string& field, const std::string& value, const std::string& where) {
   ASSERT_EQ(field.size(), 10u) << where;
   const double v = std::strtod(value.c_str(), nullptr);
-  if (std::fabs(v) >= 9999999.995) {
+  if (v >= 9999999.995 || v <= -999999.995) {
     EXPECT_EQ(field, std::string(10, '*')) << where << ": " << value;
     return;
   }
@@ -161,29 +162,30 @@ TEST_F(Large, TwoThousandFixesAtLogSpacedSizes) {
 
 TEST_F(Large, ASetAtTheCapacityIsEstimatedAndOneMoreIsRefused) {
   s.write("few.def", defaultsWith(s, 4));
-  s.write("full.dat", fixes(8898, 2));
-  const CmdResult full = runArgs(
-      s, std::string("--settings few.def --sizes 3,4449,8897 --quiet ") + kFiles + " full.dat");
+  s.write("full.dat", fixes(100000, 2));
+  const CmdResult full =
+      runArgs(s, std::string("--settings few.def --sizes 3,10 --quiet ") + kFiles + " full.dat");
   ASSERT_EQ(full.status, 0) << full.err;
   const auto entries = table(s.read("entries.csv"));
-  ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries.back().at("sample_size"), "8898");
-  for (const auto& e : entries) EXPECT_EQ(e.at("fixes"), "8898");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].at("sample_size"), "10");
+  EXPECT_EQ(entries.back().at("sample_size"), "100000");
+  for (const auto& e : entries) EXPECT_EQ(e.at("fixes"), "100000");
 
   // New files: a replaced report would keep the earlier run's content, since this run never
   // reaches a set to write.
   for (const char* f : {"output.txt", "report.txt", "entries.csv", "fits.csv"})
     std::filesystem::remove(s / f);
-  s.write("over.dat", fixes(8899, 2));
+  s.write("over.dat", fixes(100001, 2));
   const CmdResult over =
       runArgs(s, std::string("--settings few.def --sizes 3,10 --quiet ") + kFiles + " over.dat");
   EXPECT_EQ(over.status, 1);
   const auto err = lines(over.err);
   const std::string last = lines(s.read("over.dat")).back();
   for (const std::string& want :
-       {std::string("EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:       8898"),
+       {std::string("EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:     100000"),
         std::string("ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;"),
-        std::string("THE FIRST TOO MANY IS LINE 8899 OF THE INPUT FILE:"), last}) {
+        std::string("THE FIRST TOO MANY IS LINE 100001 OF THE INPUT FILE:"), last}) {
     EXPECT_NE(std::find(err.begin(), err.end(), want), err.end()) << want << "\n" << over.err;
     EXPECT_NE(s.read("report.txt").find(want), std::string::npos) << want;
   }

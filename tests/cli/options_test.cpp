@@ -155,9 +155,9 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
       {"--output o.txt --report r.txt --names missing.csv locations.dat", "",
        "rangeboot: missing.csv: cannot be read: No such file or directory"},
       {"--sizes log:1 --output o.txt --report r.txt locations.dat", "",
-       "rangeboot: --sizes: log:1 needs a whole number of sizes from 2 to 8898"},
+       "rangeboot: --sizes: log:1 needs a whole number of sizes from 2 to 100000"},
       {"--sizes 3,x,9 --output o.txt --report r.txt locations.dat", "",
-       "rangeboot: --sizes: \"x\" is not a sample size from 3 to 8898 (give log:M or sizes "
+       "rangeboot: --sizes: \"x\" is not a sample size from 3 to 100000 (give log:M or sizes "
        "separated by commas)"},
       {"--output o.txt --report r.txt locations.dat --sizes", "",
        "rangeboot: --sizes needs log:M or a list of sample sizes"},

@@ -4,11 +4,13 @@
 #include <stdio.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,10 +205,10 @@ TEST(Rdlocs, TheLocationPastTheCapacityEndsTheRunNamingTheAnimalAndTheLine) {
   // (a blank line counts as a line of the file)
   Reader r(manyRecords(100, 7) + "\n" + manyRecords(MAXPTS - 99, 7));
   EXPECT_EQ(r.fatal(),
-            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:       8898\n"
+            "EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:     100000\n"
             "ANIMAL ID 7 HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;\n"
-            "THE FIRST TOO MANY IS LINE 8900 OF THE INPUT FILE:\n"
-            "           7   1  1 89     8798        2000\n"
+            "THE FIRST TOO MANY IS LINE 100002 OF THE INPUT FILE:\n"
+            "           7   1  1 89     99900       2000\n"
             "REDUCE THE SET WITH rangeprep --thin, OR SPLIT IT BY DATE (MENU ITEM 4).\n" +
                 kAbnormalEnd.substr(1));
 }
@@ -270,6 +272,39 @@ TEST(Nudge, EndsWithADistinctLocationEverywhereInTheDoubleRange) {
   std::array<double, 2> in{2.0, 5.0};
   NUDGE(MAXPTS, 1, xy.data(), in);
   EXPECT_EQ(in[1], 5.0);
+}
+
+// The reader's constant-time test gives NUDGE's results: sets full of repeats, chains of
+// places one nudge apart, +0 and -0, NaN, the top of the double range.
+TEST(Nudge, TheSetsPlacesGiveNudgesResults) {
+  const double big = std::numeric_limits<double>::max(), nan = std::nan("");
+  const std::vector<std::array<double, 2>> tricky = {
+      {1.0, 0.0}, {1.0, -0.0}, {-0.0, 0.0}, {0.0, 0.0},  {1.0, 0.01}, {1.0, 0.0},
+      {nan, 1.0}, {nan, 1.0},  {2.0, nan},  {2.0, nan},  {3.0, big},  {3.0, big},
+      {3.0, big}, {4.0, 1e15}, {4.0, 1e15}, {1.0, -0.0}, {5.0, 2.0},  {5.0, 2.01},
+      {5.0, 2.0}, {5.0, 2.0},  {5.0, 2.02}, {5.0, 2.0},  {1.0, 0.01}, {-0.0, -0.0}};
+  std::mt19937 g(31);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::array<double, 2>> fixes = tricky;
+    if (round > 0) {
+      // Many repeats of a few places on a grid a nudge apart.
+      std::uniform_int_distribution<int> cell(0, 4);
+      fixes.clear();
+      for (int k = 0; k < 400; ++k) fixes.push_back({1.0 * cell(g), 0.01 * cell(g) * round});
+    }
+    std::vector<double> xy;
+    SetPlaces places;
+    for (std::size_t k = 0; k < fixes.size(); ++k) {
+      std::array<double, 2> a = fixes[k], b = fixes[k];
+      NUDGE(MAXPTS, static_cast<int>(k), xy.data(), a);
+      places.nudge(b);
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[1]), std::bit_cast<std::uint64_t>(b[1]))
+          << round << " fix " << k << ": " << a[1] << " " << b[1];
+      places.add(b);
+      xy.push_back(b[0]);
+      xy.push_back(b[1]);
+    }
+  }
 }
 
 TEST(Samset, IdThenPeriodOfTheFirstLocation) {

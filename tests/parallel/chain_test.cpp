@@ -49,15 +49,15 @@ TEST(IndexChain, SeedsJumpAheadAsUrandSteps) {
 }
 
 // Candidate for candidate the location URAND picks, from seeds of every kind (the top bit
-// set, zero, the ends of the range), for sets of one, a few and the most locations, over
-// blocks made from the seeds as given and from seeds jumped ahead.
+// set, zero, the ends of the range), for sets of one, a few and the most locations a chain serves,
+// over blocks made from the seeds as given and from seeds jumped ahead.
 TEST(IndexChain, CandidatesAreUrandsPicksThroughManyBlocks) {
   std::mt19937 g(1618);
   const std::int16_t fixed[] = {0, 1, -1, 32767, -32768, 2, -2, 12345, -12345};
   for (int round = 0; round < 48; ++round) {
     const auto a1 = static_cast<std::int16_t>(round < 9 ? fixed[round] : static_cast<int>(g()));
     const auto a2 = static_cast<std::int16_t>(round < 9 ? fixed[8 - round] : static_cast<int>(g()));
-    for (const int n : {1, 7, 500, rb::MAXPTS}) {
+    for (const int n : {1, 7, 499, rb::URANDPTS}) {
       auto chain = std::make_unique<rb::IndexChain>();
       chain->open(a1, a2, n, nullptr);
       rb::ChainCursor cur{chain.get()};
@@ -127,10 +127,10 @@ TEST(IndexChain, SamplesAndSeedsAsTheDrawingLoop) {
   std::mt19937 g(2718);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
-    // Small sets, and a few near the capacity.
+    // Small sets, and a few at the largest a chain serves (the larger are not drawn by URAND).
     const int npts = round < 10    ? 1 + round
                      : round < 296 ? 1 + static_cast<int>(g() % 500)
-                                   : rb::MAXPTS - static_cast<int>(g() % 1000);
+                                   : rb::URANDPTS - static_cast<int>(g() % 4);
     Pair p(static_cast<std::int16_t>(g()), static_cast<std::int16_t>(g()), npts,
            round % 2 ? &g : nullptr);
     // A stretch of sample sizes as the bootstrap draws them, then sizes at random; both

@@ -23,7 +23,7 @@ using rbtest::BootSession;
 struct SetCase {
   const char* name;
   int NPTS, NBOOT, INITSZ, INCR;
-  enum Kind { Utm, Grid, Repeats } kind;
+  enum Kind { Utm, Grid, Repeats, HalfLine } kind;
 };
 
 rb::LOCSET makeLocations(const SetCase& c, unsigned seed, int ID) {
@@ -44,6 +44,10 @@ rb::LOCSET makeLocations(const SetCase& c, unsigned seed, int ID) {
       case SetCase::Grid:  // a 10 m grid: collinear, evenly spaced triples abound
         n = static_cast<float>(4500000 + 10 * (i % 7));
         e = static_cast<float>(600000 + 10 * (i / 7));
+        break;
+      case SetCase::HalfLine:  // every other one on a line 10 m apart, the rest scattered
+        n = static_cast<float>(i % 2 ? 4500000.0 + d(g) : 4500000.0);
+        e = static_cast<float>(i % 2 ? 600000.0 + d(g) : 600000.0 + 10 * (i / 2));
         break;
       case SetCase::Repeats:  // fixes repeated exactly (no nudging here)
         n = static_cast<float>(4500000 + 10 * cell(g));
@@ -120,6 +124,13 @@ const SetCase kSets[] = {
     // distinct points, so they stay one at a time; larger ones split.
     {"repeats", 60, 97, 8, 4, SetCase::Repeats},
     {"progress", 24, 300, 20, 1, SetCase::Utm},
+    // Sets above URANDPTS, drawn by the wide generator: the seeds after the first set start
+    // the second. Size 3 fails now and then on the line (three evenly spaced), and the
+    // stream goes back to its state after the draw before; with repeats the small sizes go
+    // one at a time.
+    {"wide", 620, 23, 3, 101, SetCase::Utm},
+    {"wide-line", 501, 2000, 3, 300, SetCase::HalfLine},
+    {"wide-repeats", 600, 20, 40, 130, SetCase::Repeats},
 };
 
 TEST(ParallelBootstrap, SameFilesAndConsoleForEveryThreadCount) {
@@ -140,7 +151,7 @@ TEST(ParallelBootstrap, SameFilesAndConsoleForEveryThreadCount) {
 }
 
 TEST(ParallelBootstrap, ProgressLinesInSampleOrder) {
-  const Outcome o = run(kSets[4], 6);
+  const Outcome o = run(kSets[4], 6);  // "progress"
   std::size_t at = 0;
   for (int size = 20; size <= 23; ++size) {
     at = o.console.find("DRAWING A SAMPLE SIZE OF  " + std::to_string(size), at);

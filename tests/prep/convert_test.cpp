@@ -364,7 +364,7 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
   }
 }
 
-// A fix past the program's capacity (8898) would end its run; the command says so
+// A fix past the program's capacity (rb::MAXPTS) would end its run; the command says so
 // beforehand.
 TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   Scratch s("warn");

@@ -17,7 +17,7 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
 \arguments{
   \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
     the locations, in a projected system; the areas are in the square of their unit. They
-    are held in double precision, as the program reads them. From 3 to 8898 locations.}
+    are held in double precision, as the program reads them. From 3 to 100000 locations.}
   \item{nboot}{bootstrap samples per sample size, 1 to 2000.}
   \item{initsz}{the first sample size, 3 to 999.}
   \item{incr}{the step between sample sizes, 1 to 999.}
@@ -35,10 +35,10 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
     column and put on the plot's axis.}
   \item{sizes}{the sample sizes drawn, as the command line's \option{--sizes} gives them:
     \code{NULL} for every \code{incr}-th size from \code{initsz} up to the number of
-    locations less one; \code{"log:M"} for \eqn{M} sizes (2 to 8898) spaced evenly on a log
+    locations less one; \code{"log:M"} for \eqn{M} sizes (2 to 100000) spaced evenly on a log
     scale from \code{initsz} to the number of locations less one, rounded and made
     distinct (every size from \code{initsz} where there is no room for so many); or a
-    vector of sample sizes from 3 to 8898, in any order, of which those from 3 to the
+    vector of sample sizes from 3 to 100000, in any order, of which those from 3 to the
     number of locations less one are drawn (a warning says how many were left out).
     \code{incr} is not used with \code{sizes}, nor \code{initsz} with a vector. Sets of
     thousands of locations are best drawn at fewer sizes: at every size the work grows

@@ -18,7 +18,7 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
     optional unless \code{periods} is given.}
   \item{periods}{\code{NULL}, or 12 whole numbers from 1 to 12: the period of each month
     from January, to estimate by date.}
-  \item{minpts}{the fewest locations a set needs to be estimated, 3 to 8898; smaller sets
+  \item{minpts}{the fewest locations a set needs to be estimated, 3 to 100000; smaller sets
     are skipped with a message.}
   \item{sizes}{the sample sizes drawn in every set, as in \code{\link{hr_bootstrap}}:
     \code{NULL} for every \code{incr}-th size from \code{initsz}, \code{"log:M"} for
@@ -32,7 +32,7 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
 \details{
   A set is a run of consecutive rows of one \code{id} and, with \code{periods}, of one
   period (the period of a location is that of its month). An animal that comes back later
-  in the data starts a new set. A set holds at most 8898 locations.
+  in the data starts a new set. A set holds at most 100000 locations.
 
   Identifiers that are whole numbers are the sets' \code{id}, as the program's location
   files number their animals; other identifiers are numbered in order of appearance for

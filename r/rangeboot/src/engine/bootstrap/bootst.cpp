@@ -18,6 +18,7 @@
 #include "parallel/pool.hpp"
 #include "parallel/threads.hpp"
 #include "random/drawfast.hpp"
+#include "random/wide.hpp"
 #include "run/records.hpp"
 #include "run/sink.hpp"
 #include "run/term.hpp"
@@ -104,6 +105,12 @@ struct Boot {
   bool chained = false;
   ChainCursor cursor{};
   std::array<long long, BANKS * MAXBOOT> ends{};
+  // A set above URANDPTS locations drawn by the real draw routines takes its draws from
+  // the wide generator (random/wide.hpp), seeded from the run's seeds at the set's start;
+  // gens holds it after each draw of the pool's stretch, per bank.
+  bool wide = false;
+  WideGen gen{};
+  std::vector<WideGen> gens{};
 
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
   MatView work() const { return MatView{w.WORK.data(), static_cast<int>(w.WORK.size() / NCWORK)}; }
@@ -115,7 +122,9 @@ struct Boot {
   // Drawing is sequential by nature: every draw continues the one random sequence of the
   // run. It only sets the inclusion flags.
   void draw(RecordSink& con, int SAMSIZ, bool include, std::span<bool> flags) {
-    if (include ? hooks.drawin == &DRAWIN : hooks.drawex == &DRAWEX)
+    if (wide)
+      drawWide(gen, set.NPTS, SAMSIZ, flags, include);
+    else if (include ? hooks.drawin == &DRAWIN : hooks.drawex == &DRAWEX)
       drawSample(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags, include);
     else if (include)
       hooks.drawin(con, rs.SEED1, rs.SEED2, set.NPTS, SAMSIZ, flags);
@@ -236,12 +245,16 @@ struct Boot {
     std::exception_ptr failed;
   };
 
-  // The seeds after draw slot (bank + j) of the pool's stretch.
-  std::pair<std::int16_t, std::int16_t> seedsAfter(std::size_t slot) const {
-    if (!chained) return seeds[slot];
-    std::pair<std::int16_t, std::int16_t> p;
-    w.pool->chain().seedsAfter(ends[slot], p.first, p.second);
-    return p;
+  // The random sequence back to where draw slot (bank + j) of the pool's stretch left it.
+  void restoreAfter(std::size_t slot) {
+    if (wide) {
+      gen = gens[slot];
+    } else if (chained) {
+      w.pool->chain().seedsAfter(ends[slot], rs.SEED1, rs.SEED2);
+    } else {
+      rs.SEED1 = seeds[slot].first;
+      rs.SEED2 = seeds[slot].second;
+    }
   }
 
   // All samples of step s of the pool's stretch, onto its private console. A draw that
@@ -266,6 +279,13 @@ struct Boot {
           pool.publish(s, ++d.drawn);
         }
         pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
+      } else if (wide) {
+        // Into the packed flags directly: a large set's flags are many words.
+        while (d.drawn < rs.NBOOT) {
+          drawWideBits(gen, set.NPTS, SAMSIZ, include, plan.rank.data(), pool.bits(s, d.drawn));
+          gens[bank + static_cast<std::size_t>(d.drawn)] = gen;
+          pool.publish(s, ++d.drawn);
+        }
       } else {
         while (d.drawn < rs.NBOOT) {
           draw(pool.drawConsole(), SAMSIZ, include, flags());
@@ -290,7 +310,8 @@ struct Boot {
   long long streamSteps(long long first, long long steps, int& k) {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
-    chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
+    chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX && !wide;
+    if (wide) gens.resize(static_cast<std::size_t>(BANKS) * MAXBOOT);
     pool.open(plan, poly, rs.NBOOT,
               std::span<const int>(sizes).subspan(static_cast<std::size_t>(first)), chained,
               rs.SEED1, rs.SEED2);
@@ -324,9 +345,7 @@ struct Boot {
           // those after this draw, and the step goes on from its flags.
           pool.close();
           pool.drawConsole().clear();
-          const auto after = seedsAfter(bank + static_cast<std::size_t>(j));
-          rs.SEED1 = after.first;
-          rs.SEED2 = after.second;
+          restoreAfter(bank + static_cast<std::size_t>(j));
           pool.load(st, j, w.flags.data(), set.NPTS);
           sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, j + 1, sum, sumsq, true);
           statistics(SAMSIZ, k, sum, sumsq);
@@ -351,9 +370,7 @@ struct Boot {
         rcv.checkpoint();
       } catch (...) {
         // The later steps' draws never happened.
-        const auto after = seedsAfter(bank + static_cast<std::size_t>(rs.NBOOT - 1));
-        rs.SEED1 = after.first;
-        rs.SEED2 = after.second;
+        restoreAfter(bank + static_cast<std::size_t>(rs.NBOOT - 1));
         throw;
       }
       if (st + 1 < nsteps) announce(sizeOf(first + st + 1));
@@ -417,6 +434,16 @@ struct Boot {
     w.fit(NPTS, static_cast<int>(steps));
 
     makePlan();
+    // The seeds go on from the wide generator as the set leaves it, however the set ends
+    // (a set that fails ends there, and the next one draws on).
+    wide = NPTS > URANDPTS && hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
+    if (wide) gen = wideSeed(rs.SEED1, rs.SEED2);
+    struct SeedsOnward {
+      Boot& b;
+      ~SeedsOnward() {
+        if (b.wide) wideSeedsAfter(b.gen, b.rs.SEED1, b.rs.SEED2);
+      }
+    } onward{*this};
     const int threads = w.threads > 0 ? w.threads : defaultThreads();
     if (dups >= 0 && (!w.pool || w.pool->threads() != threads))
       w.pool = std::make_shared<BootPool>(threads);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -128,13 +129,12 @@ void fourArcs(const double* x, const double* y, double* h, int ncand, Extremes e
 }  // namespace
 
 void hullArcs(const double* x, const double* y, double* h, int ncand, Extremes e) {
-  // An arc holds at most ncand + 1 rows. Sets larger than this system's come only from
-  // callers with a larger capacity; their arcs walk the rows.
-  std::array<int, MAXPTS + 1> chain;
-  if (ncand + 1 <= static_cast<int>(chain.size()))
-    fourArcs<true>(x, y, h, ncand, e, chain.data());
-  else
-    fourArcs<false>(x, y, h, ncand, e, nullptr);
+  // An arc holds at most ncand + 1 rows. The links are held per thread and grow to the
+  // largest polygon it meets, rather than a capacity's worth on every thread's stack.
+  thread_local std::vector<int> chain;
+  const auto rows = static_cast<std::size_t>(ncand) + 1;
+  if (chain.size() < rows) chain.resize(rows);
+  fourArcs<true>(x, y, h, ncand, e, chain.data());
 }
 
 void angles(MatView WORK, int nuniq) {
