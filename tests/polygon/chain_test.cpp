@@ -213,7 +213,7 @@ void checkSet(std::vector<Pt> p, bool wantExact, Tally& tally) {
     ++tally.exact;
   }
   ++tally.sets;
-  tally.large += n > rb::MAXPTS;
+  tally.large += n > rb::URANDPTS;  // beyond the sets the design drew
 }
 
 // ---- The kinds of sets ------------------------------------------------------------------
