@@ -42,10 +42,10 @@ inline double cosinePair(const double* x, const double* y, int k, int k2, int e,
 // hull edge gives T == S and is kept as a vertex, which leaves the area unchanged.
 //
 // The rows between the anchor and the end that are not marked are the arc built so far.
-// Chained, they are also kept in order on chain (anchor first, the end last), so that a
-// retreat goes straight from one to the next instead of walking the rows and passing
-// over the marked ones: the same rows in the same order, with the same tests.
-template <bool Upper, bool Fwd, bool Chained>
+// They are also kept in order on chain (anchor first, the end last), so that a retreat
+// goes straight from one to the next instead of walking the rows and passing over the
+// marked ones: the same rows in the same order, with the same tests.
+template <bool Upper, bool Fwd>
 void arc(const double* x, const double* y, double* h, int A, int LAST, int* chain) {
   constexpr bool plus = (Upper == Fwd);
   constexpr int d = Fwd ? 1 : -1;
@@ -53,12 +53,11 @@ void arc(const double* x, const double* y, double* h, int A, int LAST, int* chai
   const int last = LAST - 1;
   auto wrongSide = [](double dy) { return Upper ? dy < 0.0 : dy > 0.0; };
   auto usable = [](double dy) { return Upper ? dy >= 0.0 : dy <= 0.0; };
-  auto within = [a](int l) { return Fwd ? l >= a : l <= a; };
   int e = a;
   double s = 0.0;
   h[a] = 0.0;
   int len = 0;  // rows on chain
-  if constexpr (Chained) chain[len++] = a;
+  chain[len++] = a;
   // The cosine of the next candidate from the same end is made beside this one's: it
   // holds if the end stays, as it does for every candidate set aside by the first test.
   bool ahead = false;  // tAhead is candidate k's cosine from e
@@ -87,18 +86,12 @@ void arc(const double* x, const double* y, double* h, int A, int LAST, int* chai
       // neighbour to the anchor, until one holds.
       auto drop = [&](int row) {
         h[row] = MARK;
-        if constexpr (Chained) --len;
+        --len;
       };
       drop(e);
       for (int l = e;;) {
-        if constexpr (Chained) {
-          if (len == 0) break;
-          l = chain[len - 1];
-        } else {
-          do l -= d;
-          while (within(l) && h[l] == MARK);
-          if (!within(l)) break;
-        }
+        if (len == 0) break;
+        l = chain[len - 1];
         s = h[l];
         dy = y[k] - y[l];
         if (!usable(dy)) {
@@ -114,16 +107,8 @@ void arc(const double* x, const double* y, double* h, int A, int LAST, int* chai
     h[k] = t;
     s = t;
     e = k;
-    if constexpr (Chained) chain[len++] = k;
+    chain[len++] = k;
   }
-}
-
-template <bool Chained>
-void fourArcs(const double* x, const double* y, double* h, int ncand, Extremes e, int* chain) {
-  arc<true, true, Chained>(x, y, h, 1, e.top, chain);
-  arc<true, false, Chained>(x, y, h, e.left, e.top, chain);
-  arc<false, true, Chained>(x, y, h, e.left, e.bottom, chain);
-  arc<false, false, Chained>(x, y, h, ncand + 1, e.bottom, chain);
 }
 
 }  // namespace
@@ -134,7 +119,10 @@ void hullArcs(const double* x, const double* y, double* h, int ncand, Extremes e
   thread_local std::vector<int> chain;
   const auto rows = static_cast<std::size_t>(ncand) + 1;
   if (chain.size() < rows) chain.resize(rows);
-  fourArcs<true>(x, y, h, ncand, e, chain.data());
+  arc<true, true>(x, y, h, 1, e.top, chain.data());
+  arc<true, false>(x, y, h, e.left, e.top, chain.data());
+  arc<false, true>(x, y, h, e.left, e.bottom, chain.data());
+  arc<false, false>(x, y, h, ncand + 1, e.bottom, chain.data());
 }
 
 void angles(MatView WORK, int nuniq) {
