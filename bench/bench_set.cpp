@@ -11,9 +11,10 @@
 // gathers each subsample in the same order as the bootstrap does (ascending north, then
 // east), and takes a plain monotone-chain hull area of it (with its own sort), summing the
 // areas per sample size. Every variant is timed in each of three rounds; the least times
-// give the ratios, the middle ones are shown beside them. The split of the candidates into
-// samples, the drawing thread's own work that no other core can share, is timed alone
-// beside them: the all-thread run cannot go below it.
+// give the ratios, the middle ones are shown beside them. The draws from the stream of
+// candidates as one thread makes them are timed alone beside them: on many cores they are
+// split ahead, speculatively, and only checked by the drawing thread, so that the
+// all-thread run can go below them.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -164,20 +165,13 @@ double timeDraws(const rb::LOCSET& set, std::ostream& sink, bool own) {
   return t;
 }
 
-// The drawing thread's own part on every core: the candidates made ahead by helper threads
-// (as the pool's threads make them), this thread only splitting them into the samples of
-// every size. It stays sequential however many cores there are.
+// The draws alone as one thread makes them from the stream of candidates: the candidates
+// made and split into the samples of every size. With more threads most of this is made
+// ahead by the others, guessed and checked.
 double timeSplit(const rb::LOCSET& set) {
   const int n = set.NPTS;
   auto chain = std::make_unique<rb::IndexChain>();
   chain->open(kSeed1, kSeed2, n, nullptr);
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> helpers;
-  for (int t = 0; t < std::max(1, std::min(4, rb::defaultThreads() - 1)); ++t)
-    helpers.emplace_back([&] {
-      while (!stop.load(std::memory_order_relaxed))
-        if (!chain->produce()) std::this_thread::yield();
-    });
   rb::ChainCursor cursor{chain.get()};
   std::array<std::uint64_t, rb::FLAGWORDS> bits{};
   long long picked = 0;
@@ -190,8 +184,6 @@ double timeSplit(const rb::LOCSET& set) {
     }
   }
   const double t = seconds(t0);
-  stop = true;
-  for (auto& h : helpers) h.join();
   if (picked < 0) std::printf("%lld\n", picked);
   return t;
 }
@@ -244,7 +236,7 @@ int main() {
   std::printf("times: least of three rounds (middle in brackets)\n");
   std::printf("draws alone, DRAWIN/DRAWEX:                        %8.3f s\n", tDraw);
   std::printf("draws alone, the bootstrap's drawing loop:         %8.3f s\n", tOwn);
-  std::printf("draws alone, split from candidates made ahead:      %8.3f s\n", tSplit);
+  std::printf("draws alone, split from the stream of candidates:  %8.3f s\n", tSplit);
   std::printf("baseline (same draws and gathers, monotone chain): %8.3f s (%.3f)\n", base,
               tBase.median());
   std::printf(
@@ -252,7 +244,7 @@ int main() {
       one, tOne.median(), one / base, cOne.min());
   std::printf(
       "BOOTST, %2d threads:                                %8.3f s (%.3f)  ratio %.3f  speed-up "
-      "%.2f  efficiency %.0f%%  cpu %.2f s (%.2fx one thread)  %.2fx the split alone\n",
+      "%.2f  efficiency %.0f%%  cpu %.2f s (%.2fx one thread)  %.2fx the draws alone\n",
       cores, all, tAll.median(), all / base, one / all, 100.0 * one / all / cores, cAll.min(),
       cAll.min() / cOne.min(), all / tSplit);
   if (cores > 8)

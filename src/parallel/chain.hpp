@@ -1,17 +1,16 @@
-// The candidate indices of the draws, made ahead of the drawing on any thread.
+// The candidate indices of the draws, made on any thread.
 //
 // The deviates of the run's generator do not depend on the inclusion flags: a draw takes
 // one deviate per attempt and a rejected duplicate uses one up like a pick. So the stream
 // of candidate locations from given seeds is fixed, and only where one sample ends and the
-// next begins depends on the flags. The stream is cut into blocks that any thread can make
-// from the seeds alone (each block starts from seeds jumped ahead by table), and the
-// drawing thread is left with the split into samples and the rejections.
+// next begins depends on the flags. Any stretch of the stream is made from the seeds alone
+// (jumped ahead by table), so that the split into samples can be made, and guessed at, on
+// every core (see splitRun).
 #pragma once
 
 #include <array>
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "run/types.hpp"
@@ -33,66 +32,54 @@ void advanceSeeds(std::int16_t& SEED1, std::int16_t& SEED2, long long k);
 
 // The stream of candidates of one run of draws over n locations, as ranks: candidate
 // location i (0-based, as the draw routines index their flags) is held as rank[i], so that
-// a sample's flags come out in the order in which its points are gathered. Blocks are made
-// by produce() on any thread and read by one drawing thread through next(); a ring of
-// kRing blocks bounds how far ahead they go.
+// a sample's flags come out in the order in which its points are gathered. Any stretch of
+// it is made from the seeds alone, on any thread: the stream holds nothing that changes
+// once it is opened.
 class IndexChain {
  public:
-  static constexpr int kBlock = 4096;
-  static constexpr int kRing = 96;
+  // Candidates a cursor makes at a time: enough that the jump to them costs nothing beside
+  // them, few enough that a cursor that reads only some of them wastes little.
+  static constexpr int kBlock = 512;
 
   IndexChain();
 
   // A new stream from the seeds, for n locations; rank null means rank[i] = i. No thread
-  // may be in produce() or next() meanwhile.
+  // may read the stream meanwhile.
   void open(std::int16_t SEED1, std::int16_t SEED2, int n, const int* rank);
 
-  // Makes the next block if the ring has room and returns true; false when there is
-  // nothing to do (the ring is full, or another thread has taken the block).
-  bool produce();
-  // Whether the blocks made ahead of the drawing thread are down to half the ring: then
-  // making more comes before any other work, since the drawing is what all else waits for.
-  bool low() const {
-    return claimed_.load(std::memory_order_relaxed) <
-           reading_.load(std::memory_order_relaxed) + kRing / 2;
-  }
-  // Whether produce() would find a block to make, by a look that writes nothing: threads
-  // with nothing else to do ask it over and over.
-  bool wantsBlock() const {
-    const long long b = claimed_.load(std::memory_order_relaxed);
-    return b < reading_.load(std::memory_order_relaxed) + kRing && slotFree(b);
-  }
+  int size() const { return n_; }
+
+  // Candidates pos..pos+count-1 into out.
+  void fill(long long pos, int count, std::uint16_t* out) const;
 
   // The seeds after the first pos deviates of the stream.
   void seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SEED2) const;
 
-  // Drawing thread only. The block holding position pos, made by this thread if nobody
-  // else has taken it; pos must not go back by more than the block in hand.
-  const std::uint16_t* block(long long b);
-
  private:
-  static constexpr int kPatience = 2048;  // pauses before the drawing thread makes a block
-  bool slotFree(long long b) const;
-  void fill(long long b, std::uint16_t* out) const;
-  void make(long long b);
-
   std::int16_t seed1_ = 0, seed2_ = 0;
   int n_ = 0;
-  std::vector<std::uint16_t> rank_;         // grown to the largest set opened
-  std::unique_ptr<std::uint16_t[]> ring_;   // kRing x kBlock
-  std::unique_ptr<std::uint16_t[]> spare_;  // the drawing thread's own copy of a late block
-  std::array<std::atomic<long long>, kRing> ready_{};  // block number + 1 held by each slot
-  alignas(64) std::atomic<long long> claimed_{0};      // blocks taken by a producer
-  alignas(64) std::atomic<long long> reading_{0};      // the block the drawing thread is on
+  std::vector<std::uint16_t> rank_;  // grown to the largest set opened
 };
 
-// Reads the stream one candidate at a time for the drawing thread.
+// Reads the stream one candidate at a time, from any position, a block made at a time into
+// a buffer of its own: each thread that reads the stream has its own cursor.
 struct ChainCursor {
-  IndexChain* chain = nullptr;
+  const IndexChain* chain = nullptr;
   long long pos = 0;  // candidates read
   const std::uint16_t* at = nullptr;
   const std::uint16_t* end = nullptr;
+  std::array<std::uint16_t, IndexChain::kBlock> buf{};
 
+  ChainCursor() = default;
+  explicit ChainCursor(const IndexChain* c, long long from = 0) : chain(c), pos(from) {}
+  ChainCursor(const ChainCursor&) = delete;
+  ChainCursor& operator=(const ChainCursor&) = delete;
+
+  // On from candidate p.
+  void seek(long long p) {
+    pos = p;
+    at = end = nullptr;
+  }
   unsigned next() {
     if (at == end) [[unlikely]]
       refill();
@@ -108,5 +95,16 @@ struct ChainCursor {
 // False for a runaway draw (more than n * n rejections in a row): the cursor then stands
 // after the deviate that went over the limit.
 bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* bits);
+
+// Samples of one size split one after another from the cursor on, up to count of them:
+// sample i's flags into bits + i * stride and the candidates used up after it into ends[i].
+// Returns the number split; fewer than count when sample `returned` ran away, and the
+// cursor then stands as splitSample leaves it.
+int splitRun(ChainCursor& c, int n, int picks, bool include, int count, std::uint64_t* bits,
+             std::ptrdiff_t stride, long long* ends);
+
+// Deviates a sample of `picks` distinct locations out of n takes on average, rejections
+// included: what a guess at where a stretch of samples ends goes by.
+double expectedDeviates(int n, int picks);
 
 }  // namespace rb

@@ -153,6 +153,16 @@ struct Workspace {
   // The threads and their buffers, made at the first set that needs them and kept for the
   // run.
   std::shared_ptr<BootPool> pool;
+  // How the later sample sizes of a stretch are split ahead on other threads, in samples:
+  // the drawing thread splits a size from its true start until it meets the split made
+  // ahead from a guessed start, then takes the rest from it. The program keeps these; tests
+  // shrink them so that every way a split ahead can miss is met.
+  struct SplitRoom {
+    int side = 448;   // split by the drawing thread at most before the split ahead is met
+    int front = 512;  // slots before the split ahead, at least `side`
+    int back = 512;   // slots after its NBOOT samples: how far the two may be out of step
+    int extra = 32;   // samples beyond NBOOT split ahead from a guess, at most `back`
+  } split;
 
   // Room from the start for a set of 500 locations at every sample size (a few tens of
   // kilobytes): larger sets grow it.

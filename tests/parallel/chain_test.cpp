@@ -1,4 +1,4 @@
-// The stream of candidates made ahead against the draw routines: the seeds after any
+// The stream of candidates, made from any position, against the draw routines: the seeds after any
 // number of deviates, and sample for sample the same flags, seeds and runaway ends as the
 // bootstrap's drawing loop (itself checked against DRAWIN and DRAWEX).
 #include "parallel/chain.hpp"

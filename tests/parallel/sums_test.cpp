@@ -55,10 +55,16 @@ rb::LOCSET locations(const Case& c) {
   return set;
 }
 
-std::vector<rb::StepResult> bootstrap(const Case& c, int threads) {
+struct Outcome {
+  std::vector<rb::StepResult> steps;
+  std::int16_t SEED1 = 0, SEED2 = 0;  // after the set
+};
+
+Outcome bootstrapRun(const Case& c, int threads, const rb::Workspace::SplitRoom& room = {}) {
   const rb::LOCSET set = locations(c);
   auto w = std::make_unique<rb::Workspace>();
   w->threads = threads;
+  w->split = room;
   rb::RUNSET rs;
   rs.NBOOT = c.NBOOT;
   rs.INITSZ = c.INITSZ;
@@ -68,7 +74,11 @@ std::vector<rb::StepResult> bootstrap(const Case& c, int threads) {
   Recorder r;
   rb::BOOTST(set, rs, *w, r);
   EXPECT_FALSE(r.failed);
-  return r.steps;
+  return Outcome{r.steps, rs.SEED1, rs.SEED2};
+}
+
+std::vector<rb::StepResult> bootstrap(const Case& c, int threads) {
+  return bootstrapRun(c, threads).steps;
 }
 
 // The sums by hand: DRAWIN or DRAWEX, the locations in their own order, the polygon
@@ -140,6 +150,49 @@ TEST(ParallelSums, EverySampleSizeSummedInDrawingOrderOnAnyThreadCount) {
         EXPECT_EQ(many[k].SAMSIZ, one[k].SAMSIZ);
         EXPECT_EQ(bits(many[k].sum), bits(one[k].sum)) << "size " << one[k].SAMSIZ;
         EXPECT_EQ(bits(many[k].sumsq), bits(one[k].sumsq)) << "size " << one[k].SAMSIZ;
+      }
+    }
+  }
+}
+
+// The sizes after the first of a stretch are split ahead on other threads from a guessed
+// start and mended by the drawing thread: split from the true start until the two meet, the
+// split ahead's samples then moved along to follow them, and the whole size split again
+// where they do not meet in the room given. With the room shrunk every way of missing is
+// met on every size (no meeting at all, meeting too late for the room after, a split ahead
+// that stops short); the sums and the seeds after the set stay those of one thread.
+TEST(ParallelSums, SplitsAheadThatMissAreMendedToTheDrawingOrder) {
+  const Case cases[] = {
+      {"utm", 70, 203, 3, 1, 1234, -77, false},
+      {"wide-steps", 300, 500, 5, 37, 911, 12345, false},
+      {"few-samples", 60, 7, 3, 2, 4242, 99, false},  // a size ends before the two meet
+  };
+  const rb::Workspace::SplitRoom rooms[] = {
+      {0, 0, 0, 0},      // never met: every size split again by the drawing thread
+      {1, 1, 1, 1},      // met only at once, with one sample's room either side
+      {4, 6, 3, 0},      // no extra samples: a split ahead always ends short
+      {16, 16, 40, 40},  // some meet in room, some too late
+      {448, 512, 0, 0},  // the defaults with no room after
+      {448, 512, 512, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome one = bootstrapRun(c, 1);
+    for (const auto& room : rooms) {
+      SCOPED_TRACE(testing::Message() << "room " << room.side << " " << room.front << " "
+                                      << room.back << " " << room.extra);
+      for (const int threads : {2, 5}) {
+        SCOPED_TRACE(threads);
+        const Outcome many = bootstrapRun(c, threads, room);
+        ASSERT_EQ(many.steps.size(), one.steps.size());
+        for (std::size_t k = 0; k < one.steps.size(); ++k) {
+          EXPECT_EQ(bits(many.steps[k].sum), bits(one.steps[k].sum))
+              << "size " << one.steps[k].SAMSIZ;
+          EXPECT_EQ(bits(many.steps[k].sumsq), bits(one.steps[k].sumsq))
+              << "size " << one.steps[k].SAMSIZ;
+        }
+        EXPECT_EQ(many.SEED1, one.SEED1);
+        EXPECT_EQ(many.SEED2, one.SEED2);
       }
     }
   }

@@ -98,19 +98,29 @@ struct Boot {
   std::vector<int> sizes{};  // the set's sample sizes, rising
   int dups = -1;
   decltype(&POLY) poly = nullptr;  // the polygon routine for the plan's gathers
-  std::array<std::pair<std::int16_t, std::int16_t>, BANKS * MAXBOOT>
-      seeds{};  // after each draw, per bank, when drawn by stand-in routines
-  // With the real draw routines the draws of the pool's stretch come from the candidates
-  // made ahead (chain): ends holds the candidates used up after each draw, per bank.
+  // The seeds after each draw of the pool's stretch, per bank, when drawn by stand-in
+  // routines.
+  std::vector<std::pair<std::int16_t, std::int16_t>> seeds{};
+  // With the real draw routines the draws of the pool's stretch come from the stream of
+  // candidates (chain); the pool keeps the candidates used up after each draw. The first
+  // size of the stretch is split here one sample at a time; the others are split ahead on
+  // the pool's threads and checked here (stitch).
   bool chained = false;
   ChainCursor cursor{};
-  std::array<long long, BANKS * MAXBOOT> ends{};
+  long long stretch = 0;               // the pool's stretch begins at this step of the set
+  long long nextStart = 0;             // where the next size to be drawn begins in the stream
+  std::vector<double> stepDeviates{};  // the deviates each size of the stretch takes, about
+  std::vector<std::uint64_t> side{};   // samples split here before they meet the split ahead
+  std::vector<long long> sideEnds{};
+  Workspace::SplitRoom room{};  // the workspace's, made consistent
   // A set above URANDPTS locations drawn by the real draw routines takes its draws from
   // the wide generator (random/wide.hpp), seeded from the run's seeds at the set's start;
   // gens holds it after each draw of the pool's stretch, per bank.
   bool wide = false;
   WideGen gen{};
   std::vector<WideGen> gens{};
+  // The slot of each bank's step where its sample 0 lies.
+  std::array<int, BANKS> offset{};
 
   MatView pts() const { return MatView{w.PTS.data(), static_cast<int>(w.PTS.size() / 2)}; }
   MatView work() const { return MatView{w.WORK.data(), static_cast<int>(w.WORK.size() / NCWORK)}; }
@@ -245,40 +255,49 @@ struct Boot {
     std::exception_ptr failed;
   };
 
-  // The random sequence back to where draw slot (bank + j) of the pool's stretch left it.
-  void restoreAfter(std::size_t slot) {
+  // The random sequence back to where sample j of step s of the pool's stretch left it.
+  void restoreAfter(int s, int j) {
+    BootPool& pool = *w.pool;
+    const int b = s % pool.banks();
+    const std::size_t at = static_cast<std::size_t>(b) * MAXBOOT + static_cast<std::size_t>(j);
     if (wide) {
-      gen = gens[slot];
+      gen = gens[at];
     } else if (chained) {
-      w.pool->chain().seedsAfter(ends[slot], rs.SEED1, rs.SEED2);
+      pool.chain().seedsAfter(pool.end(s, offset[static_cast<std::size_t>(b)] + j), rs.SEED1,
+                              rs.SEED2);
     } else {
-      rs.SEED1 = seeds[slot].first;
-      rs.SEED2 = seeds[slot].second;
+      rs.SEED1 = seeds[at].first;
+      rs.SEED2 = seeds[at].second;
     }
   }
 
-  // All samples of step s of the pool's stretch, onto its private console. A draw that
-  // ends the run ends the step's drawing there.
+  // Sizes whose splits are posted ahead of the one being taken, at most, and sizes
+  // published ahead of it: the splits have the time of the sizes between to be made.
+  static constexpr int kDrawAhead = 4;
+
+  // All samples of step s of the pool's stretch, drawn here one at a time, onto its private
+  // console. A draw that ends the run ends the step's drawing there.
   void drawStep(int s, int SAMSIZ, StepDraw& d) {
     BootPool& pool = *w.pool;
     const bool include = SAMSIZ <= set.NPTS / 2;
-    const std::size_t bank = static_cast<std::size_t>(s % BANKS) * MAXBOOT;
+    const std::size_t bank =
+        static_cast<std::size_t>(s % pool.banks()) * static_cast<std::size_t>(MAXBOOT);
     d = StepDraw{};
+    offset[static_cast<std::size_t>(s % pool.banks())] = 0;
     pool.startStep(s);
     try {
       if (chained) {
         const int picks = include ? SAMSIZ : set.NPTS - SAMSIZ;
+        cursor.seek(nextStart);
         while (d.drawn < rs.NBOOT) {
           pool.prefetch(s, d.drawn + 8);
-          if (!splitSample(cursor, set.NPTS, picks, include, pool.bits(s, d.drawn))) {
-            // The seeds after the deviate that went over the limit, as the draw leaves them.
-            pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
-            ABTERM(pool.drawConsole(), freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
-          }
-          ends[bank + static_cast<std::size_t>(d.drawn)] = cursor.pos;
+          const bool ok = splitSample(cursor, set.NPTS, picks, include, pool.bits(s, d.drawn));
+          pool.end(s, d.drawn) = cursor.pos;
+          if (!ok) ranAway(cursor.pos);
           pool.publish(s, ++d.drawn);
         }
-        pool.chain().seedsAfter(cursor.pos, rs.SEED1, rs.SEED2);
+        nextStart = cursor.pos;
+        pool.chain().seedsAfter(nextStart, rs.SEED1, rs.SEED2);
       } else if (wide) {
         // Into the packed flags directly: a large set's flags are many words.
         while (d.drawn < rs.NBOOT) {
@@ -302,6 +321,138 @@ struct Boot {
     if (d.stopped || d.failed) pool.stopAt(s, d.drawn);
   }
 
+  // A draw ran away: the seeds after the deviate that went over the limit, as the draw
+  // leaves them, and the draw's message.
+  [[noreturn]] void ranAway(long long pos) {
+    w.pool->chain().seedsAfter(pos, rs.SEED1, rs.SEED2);
+    ABTERM(w.pool->drawConsole(), freeFormat({"EXCESS LOOPING WHILE DRAWING SAMPLE"}));
+  }
+
+  // Step s of a chained stretch from its split ahead: the true split from nextStart on,
+  // made here until it meets the split ahead at a sample boundary (from there on the two
+  // are the same, the picks being the same), then the split ahead's samples. The samples
+  // made here go into the slots before those they meet, so that the step's samples lie in
+  // one run of slots from offset[bank] on. Should the two not meet in time, or the split
+  // ahead fall short, the step is split here.
+  void stitchStep(int s, int SAMSIZ, StepDraw& d) {
+    BootPool& pool = *w.pool;
+    const bool include = SAMSIZ <= set.NPTS / 2;
+    const int picks = include ? SAMSIZ : set.NPTS - SAMSIZ;
+    const int nboot = rs.NBOOT;
+    const int words = pool.words();
+    const int front = pool.layout().front;
+    const int sideRoom = room.side;
+    const auto b = static_cast<std::size_t>(s % pool.banks());
+    d = StepDraw{};
+    const BootPool::Split ahead = pool.awaitSplit(s, nextStart, pts(), work());
+    pool.startStep(s);
+    // Where split-ahead sample i starts: i <= ahead.made.
+    auto startOf = [&](int i) { return i == 0 ? ahead.start : pool.end(s, front + i - 1); };
+    int off = -1;   // slot of sample 0
+    int given = 0;  // samples taken from the split ahead
+    try {
+      int i = 0, j = 0;
+      long long p = nextStart;
+      cursor.seek(p);
+      bool met = false;
+      while (j < nboot && j < sideRoom) {
+        while (i <= ahead.made && startOf(i) < p) ++i;
+        if (i <= ahead.made && startOf(i) == p) {
+          met = true;
+          break;
+        }
+        const bool ok = splitSample(cursor, set.NPTS, picks, include,
+                                    side.data() + static_cast<std::size_t>(j) * words);
+        sideEnds[static_cast<std::size_t>(j)] = cursor.pos;
+        if (!ok) {
+          off = front;
+          place(s, off, j + 1);
+          d.drawn = j;
+          ranAway(cursor.pos);
+        }
+        p = cursor.pos;
+        ++j;
+      }
+      if (met || j == nboot) {
+        // Samples j.. are split-ahead samples i.. (none when j is nboot).
+        const int spare = met ? ahead.made - i : 0;
+        off = met ? front + i - j : front;
+        given = std::min(spare, nboot - j);
+        if (off + nboot <= front + nboot + pool.layout().back) {
+          place(s, off, j);
+          d.drawn = j + given;
+          if (d.drawn < nboot && ahead.runaway && given == spare) {
+            // The split ahead's next sample ran away, and so does the true one.
+            ranAway(pool.end(s, off + d.drawn));
+          }
+          if (d.drawn < nboot) {
+            // The split ahead stopped short of the step: on from its last sample.
+            cursor.seek(d.drawn > 0 ? pool.end(s, off + d.drawn - 1) : nextStart);
+            splitOn(s, off, picks, include, d);
+          }
+        } else {
+          off = -1;
+        }
+      }
+      if (off < 0) {
+        // They did not meet: the whole step split here.
+        off = 0;
+        d.drawn = 0;
+        cursor.seek(nextStart);
+        splitOn(s, off, picks, include, d);
+      }
+      nextStart = pool.end(s, off + nboot - 1);
+      pool.chain().seedsAfter(nextStart, rs.SEED1, rs.SEED2);
+    } catch (const Termination& t) {
+      d.stopped = t;
+    } catch (...) {
+      d.failed = std::current_exception();
+    }
+    offset[b] = off;
+    pool.publishRange(s, off, off + d.drawn);
+  }
+
+  // The samples split aside, 0..count-1, into slots off.. of step s.
+  void place(int s, int off, int count) {
+    BootPool& pool = *w.pool;
+    const int words = pool.words();
+    for (int j = 0; j < count; ++j) {
+      std::copy_n(side.data() + static_cast<std::size_t>(j) * words, words, pool.bits(s, off + j));
+      pool.end(s, off + j) = sideEnds[static_cast<std::size_t>(j)];
+    }
+  }
+
+  // Samples d.drawn..nboot-1 of step s split here from the cursor into slots off + j.
+  void splitOn(int s, int off, int picks, bool include, StepDraw& d) {
+    BootPool& pool = *w.pool;
+    while (d.drawn < rs.NBOOT) {
+      const bool ok = splitSample(cursor, set.NPTS, picks, include, pool.bits(s, off + d.drawn));
+      pool.end(s, off + d.drawn) = cursor.pos;
+      if (!ok) ranAway(cursor.pos);
+      ++d.drawn;
+    }
+  }
+
+  // Whether step t of a chained stretch is split ahead: all but the first, which begins
+  // where the stretch does, and but a size that picks nothing (all its samples end where
+  // they start).
+  bool splitsAhead(int t) const { return t > 0 && picksOf(t) > 0; }
+
+  // Locations a draw of step t of the stretch marks: the sample, or those left out.
+  int picksOf(int t) const {
+    const int SAMSIZ = sizeOf(stretch + t);
+    return SAMSIZ <= set.NPTS / 2 ? SAMSIZ : set.NPTS - SAMSIZ;
+  }
+
+  // Split ahead of step t of a chained stretch, from where it would start if the sizes not
+  // yet drawn took their average of deviates.
+  void postSplit(int t, int drawnTo) {
+    long long guess = nextStart;
+    for (int u = drawnTo; u < t; ++u)
+      guess += std::llround(stepDeviates[static_cast<std::size_t>(u)]);
+    w.pool->postSplit(t, picksOf(t), sizeOf(stretch + t) <= set.NPTS / 2, guess);
+  }
+
   // Steps first..steps-1 through the pool, each drawn while those before are evaluated.
   // What reaches the console, the files and the seeds is what one sample at a time would
   // give: a step's draws are made ahead only onto the private console, and its
@@ -310,49 +461,81 @@ struct Boot {
   long long streamSteps(long long first, long long steps, int& k) {
     BootPool& pool = *w.pool;
     const int nsteps = static_cast<int>(steps - first);
+    stretch = first;
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX && !wide;
-    if (wide) gens.resize(static_cast<std::size_t>(BANKS) * MAXBOOT);
+    // Splits ahead need a thread to make them besides this one.
+    const bool ahead = chained && pool.threads() > 1;
+    // The samples split aside fit before the split ahead, a guessed split's extra ones
+    // after it.
+    room.front = std::max(w.split.front, 0);
+    room.side = std::clamp(w.split.side, 0, room.front);
+    room.back = std::max(w.split.back, 0);
+    room.extra = std::clamp(w.split.extra, 0, room.back);
+    const BankLayout layout = ahead ? BankLayout{BANKS, room.front, room.back, room.extra}
+                                    : BankLayout{kDrawAhead, 0, 0, 0};
+    if (wide) gens.resize(static_cast<std::size_t>(layout.banks) * MAXBOOT);
+    if (!chained && !wide) seeds.resize(static_cast<std::size_t>(layout.banks) * MAXBOOT);
     pool.open(plan, poly, rs.NBOOT,
-              std::span<const int>(sizes).subspan(static_cast<std::size_t>(first)), chained,
+              std::span<const int>(sizes).subspan(static_cast<std::size_t>(first)), layout, chained,
               rs.SEED1, rs.SEED2);
-    cursor = ChainCursor{&pool.chain()};
+    const int banks = pool.banks();
+    cursor.chain = &pool.chain();
+    nextStart = 0;
+    if (ahead) {
+      stepDeviates.resize(static_cast<std::size_t>(nsteps));
+      for (int u = 0; u < nsteps; ++u)
+        stepDeviates[static_cast<std::size_t>(u)] =
+            rs.NBOOT * expectedDeviates(set.NPTS, picksOf(u));
+      side.resize(static_cast<std::size_t>(room.side) * static_cast<std::size_t>(pool.words()));
+      sideEnds.resize(static_cast<std::size_t>(room.side));
+    }
     struct Closer {
       BootPool& p;
       ~Closer() { p.close(); }
     } closer{pool};
     std::array<StepDraw, BANKS> d;
-    int ahead = 0;       // steps drawn
+    int drawnTo = 0;     // steps drawn
+    int posted = 1;      // steps whose splits are posted (the first is drawn here)
     bool ended = false;  // a draw ended the run
     announce(sizeOf(first));
     for (int st = 0; st < nsteps; ++st) {
-      StepDraw& cur = d[static_cast<std::size_t>(st % BANKS)];
+      StepDraw& cur = d[static_cast<std::size_t>(st % banks)];
       const int SAMSIZ = sizeOf(first + st);
-      while (!ended && ahead < nsteps && ahead < st + BANKS) {
-        StepDraw& next = d[static_cast<std::size_t>(ahead % BANKS)];
-        drawStep(ahead, sizeOf(first + ahead), next);
-        ++ahead;
+      // The banks of steps st..st + banks - 1 are free: splits ahead for those not posted.
+      while (ahead && !ended && posted < nsteps && posted < st + banks) {
+        if (splitsAhead(posted)) postSplit(posted, drawnTo);
+        ++posted;
+      }
+      while (!ended && drawnTo < nsteps && drawnTo < st + kDrawAhead) {
+        StepDraw& next = d[static_cast<std::size_t>(drawnTo % banks)];
+        if (ahead && splitsAhead(drawnTo))
+          stitchStep(drawnTo, sizeOf(first + drawnTo), next);
+        else
+          drawStep(drawnTo, sizeOf(first + drawnTo), next);
+        ++drawnTo;
         ended = next.stopped || next.failed;
+        if (ahead && !ended && drawnTo < posted) pool.knownStart(drawnTo, nextStart);
       }
       pool.wait(st, cur.drawn, pts(), work());
       if (cur.failed) std::rethrow_exception(cur.failed);
-      const std::size_t bank = static_cast<std::size_t>(st % BANKS) * MAXBOOT;
+      const int off = offset[static_cast<std::size_t>(st % banks)];
       ++k;
       double sum = 0.0, sumsq = 0.0;
       for (int j = 0; j < cur.drawn; ++j) {
-        if (pool.code(st, j) != 0) {
+        if (pool.code(st, off + j) != 0) {
           // Not expected at these sizes; should it happen, the run goes on exactly as if
           // drawn one by one: the draws made ahead are forgotten, the seeds go back to
           // those after this draw, and the step goes on from its flags.
           pool.close();
           pool.drawConsole().clear();
-          restoreAfter(bank + static_cast<std::size_t>(j));
-          pool.load(st, j, w.flags.data(), set.NPTS);
+          restoreAfter(st, j);
+          pool.load(st, off + j, w.flags.data(), set.NPTS);
           sequential(SAMSIZ, SAMSIZ <= set.NPTS / 2, j + 1, sum, sumsq, true);
           statistics(SAMSIZ, k, sum, sumsq);
           rcv.checkpoint();
           return first + st + 1;
         }
-        const double AREA = pool.area(st, j);
+        const double AREA = pool.area(st, off + j);
         sum += AREA;
         sumsq += AREA * AREA;
         w.areas[static_cast<std::size_t>(j)] = AREA;
@@ -370,7 +553,7 @@ struct Boot {
         rcv.checkpoint();
       } catch (...) {
         // The later steps' draws never happened.
-        restoreAfter(bank + static_cast<std::size_t>(rs.NBOOT - 1));
+        restoreAfter(st, rs.NBOOT - 1);
         throw;
       }
       if (st + 1 < nsteps) announce(sizeOf(first + st + 1));

@@ -118,9 +118,7 @@ void advanceSeeds(std::int16_t& SEED1, std::int16_t& SEED2, long long k) {
   SEED2 = static_cast<std::int16_t>(s2);
 }
 
-IndexChain::IndexChain()
-    : ring_(std::make_unique<std::uint16_t[]>(static_cast<std::size_t>(kRing) * kBlock)),
-      spare_(std::make_unique<std::uint16_t[]>(kBlock)) {
+IndexChain::IndexChain() {
   static_cast<void>(tables());  // built here rather than inside a timed draw
 }
 
@@ -131,21 +129,11 @@ void IndexChain::open(std::int16_t SEED1, std::int16_t SEED2, int n, const int* 
   if (rank_.size() < static_cast<std::size_t>(n)) rank_.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
     rank_[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(rank ? rank[i] : i);
-  for (auto& r : ready_) r.store(0, std::memory_order_relaxed);
-  claimed_.store(0, std::memory_order_relaxed);
-  reading_.store(0, std::memory_order_release);
 }
 
-bool IndexChain::slotFree(long long b) const {
-  // The block kRing before b, which used the same slot, has been made (a thread that made
-  // it late, after the drawing thread had gone past it, may still be writing it).
-  const long long before = b >= kRing ? b - kRing + 1 : 0;
-  return ready_[static_cast<std::size_t>(b % kRing)].load(std::memory_order_acquire) == before;
-}
-
-void IndexChain::fill(long long b, std::uint16_t* out) const {
+void IndexChain::fill(long long pos, int count, std::uint16_t* out) const {
   std::int16_t a1 = seed1_, a2 = seed2_;
-  advanceSeeds(a1, a2, b * kBlock);
+  advanceSeeds(a1, a2, pos);
   std::uint32_t s1 = static_cast<std::uint16_t>(a1), s2 = static_cast<std::uint16_t>(a2);
   // The deviate times n needs at most 24 + 14 significant bits: exact in double, so the
   // truncation is the draw routines' own.
@@ -162,11 +150,11 @@ void IndexChain::fill(long long b, std::uint16_t* out) const {
   };
   int k = 0;
   // Deviate by deviate until then: at the start of the run's stream, from seeds as given.
-  for (; k < kBlock && !onCycle(s1, s2); ++k) {
+  for (; k < count && !onCycle(s1, s2); ++k) {
     const int i = static_cast<int>(static_cast<double>(fastgen::urand(s1, s2)) * n);
     out[k] = rank_[static_cast<std::size_t>(i)];
   }
-  if (k == kBlock) return;
+  if (k == count) return;
   // From the tables: the first seed's states one cycle position per deviate, and the
   // second seed's draws one non-zero byte each, taken only where the deviate draws on
   // it. No step waits for the one before, as URAND's do.
@@ -177,7 +165,8 @@ void IndexChain::fill(long long b, std::uint16_t* out) const {
   std::uint32_t z = static_cast<std::uint32_t>(t.nonzero[t.pos2[s2]]) % nnz;
   const std::uint16_t* state1 = t.state1.data();
   const std::uint16_t* draw2 = t.nonzeroDraw.data();
-  for (; k < kBlock; ++k) {
+  const std::uint16_t* rank = rank_.data();
+  for (; k < count; ++k) {
     const std::uint32_t s = state1[q1];
     q1 = (q1 + 1) & 0x7FFFu;
     const std::uint32_t t1 = (A * s + 1u) & 0xFFFFu;
@@ -193,22 +182,8 @@ void IndexChain::fill(long long b, std::uint16_t* out) const {
     const std::uint32_t b2f = b2 & ~(use & (0u - (d >> 8)) & 0x80u);
     const float u = std::bit_cast<float>(b3 << 24 | b2f << 16 | b1 << 8 | b0);
     const int i = static_cast<int>(static_cast<double>(u) * n);
-    out[k] = rank_[static_cast<std::size_t>(i)];
+    out[k] = rank[static_cast<std::size_t>(i)];
   }
-}
-
-void IndexChain::make(long long b) {
-  fill(b, ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock);
-  ready_[static_cast<std::size_t>(b % kRing)].store(b + 1, std::memory_order_release);
-}
-
-bool IndexChain::produce() {
-  long long b = claimed_.load(std::memory_order_relaxed);
-  // Block b goes into the slot of block b - kRing, which the drawing thread must have left.
-  if (b >= reading_.load(std::memory_order_acquire) + kRing || !slotFree(b)) return false;
-  if (!claimed_.compare_exchange_strong(b, b + 1, std::memory_order_relaxed)) return false;
-  make(b);
-  return true;
 }
 
 void IndexChain::seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SEED2) const {
@@ -217,32 +192,17 @@ void IndexChain::seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SE
   advanceSeeds(SEED1, SEED2, pos);
 }
 
-const std::uint16_t* IndexChain::block(long long b) {
-  reading_.store(b, std::memory_order_release);
-  const std::atomic<long long>& ready = ready_[static_cast<std::size_t>(b % kRing)];
-  for (int spins = 0; ready.load(std::memory_order_acquire) != b + 1; ++spins) {
-    long long c = b;
-    if (slotFree(b) && claimed_.compare_exchange_strong(c, b + 1, std::memory_order_relaxed)) {
-      make(b);
-      break;
-    }
-    if (spins > kPatience) {
-      // The thread making it has been held up (a busy machine takes its processor away):
-      // the block is the same whoever makes it, so this thread makes its own copy.
-      fill(b, spare_.get());
-      return spare_.get();
-    }
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();  // another thread is making it: some microseconds
-#endif
-  }
-  return ring_.get() + static_cast<std::size_t>(b % kRing) * kBlock;
+void ChainCursor::refill() {
+  chain->fill(pos, IndexChain::kBlock, buf.data());
+  at = buf.data();
+  end = at + IndexChain::kBlock;
 }
 
-void ChainCursor::refill() {
-  const long long b = pos / IndexChain::kBlock;
-  at = chain->block(b) + (pos - b * IndexChain::kBlock);
-  end = at + (IndexChain::kBlock - (pos - b * IndexChain::kBlock));
+double expectedDeviates(int n, int picks) {
+  // The i-th pick takes n / (n - i) attempts on average, i of the n locations being taken.
+  double e = 0.0;
+  for (int i = 0; i < picks && i < n; ++i) e += static_cast<double>(n) / (n - i);
+  return e;
 }
 
 namespace {
@@ -251,8 +211,7 @@ namespace {
 // a duplicate about as often as not, so the loop has no branch on it. The candidates are
 // taken a block's stretch at a time, the cursor brought up to date after each stretch.
 template <class Words>
-bool pick(ChainCursor& cursor, long long limit, int picks, Words& w) {
-  ChainCursor c = cursor;
+bool pick(ChainCursor& c, long long limit, int picks, Words& w) {
   long long rejected = 0;
   int k = 0;
   while (k < picks) {
@@ -276,12 +235,8 @@ bool pick(ChainCursor& cursor, long long limit, int picks, Words& w) {
     }
     c.pos += p - c.at;
     c.at = p;
-    if (runaway) {
-      cursor = c;
-      return false;
-    }
+    if (runaway) return false;
   }
-  cursor = c;
   return true;
 }
 
@@ -331,10 +286,22 @@ bool splitSample(ChainCursor& c, int n, int picks, bool include, std::uint64_t* 
     std::array<std::uint64_t, FLAGWORDS> w{};
     return pickInto(c, limit, n, picks, include, w, bits);
   }
-  // Larger sets: words of the drawing thread's own that keep their room.
+  // Larger sets: words of this thread's own that keep their room.
   thread_local std::vector<std::uint64_t> big;
   big.assign(static_cast<std::size_t>(flagWords(n)), 0);
   return pickInto(c, limit, n, picks, include, big, bits);
+}
+
+int splitRun(ChainCursor& c, int n, int picks, bool include, int count, std::uint64_t* bits,
+             std::ptrdiff_t stride, long long* ends) {
+  for (int i = 0; i < count; ++i) {
+    if (!splitSample(c, n, picks, include, bits + i * stride)) {
+      ends[i] = c.pos;
+      return i;
+    }
+    ends[i] = c.pos;
+  }
+  return count;
 }
 
 }  // namespace rb

@@ -30,7 +30,7 @@ constexpr int kWakeBatch = 64;  // samples, a multiple of kChunk
 
 }  // namespace
 
-BootPool::BootPool(int threads) : results_(std::make_unique<Results[]>(BANKS * MAXBOOT / 4)) {
+BootPool::BootPool(int threads) {
   for (int t = 1; t < threads; ++t) workers_.push_back(std::make_unique<Worker>());
   for (auto& wk : workers_) wk->thread = std::thread([this, w = wk.get()] { loop(*w); });
 }
@@ -44,33 +44,40 @@ BootPool::~BootPool() {
 }
 
 void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
-                    std::span<const int> sizes, bool chain, std::int16_t SEED1,
+                    std::span<const int> sizes, BankLayout layout, bool chain, std::int16_t SEED1,
                     std::int16_t SEED2) {
   close();
-  // The buffers grow to the set: no thread touches them until the first chunk is
-  // published, whose release hands the new arrays over. They never shrink, so a run of
-  // many sets holds the room of its largest, and only what a set needs is touched.
+  // The buffers grow to the set: no thread touches them until the first chunk or split is
+  // posted, whose release hands the new arrays over. They never shrink, so a run of many
+  // sets holds the room of its largest, and only what a set needs is touched.
   const auto n = static_cast<std::size_t>(std::max(plan.n, 1));
   for (auto& wk : workers_) {
     if (wk->pts.size() < 2 * n) wk->pts.assign(2 * n, 0.0);
     if (wk->work.size() < (n + 1) * NCWORK) wk->work.assign((n + 1) * NCWORK, 0.0);
   }
+  layout.banks = std::clamp(layout.banks, 1, BANKS);
+  layout_ = layout;
+  slots_ = (layout.front + nboot + layout.back + 7) / 8 * 8;
   words_ = plan.words();
-  stride_ = (words_ + 7) / 8 * 8;
-  const std::size_t need = static_cast<std::size_t>(BANKS) * static_cast<std::size_t>(nboot) *
-                               static_cast<std::size_t>(stride_) +
-                           8;
+  // Samples split ahead are written by one thread and read by others only once posted:
+  // packed. Samples drawn one at a time are read while the next ones are drawn: a cache
+  // line (or whole lines) each, so that the drawing thread never writes into a line
+  // another core reads.
+  stride_ = chain ? words_ : (words_ + 7) / 8 * 8;
+  const std::size_t total =
+      static_cast<std::size_t>(layout.banks) * static_cast<std::size_t>(slots_);
+  const std::size_t need = total * static_cast<std::size_t>(stride_) + 8;
   if (bitsBuf_.size() < need) bitsBuf_.assign(need, 0);
   // From the first word on a cache line's start.
   const auto at = reinterpret_cast<std::uintptr_t>(bitsBuf_.data());
   const std::size_t skip = ((64 - at % 64) % 64) / sizeof(std::uint64_t);
   bits_ = std::span<std::uint64_t>(bitsBuf_.data() + skip, bitsBuf_.size() - skip);
-  // No chunk of the last stretch is left and no thread is in the chain: the stretch's
-  // fields are handed on by the release of the first chunk published.
-  if (chain) {
-    chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
-    chainLive_.v.store(true, std::memory_order_release);
+  if (ends_.size() < total) ends_.resize(total);
+  if (resultLines_ < total / 4) {
+    results_ = std::make_unique<Results[]>(total / 4);
+    resultLines_ = total / 4;
   }
+  if (chain) chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
   drawCon_.clear();
   plan_ = &plan;
   poly_ = poly;
@@ -82,9 +89,9 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
 }
 
 void BootPool::startStep(int s) {
-  // Every sample of step s - BANKS has been counted, so no thread writes this count now; the
+  // Every sample of step s - banks has been counted, so no thread writes this count now; the
   // release of the step's first chunk hands the zero on.
-  const auto b = static_cast<std::size_t>(s % BANKS);
+  const auto b = static_cast<std::size_t>(s % layout_.banks);
   done_[b].v.store(0, std::memory_order_relaxed);
   published_[b] = 0;
   chunkStart_ = 0;
@@ -95,12 +102,11 @@ void BootPool::wakeOne() {
   wakeWord(wake_.v, 1);
 }
 
-void BootPool::publishChunk(int s, int end, bool wake) {
-  if (end > chunkStart_) {
+void BootPool::publishChunk(int s, int first, int end, bool wake) {
+  if (end > first) {
     const std::uint32_t c = posts_++;
-    chunks_[c % kRing] = Chunk{s, chunkStart_, end};
-    published_[static_cast<std::size_t>(s % BANKS)] = end;
-    chunkStart_ = end;
+    chunks_[c % kRing] = Chunk{s, first, end};
+    published_[static_cast<std::size_t>(s % layout_.banks)] += end - first;
     // A plain release: the drawing thread does not wait for the threads that watch the
     // count to see it.
     posted_.v.store(c + 1, std::memory_order_release);
@@ -116,11 +122,91 @@ void BootPool::publishChunk(int s, int end, bool wake) {
 void BootPool::publish(int s, int drawn) {
   // Whole chunks only, and the step's last one.
   if (drawn % kChunk != 0 && drawn != nboot_) return;
-  publishChunk(s, drawn, drawn % kWakeBatch == 0 || drawn == nboot_);
+  publishChunk(s, chunkStart_, drawn, drawn % kWakeBatch == 0 || drawn == nboot_);
+  chunkStart_ = drawn;
+}
+
+void BootPool::publishRange(int s, int first, int last) {
+  // Chunks that start at multiples of kChunk, as the lines of results lie.
+  for (int j = first; j < last;) {
+    const int e = std::min(last, (j / kChunk + 1) * kChunk);
+    publishChunk(s, j, e, e == last);
+    j = e;
+  }
 }
 
 void BootPool::stopAt(int s, int drawn) {
-  publishChunk(s, drawn, true);
+  publishChunk(s, chunkStart_, drawn, true);
+  chunkStart_ = drawn;
+}
+
+void BootPool::postSplit(int s, int picks, bool include, long long guess) {
+  Task& t = task(s);
+  t.step = s;
+  t.picks = picks;
+  t.include = include;
+  t.guess = guess;
+  t.start.store(-1, std::memory_order_relaxed);
+  t.state.store(kPosted, std::memory_order_relaxed);
+  const std::uint32_t c = splitPosts_++;
+  taskStep_[c % BANKS] = s;
+  // The release hands the task over with the count; a sleeping thread is woken for it as
+  // for a chunk (see publishChunk).
+  splitPosted_.v.store(c + 1, std::memory_order_seq_cst);
+  if (sleepers_.v.fetch_add(0, std::memory_order_acq_rel) > 0) wakeOne();
+}
+
+void BootPool::knownStart(int s, long long start) {
+  Task& t = task(s);
+  if (t.step == s) t.start.store(start, std::memory_order_relaxed);
+}
+
+bool BootPool::claimSplit(std::uint32_t& c) {
+  c = splitClaimed_.v.load(std::memory_order_relaxed);
+  while (c != splitPosted_.v.load(std::memory_order_acquire)) {
+    if (splitClaimed_.v.compare_exchange_weak(c, c + 1, std::memory_order_acquire)) return true;
+  }
+  return false;
+}
+
+void BootPool::runSplit(Task& t, long long start) {
+  t.state.store(kTaken, std::memory_order_relaxed);
+  if (start < 0) start = t.start.load(std::memory_order_relaxed);
+  // From the true start the split is the step's; from a guess, a few more samples leave
+  // room for where the true split meets it.
+  const int front = layout_.front;
+  const int count = start < 0 ? nboot_ + std::min(layout_.extra, layout_.back) : nboot_;
+  if (start < 0) start = t.guess;
+  ChainCursor c(&chain_, start);
+  const int made = splitRun(c, plan_->n, t.picks, t.include, count, bits(t.step, front), stride_,
+                            &end(t.step, front));
+  t.made = Split{start, made, made < count};
+  t.state.store(kMade, std::memory_order_release);
+}
+
+BootPool::Split BootPool::awaitSplit(int s, long long start, MatView PTS, MatView WORK) {
+  Task& t = task(s);
+  // No sleep here: the split is what the whole run waits for, and its maker is busy on it.
+  for (;;) {
+    const int st = t.state.load(std::memory_order_acquire);
+    if (st == kMade) break;
+    if (st == kPosted) {
+      // Splits are taken in the order posted, and every one before this has been waited
+      // for: if this one is next, nobody has it, and this thread makes it from the truth.
+      std::uint32_t c = splitClaimed_.v.load(std::memory_order_relaxed);
+      if (c != splitPosts_ && taskStep_[c % BANKS] == s &&
+          splitClaimed_.v.compare_exchange_strong(c, c + 1, std::memory_order_acquire)) {
+        runSplit(t, start);
+        break;
+      }
+    }
+    std::uint32_t c = 0;
+    if (claim(c))
+      runChunk(c, evalCon_, PTS, WORK);
+    else
+      cpuRelax();
+  }
+  return t.made;
 }
 
 void BootPool::close() {
@@ -129,16 +215,20 @@ void BootPool::close() {
   // unseen, and those taken are waited for, before the banks may be used again.
   for (std::uint32_t c = 0; claim(c);) {
     const Chunk ch = chunks_[c % kRing];
-    done_[static_cast<std::size_t>(ch.step % BANKS)].v.fetch_add(
+    done_[static_cast<std::size_t>(ch.step % layout_.banks)].v.fetch_add(
         static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_relaxed);
   }
-  for (int b = 0; b < BANKS; ++b)
+  for (int b = 0; b < layout_.banks; ++b)
     waitBank(b, published_[static_cast<std::size_t>(b)], MatView{nullptr, 0}, MatView{nullptr, 0});
-  if (chainLive_.v.load(std::memory_order_relaxed)) {
-    // A thread that saw the chain live before this store is counted in chainUsers_ (both
-    // sequentially consistent); the release of its leaving hands over its block.
-    chainLive_.v.store(false, std::memory_order_seq_cst);
-    while (chainUsers_.v.load(std::memory_order_seq_cst) != 0) cpuRelax();
+  // Splits nobody has taken are dropped; those taken are waited for, since they write
+  // into the banks.
+  for (std::uint32_t c = 0; claimSplit(c);) task(taskStep_[c % BANKS]).state.store(kIdle);
+  // A task still posted has been taken by a thread that has not yet marked it.
+  for (auto& t : tasks_) {
+    for (int st = t.state.load(std::memory_order_acquire); st == kPosted || st == kTaken;
+         st = t.state.load(std::memory_order_acquire))
+      cpuRelax();
+    t.state.store(kIdle, std::memory_order_relaxed);
   }
   open_ = false;
 }
@@ -151,14 +241,6 @@ bool BootPool::claim(std::uint32_t& c) {
     if (claimed_.v.compare_exchange_weak(c, c + 1, std::memory_order_relaxed)) return true;
   }
   return false;
-}
-
-bool BootPool::helpChain() {
-  if (!chainLive_.v.load(std::memory_order_relaxed) || !chain_.wantsBlock()) return false;
-  chainUsers_.v.fetch_add(1, std::memory_order_seq_cst);
-  const bool made = chainLive_.v.load(std::memory_order_seq_cst) && chain_.produce();
-  chainUsers_.v.fetch_sub(1, std::memory_order_release);
-  return made;
 }
 
 void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
@@ -174,9 +256,7 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
       spin.reset();
       continue;
     }
-    if (helpChain()) {
-      spin.reset();
-    } else if (!spin.pause()) {
+    if (!spin.pause()) {
       // Every chunk is taken: only the threads' ends of them remain. Either a thread that
       // counts one sees the flag and wakes this one, or the count read here covers it.
       callerSleeps_.v.store(true, std::memory_order_seq_cst);
@@ -189,7 +269,7 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
 }
 
 void BootPool::wait(int s, int n, MatView PTS, MatView WORK) {
-  waitBank(s % BANKS, n, PTS, WORK);
+  waitBank(s % layout_.banks, n, PTS, WORK);
 }
 
 void BootPool::store(int s, int j, const bool* flags, int n) {
@@ -209,11 +289,13 @@ void BootPool::load(int s, int j, bool* flags, int n) const {
 void BootPool::loop(Worker& wk) {
   SpinClock spin(kSpin);
   for (;;) {
-    if (chainLive_.v.load(std::memory_order_relaxed) && chain_.low() && helpChain()) {
+    std::uint32_t c = 0;
+    // Splits first: the drawing thread waits for them, and the polygons for the drawing.
+    if (claimSplit(c)) {
+      runSplit(task(taskStep_[c % BANKS]), -1);
       spin.reset();
       continue;
     }
-    std::uint32_t c = 0;
     if (claim(c)) {
       // More chunks wait than this thread takes: a sleeper can help.
       if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
@@ -226,10 +308,6 @@ void BootPool::loop(Worker& wk) {
       continue;
     }
     if (stop_.v.load(std::memory_order_relaxed)) return;
-    if (helpChain()) {
-      spin.reset();
-      continue;
-    }
     if (spin.pause()) continue;
     // Asleep until woken. Counted first, then the word, then the queue looked at again:
     // a publisher whose chunk this look misses counts the sleepers after this count did
@@ -238,6 +316,8 @@ void BootPool::loop(Worker& wk) {
     sleepers_.v.fetch_add(1, std::memory_order_seq_cst);
     const std::uint32_t w = wake_.v.load(std::memory_order_seq_cst);
     if (claimed_.v.load(std::memory_order_seq_cst) == posted_.v.load(std::memory_order_seq_cst) &&
+        splitClaimed_.v.load(std::memory_order_seq_cst) ==
+            splitPosted_.v.load(std::memory_order_seq_cst) &&
         !stop_.v.load(std::memory_order_seq_cst))
       parkOn(wake_.v, w);
     sleepers_.v.fetch_sub(1, std::memory_order_relaxed);
@@ -254,7 +334,7 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
     int IERR = REPLAY;
     double AREA = 0.0;
     const std::uint64_t* bits = this->bits(s, j);
-    // The next sample's flags come from the drawing thread's cache: asked for now, they
+    // The next sample's flags come from the cache of the core that drew them: asked for now, they
     // arrive while this polygon is made.
     if (j + 1 < ch.last) __builtin_prefetch(bits + stride_);
     if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
@@ -269,7 +349,7 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
     }
     result(k) = Result{AREA, IERR};
   }
-  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % BANKS)].v;
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % layout_.banks)].v;
   done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);
   if (callerSleeps_.v.load(std::memory_order_seq_cst)) wakeWord(done, 0);
 }

@@ -1,9 +1,10 @@
 // The polygons of the bootstrap on every core. The calling thread draws the subsamples,
-// strictly in sequence since every draw continues the run's one random sequence, and
-// publishes them as it goes; the pool's threads (and the caller, while it waits for a
-// sample size to be done) gather and evaluate them in any order, each with its own PTS and
-// WORK. The areas are kept per sample, so that the caller can take them into the sums in
-// drawing order.
+// in sequence since every draw continues the run's one random sequence, and publishes
+// them as it goes, or has them split ahead by the pool's threads and checks the split
+// (see postSplit); the pool's threads (and the caller, while it waits for a sample size
+// to be done) gather and evaluate them in any order, each with its own PTS and WORK. The
+// areas are kept per sample, so that the caller can take them into the sums in drawing
+// order.
 //
 // The threads live as long as the pool and never wait for a stretch of sample sizes to
 // open or close: the published samples form one queue of chunks through the pool's life,
@@ -80,21 +81,45 @@ struct GatherPlan {
   }
 };
 
-// Sample sizes held at a time by the pool.
-inline constexpr int BANKS = 4;
+// Sample sizes held at a time by the pool, at most: a bank each.
+inline constexpr int BANKS = 16;
+
+// How the samples of a stretch lie in each bank: slots 0..slots-1, samples drawn one at a
+// time from slot 0 on, split ahead (see postSplit) from slot front on with room for back
+// more than nboot after them. A split ahead from a guessed start makes `extra` samples
+// more than nboot (at most back), one from the true start nboot. Sizes drawn ahead are
+// held in `banks` banks.
+struct BankLayout {
+  int banks = 4;
+  int front = 0;
+  int back = 0;
+  int extra = 0;
+};
 
 // The sample sizes of a stretch of the bootstrap stream through the pool one after
 // another: while the threads evaluate the polygons of one size the caller draws the next
 // ones, so the drawing, the one part that cannot be shared, never waits for a size to
-// end. Up to BANKS sizes are in hand at a time (step s in bank s % BANKS); the caller
-// takes the areas of step s and writes its statistics before it draws step s + BANKS.
-// Drawing far ahead pays because the draws cost most at middle sizes and the polygons at
-// large ones.
+// end. Step s is held in bank s % banks; the caller takes the areas of step s and writes
+// its statistics before the bank is used again.
+//
+// A size's samples can also be split ahead, speculatively, on any thread (postSplit): from
+// a guessed start in the stream of candidates, since where a size begins is known only when
+// the size before it has been split. Two splits of the stream into samples that meet at a
+// sample boundary agree from there on, and from different starts they meet within some
+// tens of samples; the caller, knowing the true start, splits on its own only until it
+// meets the guessed split, and takes the rest from it (see the bootstrap's stitch).
 class BootPool {
  public:
   // Code of a sample whose evaluation must be repeated by the caller, on the real console:
   // the gather count was wrong or the polygon routine stopped the program.
   static constexpr int REPLAY = -1;
+
+  // What a split ahead made.
+  struct Split {
+    long long start = 0;   // the candidate it started from
+    int made = 0;          // samples split, in slots front.. front + made - 1
+    bool runaway = false;  // sample `made` ran away (its end is in slot front + made)
+  };
 
   // `threads` takes part in all, the caller included; threads - 1 are started here.
   explicit BootPool(int threads);
@@ -106,26 +131,29 @@ class BootPool {
 
   // Opens a stretch of sample sizes of nboot samples each, step s of size sizes[s] (the
   // span must stay valid until close). With chain, the candidates of the draws from the
-  // seeds SEED1, SEED2 are made ahead on the threads (see chain()). The buffers grow to
-  // the plan's set here, while no thread uses them.
+  // seeds SEED1, SEED2 are read from chain(). The buffers grow to the plan's set here,
+  // while no thread uses them.
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, std::span<const int> sizes,
-            bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
-  // Step s is about to be drawn; its bank is free (step s - BANKS is done with).
+            BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
+  int banks() const { return layout_.banks; }
+  const BankLayout& layout() const { return layout_; }
+  // Step s is about to be drawn or published; its bank is free (step s - banks is done
+  // with).
   void startStep(int s);
-  // Keeps flags 0..n-1 of sample j (0-based) of step s, packed by rank: whole cache lines a
-  // sample (one up to 512 locations), so that handing a sample to another core moves
-  // little.
+  // Keeps flags 0..n-1 of the sample in slot j (0-based) of step s, packed by rank.
   void store(int s, int j, const bool* flags, int n);
-  // The packed flags of sample j of step s, to be drawn into directly.
+  // The packed flags of slot j of step s, to be drawn into directly.
   std::uint64_t* bits(int s, int j) {
     return bits_.data() + static_cast<std::ptrdiff_t>(flagSlot(s, j)) * stride_;
   }
   // Words of packed flags from bits(s, j) on that hold a sample.
   int words() const { return words_; }
-  // Sample j's flags are to be drawn soon: their line, last read by another core, is
+  // Candidates used up after the sample in slot j of step s (a chained stretch).
+  long long& end(int s, int j) { return ends_[slot(s, j)]; }
+  // Slot j's flags are to be drawn soon: their line, last read by another core, is
   // fetched for writing meanwhile. Nothing past the bank.
   void prefetch(int s, int j) {
-    if (j >= nboot_) return;
+    if (j >= layout_.front + nboot_ + layout_.back) return;
 #if defined(__x86_64__)
     // For writing: the line's other copies are dropped now, not when the stores retire.
     // (The compiler's own prefetch reads it only, without a target flag for this.)
@@ -134,23 +162,35 @@ class BootPool {
     __builtin_prefetch(bits(s, j), 1);
 #endif
   }
-  // Flags 0..n-1 of sample j of step s back into flags, by location.
+  // Flags 0..n-1 of slot j of step s back into flags, by location.
   void load(int s, int j, bool* flags, int n) const;
   // The candidates of the stretch's draws, when it was opened with them.
-  IndexChain& chain() {
+  const IndexChain& chain() const {
     return chain_;
   }
-  // Samples 0..drawn-1 of step s have been drawn (passed on to the threads a chunk at a
-  // time, and the rest when the step is complete).
+  // Slots 0..drawn-1 of step s have been drawn one at a time (passed on to the threads a
+  // chunk at a time, and the rest when the step is complete).
   void publish(int s, int drawn);
+  // Slots first..last-1 of step s are its samples, all drawn: passed on at once.
+  void publishRange(int s, int first, int last);
   // A draw ended the run: step s has `drawn` samples and nothing after it is drawn.
   void stopAt(int s, int drawn);
+
+  // Step s (of a chained stretch, bank free) is to be split ahead into nboot + extra
+  // samples of `picks` picks, from candidate `guess` on. Any thread may take it.
+  void postSplit(int s, int picks, bool include, long long guess);
+  // Where step s truly starts, should its split not have begun yet.
+  void knownStart(int s, long long start);
+  // The split of step s once made; if no thread has taken it yet, the caller makes it
+  // from `start`, the true start. Meanwhile the caller evaluates what is published.
+  Split awaitSplit(int s, long long start, MatView PTS, MatView WORK);
+
   // Until n samples of step s are evaluated; the caller evaluates what is drawn meanwhile,
   // with PTS and WORK.
   void wait(int s, int n, MatView PTS, MatView WORK);
-  // Ends the stretch, drawn or not: published samples that no thread has taken are
-  // dropped, those being evaluated are waited for, and afterwards no thread touches the
-  // stretch any more. Idempotent.
+  // Ends the stretch, drawn or not: published samples and splits that no thread has taken
+  // are dropped, those being worked on are waited for, and afterwards no thread touches
+  // the stretch any more. Idempotent.
   void close();
 
   int code(int s, int j) const {
@@ -172,39 +212,57 @@ class BootPool {
     NullSink con;
     std::thread thread;
   };
-  // Samples j of step s, by first and end, of one published chunk.
+  // Slots of step s, by first and end, of one published chunk.
   struct Chunk {
     int step = 0, first = 0, last = 0;
   };
-  // Chunks held in the queue: more than BANKS steps of MAXBOOT samples can make (a chunk is
-  // reused only once its step has been taken by the caller). A power of two, so that the
-  // ring follows the chunk count through its wrap at 2^32.
-  static constexpr std::uint32_t kRing = 4096;
+  // Chunks held in the queue: more than the steps published at a time can make (a chunk
+  // is reused only once its step has been taken by the caller). A power of two, so that
+  // the ring follows the chunk count through its wrap at 2^32.
+  static constexpr std::uint32_t kRing = 8192;
 
-  static std::size_t slot(int s, int j) {
-    return static_cast<std::size_t>(s % BANKS) * MAXBOOT + static_cast<std::size_t>(j);
-  }
-  // Sample j of step s among the packed flags, which hold nboot samples a bank.
-  std::size_t flagSlot(int s, int j) const {
-    return static_cast<std::size_t>(s % BANKS) * static_cast<std::size_t>(nboot_) +
+  // A split ahead: posted, taken by one thread, made.
+  struct Task {
+    int step = 0, picks = 0;
+    bool include = false;
+    long long guess = 0;
+    std::atomic<long long> start{-1};  // the true start, when known before it is taken
+    Split made{};
+    std::atomic<int> state{0};  // kIdle, kPosted, kTaken, kMade
+  };
+  static constexpr int kIdle = 0, kPosted = 1, kTaken = 2, kMade = 3;
+
+  std::size_t slot(int s, int j) const {
+    return static_cast<std::size_t>(s % layout_.banks) * static_cast<std::size_t>(slots_) +
            static_cast<std::size_t>(j);
+  }
+  // Slot j of step s among the packed flags.
+  std::size_t flagSlot(int s, int j) const {
+    return slot(s, j);
+  }
+  Task& task(int s) {
+    return tasks_[static_cast<std::size_t>(s % layout_.banks)];
   }
   void loop(Worker& wk);
   // Takes the next published chunk, if any, into c.
   bool claim(std::uint32_t& c);
+  // Takes the next posted split, if any, into t.
+  bool claimSplit(std::uint32_t& t);
+  void runSplit(Task& t, long long start);
   void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK);
-  void publishChunk(int s, int end, bool wake);
+  void publishChunk(int s, int first, int end, bool wake);
   void wakeOne();
-  bool helpChain();
   void waitBank(int b, int n, MatView PTS, MatView WORK);
 
-  // The stretch in hand, written only while no chunk of it is published.
+  // The stretch in hand, written only while no chunk or split of it is posted.
   const GatherPlan* plan_ = nullptr;
   decltype(&POLY) poly_ = nullptr;
   int nboot_ = 0;
   std::span<const int> sizes_;
+  BankLayout layout_{};
+  int slots_ = 0;   // slots a bank, a multiple of 8
   int words_ = 1;   // words of flags a sample takes
-  int stride_ = 8;  // words from one sample's flags to the next: whole cache lines
+  int stride_ = 8;  // words from one slot's flags to the next
   bool open_ = false;
   IndexChain chain_;
 
@@ -216,6 +274,11 @@ class BootPool {
   std::array<Chunk, kRing> chunks_{};
   std::uint32_t posts_ = 0;  // the caller's own copy of posted_
 
+  // Splits in the order posted, by bank, and the caller's own count of them.
+  std::array<Task, BANKS> tasks_{};
+  std::array<int, BANKS> taskStep_{};
+  std::uint32_t splitPosts_ = 0;
+
   // What the threads share, each on a cache line of its own: a line that one thread
   // writes while others read it must hold nothing that a third reads in passing.
   template <class T>
@@ -224,22 +287,21 @@ class BootPool {
   };
   // Chunks published and claimed, counted through the pool's life (modulo 2^32).
   Own<std::atomic<std::uint32_t>> posted_, claimed_;
+  // Splits posted and taken, likewise.
+  Own<std::atomic<std::uint32_t>> splitPosted_, splitClaimed_;
   // Threads asleep on wake_, which changes whenever they are woken.
   Own<std::atomic<int>> sleepers_;
   Own<std::atomic<std::uint32_t>> wake_;
   Own<std::atomic<bool>> stop_;
-  // Threads making chain blocks, and whether the chain may be used: the caller turns it
-  // off and waits for the makers to leave before it opens a new one.
-  Own<std::atomic<int>> chainUsers_;
-  Own<std::atomic<bool>> chainLive_;
   // Samples evaluated, per bank; the caller sleeps on its bank's count.
   std::array<Own<std::atomic<std::uint32_t>>, BANKS> done_{};
   Own<std::atomic<bool>> callerSleeps_;
 
-  // BANKS x nboot samples of stride_ words, grown to the largest stretch opened. Their
+  // banks x slots samples of stride_ words, grown to the largest stretch opened. Their
   // first line is aligned to a cache line (bitsAt_ words in).
   std::vector<std::uint64_t> bitsBuf_;
   std::span<std::uint64_t> bits_;
+  std::vector<long long> ends_;
   // The results of chunk-aligned groups of samples, a cache line each: the threads that
   // evaluate neighbouring chunks never write into one line.
   struct Result {
@@ -249,8 +311,9 @@ class BootPool {
   struct alignas(64) Results {
     std::array<Result, 4> r{};
   };
-  static_assert(sizeof(Results) == 64 && MAXBOOT % 4 == 0);
-  std::unique_ptr<Results[]> results_;  // BANKS x MAXBOOT samples
+  static_assert(sizeof(Results) == 64);
+  std::unique_ptr<Results[]> results_;  // banks x slots samples
+  std::size_t resultLines_ = 0;
   Result& result(std::size_t k) const {
     return results_[k / 4].r[k % 4];
   }
