@@ -409,7 +409,7 @@ struct Boot {
       d.failed = std::current_exception();
     }
     offset[b] = off;
-    pool.publishRange(s, off, off + d.drawn);
+    pool.publishRange(s, off, off + d.drawn, SAMSIZ);
   }
 
   // The samples split aside, 0..count-1, into slots off.. of step s.

@@ -16,6 +16,13 @@ namespace {
 // a chunk fill one cache line.
 constexpr int kChunk = 4;
 static_assert(kChunk % 4 == 0);  // four results to a line
+// A whole step published at once (split ahead) goes out in chunks of about this many
+// locations, at most kRangeMost samples: every chunk costs the publisher a write into a line
+// the threads read, which outweighs the polygons of a chunk of small samples, while a chunk
+// of large ones is work enough to share out in fours.
+constexpr int kRangeLocations = 512;
+constexpr int kRangeMost = 16;
+static_assert(kRangeMost % kChunk == 0);
 
 // A thread with nothing to do spins this long before it sleeps. A chunk of small samples
 // is drawn in about a microsecond and a wake costs the waker a few, so the threads stay up
@@ -102,21 +109,29 @@ void BootPool::wakeOne() {
   wakeWord(wake_.v, 1);
 }
 
-void BootPool::publishChunk(int s, int first, int end, bool wake) {
-  if (end > first) {
-    const std::uint32_t c = posts_++;
-    chunks_[c % kRing] = Chunk{s, first, end};
-    published_[static_cast<std::size_t>(s % layout_.banks)] += end - first;
-    // A plain release: the drawing thread does not wait for the threads that watch the
-    // count to see it.
-    posted_.v.store(c + 1, std::memory_order_release);
-  }
+void BootPool::queueChunk(int s, int first, int end) {
+  if (end <= first) return;
+  chunks_[posts_++ % kRing] = Chunk{s, first, end};
+  published_[static_cast<std::size_t>(s % layout_.banks)] += end - first;
+}
+
+void BootPool::release(bool wake) {
+  // A plain release: the drawing thread does not wait for the threads that watch the count
+  // to see it. Every store of the count takes its line from the threads that watch it, so
+  // a run of chunks goes out in one.
+  if (posted_.v.load(std::memory_order_relaxed) != posts_)
+    posted_.v.store(posts_, std::memory_order_release);
   if (wake) {
     // Either a thread going to sleep sees the new count, or this sees it asleep: the count
     // of sleepers is changed only by read-modify-writes, so the one that comes later in
     // its order reads what the earlier one's thread had done before (see loop()).
     if (sleepers_.v.fetch_add(0, std::memory_order_acq_rel) > 0) wakeOne();
   }
+}
+
+void BootPool::publishChunk(int s, int first, int end, bool wake) {
+  queueChunk(s, first, end);
+  release(wake);
 }
 
 void BootPool::publish(int s, int drawn) {
@@ -126,13 +141,17 @@ void BootPool::publish(int s, int drawn) {
   chunkStart_ = drawn;
 }
 
-void BootPool::publishRange(int s, int first, int last) {
-  // Chunks that start at multiples of kChunk, as the lines of results lie.
+void BootPool::publishRange(int s, int first, int last, int SAMSIZ) {
+  // Chunks that start at multiples of their length, a multiple of kChunk, as the lines of
+  // results lie.
+  const int fit = (kRangeLocations / std::max(SAMSIZ, 1) + kChunk - 1) / kChunk * kChunk;
+  const int len = std::clamp(fit, kChunk, kRangeMost);
   for (int j = first; j < last;) {
-    const int e = std::min(last, (j / kChunk + 1) * kChunk);
-    publishChunk(s, j, e, e == last);
+    const int e = std::min(last, (j / len + 1) * len);
+    queueChunk(s, j, e);
     j = e;
   }
+  release(true);
 }
 
 void BootPool::stopAt(int s, int drawn) {

@@ -171,8 +171,9 @@ class BootPool {
   // Slots 0..drawn-1 of step s have been drawn one at a time (passed on to the threads a
   // chunk at a time, and the rest when the step is complete).
   void publish(int s, int drawn);
-  // Slots first..last-1 of step s are its samples, all drawn: passed on at once.
-  void publishRange(int s, int first, int last);
+  // Slots first..last-1 of step s are its samples of SAMSIZ locations, all drawn: passed on
+  // at once.
+  void publishRange(int s, int first, int last, int SAMSIZ);
   // A draw ended the run: step s has `drawn` samples and nothing after it is drawn.
   void stopAt(int s, int drawn);
 
@@ -250,6 +251,10 @@ class BootPool {
   bool claimSplit(std::uint32_t& t);
   void runSplit(Task& t, long long start);
   void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK);
+  // A chunk into the queue, unseen until released.
+  void queueChunk(int s, int first, int end);
+  // The chunks queued passed on to the threads, a sleeper woken for them if `wake`.
+  void release(bool wake);
   void publishChunk(int s, int first, int end, bool wake);
   void wakeOne();
   void waitBank(int b, int n, MatView PTS, MatView WORK);
