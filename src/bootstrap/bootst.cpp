@@ -274,6 +274,10 @@ struct Boot {
   // Sizes whose splits are posted ahead of the one being taken, at most, and sizes
   // published ahead of it: the splits have the time of the sizes between to be made.
   static constexpr int kDrawAhead = 4;
+  // Threads from which the sizes of a chained stretch are split ahead (measured: below it,
+  // a set of 500 locations is drawn faster by this thread alone from candidates made ahead,
+  // above it split ahead; sets of 50 gain from splitting ahead at 8 threads already).
+  static constexpr int kAheadThreads = 8;
 
   // All samples of step s of the pool's stretch, drawn here one at a time, onto its private
   // console. A draw that ends the run ends the step's drawing there.
@@ -333,7 +337,7 @@ struct Boot {
   // are the same, the picks being the same), then the split ahead's samples. The samples
   // made here go into the slots before those they meet, so that the step's samples lie in
   // one run of slots from offset[bank] on. Should the two not meet in time, or the split
-  // ahead fall short, the step is split here.
+  // ahead fall short, the rest of the step is split here.
   void stitchStep(int s, int SAMSIZ, StepDraw& d) {
     BootPool& pool = *w.pool;
     const bool include = SAMSIZ <= set.NPTS / 2;
@@ -395,10 +399,11 @@ struct Boot {
         }
       }
       if (off < 0) {
-        // They did not meet: the whole step split here.
+        // They did not meet in the room given: the samples split aside are the step's first,
+        // and the rest is split here from where they end (the cursor stands there).
         off = 0;
-        d.drawn = 0;
-        cursor.seek(nextStart);
+        place(s, off, j);
+        d.drawn = j;
         splitOn(s, off, picks, include, d);
       }
       nextStart = pool.end(s, off + nboot - 1);
@@ -463,8 +468,10 @@ struct Boot {
     const int nsteps = static_cast<int>(steps - first);
     stretch = first;
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX && !wide;
-    // Splits ahead need a thread to make them besides this one.
-    const bool ahead = chained && pool.threads() > 1;
+    // Splits ahead from guessed starts cost the duplicate split of the stretch where the
+    // true split meets the guess; with few threads that work is missed more than this
+    // thread's own split is, and the threads make the candidates for it instead.
+    const bool ahead = chained && pool.threads() >= kAheadThreads;
     // The samples split aside fit before the split ahead, a guessed split's extra ones
     // after it.
     room.front = std::max(w.split.front, 0);
@@ -480,6 +487,7 @@ struct Boot {
               rs.SEED1, rs.SEED2);
     const int banks = pool.banks();
     cursor.chain = &pool.chain();
+    cursor.ring = chained && !ahead && pool.threads() > 1 ? &pool.feedRing() : nullptr;
     nextStart = 0;
     if (ahead) {
       stepDeviates.resize(static_cast<std::size_t>(nsteps));

@@ -95,6 +95,21 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   open_ = true;
 }
 
+BlockRing& BootPool::feedRing() {
+  ring_.open(&chain_);
+  // Hands the chain and the ring over to the threads that see it live.
+  ringLive_.v.store(true, std::memory_order_release);
+  return ring_;
+}
+
+bool BootPool::helpRing() {
+  if (!ringLive_.v.load(std::memory_order_relaxed) || !ring_.wantsBlock()) return false;
+  ringUsers_.v.fetch_add(1, std::memory_order_seq_cst);
+  const bool made = ringLive_.v.load(std::memory_order_seq_cst) && ring_.produce();
+  ringUsers_.v.fetch_sub(1, std::memory_order_release);
+  return made;
+}
+
 void BootPool::startStep(int s) {
   // Every sample of step s - banks has been counted, so no thread writes this count now; the
   // release of the step's first chunk hands the zero on.
@@ -249,6 +264,12 @@ void BootPool::close() {
       cpuRelax();
     t.state.store(kIdle, std::memory_order_relaxed);
   }
+  if (ringLive_.v.load(std::memory_order_relaxed)) {
+    // A thread that saw the ring live before this store is counted in ringUsers_ (both
+    // sequentially consistent); the release of its leaving hands its block over.
+    ringLive_.v.store(false, std::memory_order_seq_cst);
+    while (ringUsers_.v.load(std::memory_order_seq_cst) != 0) cpuRelax();
+  }
   open_ = false;
 }
 
@@ -275,7 +296,9 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
       spin.reset();
       continue;
     }
-    if (!spin.pause()) {
+    if (helpRing()) {
+      spin.reset();
+    } else if (!spin.pause()) {
       // Every chunk is taken: only the threads' ends of them remain. Either a thread that
       // counts one sees the flag and wakes this one, or the count read here covers it.
       callerSleeps_.v.store(true, std::memory_order_seq_cst);
@@ -308,6 +331,10 @@ void BootPool::load(int s, int j, bool* flags, int n) const {
 void BootPool::loop(Worker& wk) {
   SpinClock spin(kSpin);
   for (;;) {
+    if (ringLive_.v.load(std::memory_order_relaxed) && ring_.low() && helpRing()) {
+      spin.reset();
+      continue;
+    }
     std::uint32_t c = 0;
     // Splits first: the drawing thread waits for them, and the polygons for the drawing.
     if (claimSplit(c)) {
@@ -327,6 +354,10 @@ void BootPool::loop(Worker& wk) {
       continue;
     }
     if (stop_.v.load(std::memory_order_relaxed)) return;
+    if (helpRing()) {
+      spin.reset();
+      continue;
+    }
     if (spin.pause()) continue;
     // Asleep until woken. Counted first, then the word, then the queue looked at again:
     // a publisher whose chunk this look misses counts the sleepers after this count did

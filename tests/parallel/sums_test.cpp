@@ -157,8 +157,9 @@ TEST(ParallelSums, EverySampleSizeSummedInDrawingOrderOnAnyThreadCount) {
 
 // The sizes after the first of a stretch are split ahead on other threads from a guessed
 // start and mended by the drawing thread: split from the true start until the two meet, the
-// split ahead's samples then moved along to follow them, and the whole size split again
-// where they do not meet in the room given. With the room shrunk every way of missing is
+// split ahead's samples then moved along to follow them, and the rest of the size split by
+// the drawing thread where they do not meet in the room given (splits ahead are made from
+// eight threads on). With the room shrunk every way of missing is
 // met on every size (no meeting at all, meeting too late for the room after, a split ahead
 // that stops short); the sums and the seeds after the set stay those of one thread.
 TEST(ParallelSums, SplitsAheadThatMissAreMendedToTheDrawingOrder) {
@@ -181,7 +182,7 @@ TEST(ParallelSums, SplitsAheadThatMissAreMendedToTheDrawingOrder) {
     for (const auto& room : rooms) {
       SCOPED_TRACE(testing::Message() << "room " << room.side << " " << room.front << " "
                                       << room.back << " " << room.extra);
-      for (const int threads : {2, 5}) {
+      for (const int threads : {8, 11}) {
         SCOPED_TRACE(threads);
         const Outcome many = bootstrapRun(c, threads, room);
         ASSERT_EQ(many.steps.size(), one.steps.size());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "parallel/ring.hpp"
 #include "random/drawfast.hpp"
 
 namespace rb {
@@ -193,6 +194,12 @@ void IndexChain::seedsAfter(long long pos, std::int16_t& SEED1, std::int16_t& SE
 }
 
 void ChainCursor::refill() {
+  if (ring != nullptr) {
+    const long long b = pos / BlockRing::kBlock;
+    at = ring->block(b) + (pos - b * BlockRing::kBlock);
+    end = at + (BlockRing::kBlock - (pos - b * BlockRing::kBlock));
+    return;
+  }
   chain->fill(pos, IndexChain::kBlock, buf.data());
   at = buf.data();
   end = at + IndexChain::kBlock;

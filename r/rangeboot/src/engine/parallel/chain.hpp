@@ -61,10 +61,15 @@ class IndexChain {
   std::vector<std::uint16_t> rank_;  // grown to the largest set opened
 };
 
+class BlockRing;
+
 // Reads the stream one candidate at a time, from any position, a block made at a time into
-// a buffer of its own: each thread that reads the stream has its own cursor.
+// a buffer of its own: each thread that reads the stream has its own cursor. A cursor
+// given a ring reads the blocks the other threads made ahead instead, and then never goes
+// back by more than the block in hand.
 struct ChainCursor {
   const IndexChain* chain = nullptr;
+  BlockRing* ring = nullptr;
   long long pos = 0;  // candidates read
   const std::uint16_t* at = nullptr;
   const std::uint16_t* end = nullptr;

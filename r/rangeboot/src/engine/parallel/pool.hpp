@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "parallel/chain.hpp"
+#include "parallel/ring.hpp"
 #include "polygon/poly.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
@@ -105,9 +106,10 @@ struct BankLayout {
 // A size's samples can also be split ahead, speculatively, on any thread (postSplit): from
 // a guessed start in the stream of candidates, since where a size begins is known only when
 // the size before it has been split. Two splits of the stream into samples that meet at a
-// sample boundary agree from there on, and from different starts they meet within some
-// tens of samples; the caller, knowing the true start, splits on its own only until it
-// meets the guessed split, and takes the rest from it (see the bootstrap's stitch).
+// sample boundary agree from there on, and from different starts they meet after some
+// tens of samples at sets of tens of locations, a couple of hundred at sets of hundreds;
+// the caller, knowing the true start, splits on its own only until it meets the guessed
+// split, and takes the rest from it (see the bootstrap's stitch).
 class BootPool {
  public:
   // Code of a sample whose evaluation must be repeated by the caller, on the real console:
@@ -135,6 +137,9 @@ class BootPool {
   // while no thread uses them.
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, std::span<const int> sizes,
             BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
+  // The chain's candidates made ahead on the threads, a block at a time, for one reader
+  // (the caller's cursor), until close. For a chained stretch that is not split ahead.
+  BlockRing& feedRing();
   int banks() const { return layout_.banks; }
   const BankLayout& layout() const { return layout_; }
   // Step s is about to be drawn or published; its bank is free (step s - banks is done
@@ -258,6 +263,8 @@ class BootPool {
   void publishChunk(int s, int first, int end, bool wake);
   void wakeOne();
   void waitBank(int b, int n, MatView PTS, MatView WORK);
+  // Makes a block of the ring, if it is fed and wants one.
+  bool helpRing();
 
   // The stretch in hand, written only while no chunk or split of it is posted.
   const GatherPlan* plan_ = nullptr;
@@ -270,6 +277,7 @@ class BootPool {
   int stride_ = 8;  // words from one slot's flags to the next
   bool open_ = false;
   IndexChain chain_;
+  BlockRing ring_;
 
   // The caller's side: samples of each bank's step published, and where the next chunk of
   // the step being drawn starts.
@@ -301,6 +309,10 @@ class BootPool {
   // Samples evaluated, per bank; the caller sleeps on its bank's count.
   std::array<Own<std::atomic<std::uint32_t>>, BANKS> done_{};
   Own<std::atomic<bool>> callerSleeps_;
+  // The ring is fed while live; threads inside it are counted, so that close can wait them
+  // out.
+  Own<std::atomic<bool>> ringLive_;
+  Own<std::atomic<int>> ringUsers_;
 
   // banks x slots samples of stride_ words, grown to the largest stretch opened. Their
   // first line is aligned to a cache line (bitsAt_ words in).
