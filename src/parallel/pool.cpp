@@ -379,14 +379,20 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
   const Chunk ch = chunks_[c % kRing];
   const int s = ch.step;
   const int samsiz = sizes_[static_cast<std::size_t>(s)];
+  // Taken once: the polygon routine, called through a pointer, could for all the compiler
+  // knows change the pool's fields, which would have them read (and the bank divided out)
+  // again for every sample.
+  const std::size_t bank = slot(s, 0);
+  const std::uint64_t* const flags = bits_.data();
+  const std::size_t stride = static_cast<std::size_t>(stride_);
   for (int j = ch.first; j < ch.last; ++j) {
-    const std::size_t k = slot(s, j);
+    const std::size_t k = bank + static_cast<std::size_t>(j);
     int IERR = REPLAY;
     double AREA = 0.0;
-    const std::uint64_t* bits = this->bits(s, j);
+    const std::uint64_t* bits = flags + k * stride;
     // The next sample's flags come from the cache of the core that drew them: asked for now, they
     // arrive while this polygon is made.
-    if (j + 1 < ch.last) __builtin_prefetch(bits + stride_);
+    if (j + 1 < ch.last) __builtin_prefetch(bits + stride);
     if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
       PolyMsg MSG;
       try {
