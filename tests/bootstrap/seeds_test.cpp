@@ -19,7 +19,8 @@ namespace {
 
 TEST(BootstSeeds, SetsUpTo500DrawOnUrandLargerOnesOnTheWideGenerator) {
   for (const int npts : {rb::URANDPTS, rb::URANDPTS + 1, 2000}) {
-    for (const int threads : {1, 3}) {
+    // One thread, a few (candidates made ahead) and eight (sizes split ahead).
+    for (const int threads : {1, 3, 8}) {
       SCOPED_TRACE(testing::Message() << npts << " locations, " << threads << " threads");
       rbtest::BootSession b;
       b.w->threads = threads;

@@ -263,15 +263,19 @@ TEST_F(Run, RAndPythonReadTheTables) {
 TEST_F(Run, ThreadCountsGiveIdenticalFiles) {
   const CmdResult one = runArgs(s, "--threads 1 " + kRun);
   ASSERT_EQ(one.status, 0) << one.err;
-  Scratch m("threads_many");
-  m.copyExample("locations.dat");
-  m.copyExample("defaults.def");
-  const CmdResult many = runArgs(m, kRun, "RANGEBOOT_THREADS=4");
-  ASSERT_EQ(many.status, 0) << many.err;
-  for (const char* f : {"output.txt", "entries.csv", "fits.csv"})
-    EXPECT_EQ(s.read(f), m.read(f)) << f;
-  EXPECT_EQ(mask(s.read("report.txt")), mask(m.read("report.txt")));
-  EXPECT_EQ(one.out, many.out);
+  // Four threads draw from candidates made ahead, nine split the sample sizes ahead.
+  for (const char* threads : {"4", "9"}) {
+    SCOPED_TRACE(threads);
+    Scratch m(std::string("threads_") + threads);
+    m.copyExample("locations.dat");
+    m.copyExample("defaults.def");
+    const CmdResult many = runArgs(m, kRun, std::string("RANGEBOOT_THREADS=") + threads);
+    ASSERT_EQ(many.status, 0) << many.err;
+    for (const char* f : {"output.txt", "entries.csv", "fits.csv"})
+      EXPECT_EQ(s.read(f), m.read(f)) << f;
+    EXPECT_EQ(mask(s.read("report.txt")), mask(m.read("report.txt")));
+    EXPECT_EQ(one.out, many.out);
+  }
 }
 
 TEST_F(Run, FilesRunThroughGnuParallelAreReproducibleOnTheirOwn) {

@@ -106,7 +106,8 @@ TEST(ParallelPool, ManySetsOnOneWorkspaceAsOneAtATime) {
   for (const int nboot : {2, 57}) {
     SCOPED_TRACE(nboot);
     const auto want = runSets(1, nboot, plain, stops);
-    for (const int threads : {1, 2, 4, 0}) {
+    // Two and four threads draw from candidates made ahead, eight split the sizes ahead.
+    for (const int threads : {1, 2, 4, 8, 0}) {
       SCOPED_TRACE(threads);
       EXPECT_EQ(runSets(threads, nboot, rb::BootHooks{}, stops), want);
     }
@@ -160,7 +161,7 @@ TEST(ParallelPool, ASizeThatGoesBackToOneAtATimeShowsAsOneAtATime) {
   rb::BootHooks plain;
   plain.poly = &rb::polyChain;
   const auto want = run(1, plain);
-  for (const int threads : {1, 3}) {
+  for (const int threads : {1, 3, 8}) {
     SCOPED_TRACE(threads);
     EXPECT_EQ(run(threads, rb::BootHooks{}), want);
   }
