@@ -468,9 +468,9 @@ struct Boot {
     const int nsteps = static_cast<int>(steps - first);
     stretch = first;
     chained = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX && !wide;
-    // Splits ahead from guessed starts cost the duplicate split of the stretch where the
-    // true split meets the guess; with few threads that work is missed more than this
-    // thread's own split is, and the threads make the candidates for it instead.
+    // Splits ahead from guessed starts cost a second split of each size up to where the
+    // true split meets the guess. With few threads the processors are worth more on the
+    // polygons: this thread splits every size itself, and the threads make its candidates.
     const bool ahead = chained && pool.threads() >= kAheadThreads;
     // The samples split aside fit before the split ahead, a guessed split's extra ones
     // after it.
