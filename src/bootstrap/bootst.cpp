@@ -478,7 +478,7 @@ struct Boot {
     room.side = std::clamp(w.split.side, 0, room.front);
     room.back = std::max(w.split.back, 0);
     room.extra = std::clamp(w.split.extra, 0, room.back);
-    const BankLayout layout = ahead ? BankLayout{BANKS, room.front, room.back, room.extra}
+    const BankLayout layout = ahead ? BankLayout{BANKS, room.front, room.back, room.extra, true}
                                     : BankLayout{kDrawAhead, 0, 0, 0};
     if (wide) gens.resize(static_cast<std::size_t>(layout.banks) * MAXBOOT);
     if (!chained && !wide) seeds.resize(static_cast<std::size_t>(layout.banks) * MAXBOOT);

@@ -70,7 +70,7 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   // packed. Samples drawn one at a time are read while the next ones are drawn: a cache
   // line (or whole lines) each, so that the drawing thread never writes into a line
   // another core reads.
-  stride_ = chain ? words_ : (words_ + 7) / 8 * 8;
+  stride_ = layout.packed ? words_ : (words_ + 7) / 8 * 8;
   const std::size_t total =
       static_cast<std::size_t>(layout.banks) * static_cast<std::size_t>(slots_);
   const std::size_t need = total * static_cast<std::size_t>(stride_) + 8;

@@ -95,6 +95,7 @@ struct BankLayout {
   int front = 0;
   int back = 0;
   int extra = 0;
+  bool packed = false;  // the sizes are split ahead: their flags packed, not a line each
 };
 
 // The sample sizes of a stretch of the bootstrap stream through the pool one after
