@@ -1,4 +1,4 @@
-# Made by scripts/sync-engine from examples/locations.dat: do not edit.
+# Made by scripts/r-data from examples/locations.dat: do not edit.
 locations <- data.frame(
   id = as.integer(c(1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
