@@ -5,6 +5,7 @@
 # program's bit for bit.
 import glob
 import os
+import re
 
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension
 from setuptools import setup
@@ -17,6 +18,10 @@ SRC = os.path.normpath(os.path.join(HERE, "..", "src"))
 # The engine and what it calls, below the driver, and the columns face the packages share.
 ENGINE = ["run", "files", "input", "random", "polygon", "parallel", "regression", "bootstrap",
           "columns"]
+
+# The project's one version, as CMakeLists.txt states it.
+with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as f:
+    VERSION = re.search(r"^project\(rangeboot VERSION ([0-9.]+)", f.read(), re.M).group(1)
 
 if not os.path.isfile(os.path.join(SRC, "columns", "columns.hpp")):
     raise SystemExit("rangeboot: the engine's sources are not in %s; build the package from a "
@@ -38,7 +43,7 @@ engine = Pybind11Extension(
 
 setup(
     name="rangeboot",
-    version="0.1.0",
+    version=VERSION,
     description="Home range areas by bootstrapped convex polygons, on the rangeboot engine",
     packages=["rangeboot"],
     ext_modules=[engine],

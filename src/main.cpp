@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -18,9 +19,16 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(true);
 
+  // RANGEBOOT_THREADS serves the dialogue and the command line alike; nothing below here
+  // reads the environment. The dialogue has always passed over a value that is no count.
+  const char* threadsEnv = std::getenv("RANGEBOOT_THREADS");
   if (argc <= 1) {
+    rb::RunOptions run;
+    std::string ignored;
+    rb::threadsFromEnvironment(threadsEnv, run, ignored);
     rb::catchStopSignals();
-    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime);
+    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime,
+                          run.threads);
   }
   const std::vector<std::string> args(argv + 1, argv + argc);
   rb::CliOptions opt;
@@ -36,6 +44,10 @@ int main(int argc, char** argv) {
   if (opt.version) {
     std::cout << rb::versionText();
     return 0;
+  }
+  if (!rb::threadsFromEnvironment(threadsEnv, opt.run, why)) {
+    std::cerr << "rangeboot: " << why << '\n';
+    return 2;
   }
   rb::catchStopSignals();
   return rb::runBatch(opt, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, rb::systemLocalTime);

@@ -13,8 +13,12 @@ The results' steps and fits are pandas DataFrames whose columns are named as the
 line's tables (--csv, --fits) name theirs.
 """
 
+from importlib import metadata as _metadata
+
 from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
 from ._result import Result, Summary, summary
 
 __all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "Result", "Summary", "summary"]
-__version__ = "0.1.0"
+# The project's version, which the installed package's metadata holds (setup.py takes it
+# from the project's CMakeLists.txt).
+__version__ = _metadata.version("rangeboot")

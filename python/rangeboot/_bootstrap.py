@@ -9,7 +9,7 @@ import numpy as np
 import pandas as pd
 
 from . import _engine
-from ._checks import (check_coordinate, check_periods, check_settings, column_of,
+from ._checks import (LIMITS, check_coordinate, check_periods, check_settings, column_of,
                       date_parts, whole_in)
 from ._result import Result, set_labels
 
@@ -173,7 +173,8 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
     if periods is not None and dates is None:
         raise ValueError("'periods' needs 'date': the period of a location is that of its "
                          "month")
-    minpts = whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
+    minpts = whole_in(minpts, "minpts", LIMITS["minpts"][0], capacity(),
+                      "locations a set needs to be estimated")
     s = check_settings(sizes=sizes, **settings)
 
     numbered = ids.dtype.kind in "iu" or (

@@ -1,5 +1,6 @@
-"""Argument checks. The limits are those the program's settings menu accepts, so that every
-setting used here could also be entered there (and saved in its defaults file). A wrong type
+"""Argument checks. The limits are the engine's own table (_engine.limits(), from
+run/limits.hpp): those the program's settings menu accepts, so that every setting used here
+could also be entered there (and saved in its defaults file). A wrong type
 is a TypeError, a wrong value a ValueError; both name the argument and the value."""
 
 import numbers
@@ -11,6 +12,9 @@ import pandas as pd
 from . import _engine
 
 AREA_UNITS = ("ha", "km2", "m2")
+
+# The settings' limits by argument name, each (lo, hi), and crit_below.
+LIMITS = _engine.limits()
 
 
 def _is_number(v):
@@ -47,12 +51,14 @@ def check_sizes(sizes):
     locations). Returns None, "log:M" or a list of ints."""
     if sizes is None:
         return None
-    cap = _engine.capacity()
-    what = ("'sizes' must be None, \"log:M\" with M a whole number from 2 to %d, or whole "
-            "numbers from 3 to %d (the sample sizes), not %r" % (cap, cap, sizes))
+    low, cap = LIMITS["sizes"]
+    log_low, log_cap = LIMITS["log_sizes"]
+    what = ("'sizes' must be None, \"log:M\" with M a whole number from %d to %d, or whole "
+            "numbers from %d to %d (the sample sizes), not %r"
+            % (log_low, log_cap, low, cap, sizes))
     if isinstance(sizes, str):
         m = re.fullmatch(r"log:([0-9]+)", sizes)
-        if not m or not 2 <= int(m.group(1)) <= cap:
+        if not m or not log_low <= int(m.group(1)) <= log_cap:
             raise ValueError(what)
         return "log:%d" % int(m.group(1))
     if isinstance(sizes, (bytes, dict)) or _is_number(sizes):
@@ -65,34 +71,37 @@ def check_sizes(sizes):
         raise ValueError(what)
     for k, e in enumerate(v):
         if not _is_number(e):
-            raise TypeError("'sizes' must be whole numbers from 3 to %d (the sample sizes): "
-                            "element %d is %r" % (cap, k, e))
-        if not (np.isfinite(e) and e == int(e) and 3 <= e <= cap):
-            raise ValueError("'sizes' must be whole numbers from 3 to %d (the sample sizes): "
-                             "element %d is %r" % (cap, k, e))
+            raise TypeError("'sizes' must be whole numbers from %d to %d (the sample sizes): "
+                            "element %d is %r" % (low, cap, k, e))
+        if not (np.isfinite(e) and e == int(e) and low <= e <= cap):
+            raise ValueError("'sizes' must be whole numbers from %d to %d (the sample sizes): "
+                             "element %d is %r" % (low, cap, k, e))
     return [int(e) for e in v]
 
 
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
                    threads=0, unit=None, sizes=None):
     s = {
-        "nboot": whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
-        "initsz": whole_in(initsz, "initsz", 3, 999, "the first sample size"),
-        "incr": whole_in(incr, "incr", 1, 999, "the step between sample sizes"),
-        "maxit": whole_in(maxit, "maxit", 2, 99999, "regression iterations"),
-        "threads": whole_in(threads, "threads", 0, 1024, "0 takes every core"),
+        "nboot": whole_in(nboot, "nboot", *LIMITS["nboot"], "bootstrap samples per sample size"),
+        "initsz": whole_in(initsz, "initsz", *LIMITS["initsz"], "the first sample size"),
+        "incr": whole_in(incr, "incr", *LIMITS["incr"], "the step between sample sizes"),
+        "maxit": whole_in(maxit, "maxit", *LIMITS["maxit"], "regression iterations"),
+        "threads": whole_in(threads, "threads", 0, LIMITS["threads"][1], "0 takes every core"),
     }
-    # Above 9999.95 the program's settings page and defaults file could not show the value.
+    # From crit_below on the program's settings page and defaults file could not show the
+    # value.
+    below = LIMITS["crit_below"]
     if not _is_number(crit):
-        raise TypeError("'crit' must be a number above 0 and below 9999.95, not %r" % (crit,))
-    if not (np.isfinite(crit) and 0 < crit < 9999.95):
-        raise ValueError("'crit' must be a number above 0 and below 9999.95, not %r" % (crit,))
+        raise TypeError("'crit' must be a number above 0 and below %g, not %r" % (below, crit))
+    if not (np.isfinite(crit) and 0 < crit < below):
+        raise ValueError("'crit' must be a number above 0 and below %g, not %r" % (below, crit))
     s["crit"] = float(crit)
     s["start"] = None if start is None else [float(v) for v in _pair(
         start, "start", np.isfinite, "two finite numbers, the start values of A and B")]
+    seed_low, seed_high = LIMITS["seeds"]
     s["seeds"] = None if seeds is None else [int(v) for v in _pair(
-        seeds, "seeds", lambda e: np.isfinite(e) and e == int(e) and 1 <= e <= 32767,
-        "two whole numbers from 1 to 32767")]
+        seeds, "seeds", lambda e: np.isfinite(e) and e == int(e) and seed_low <= e <= seed_high,
+        "two whole numbers from %d to %d" % (seed_low, seed_high))]
     if unit is not None and (not isinstance(unit, str) or unit not in AREA_UNITS):
         raise ValueError("'unit' must be None or one of %s, not %r"
                          % (", ".join('"%s"' % u for u in AREA_UNITS), unit))
@@ -121,15 +130,16 @@ def check_coordinate(v, name):
 def check_periods(periods):
     if periods is None:
         return None
-    what = ("'periods' must be None or 12 whole numbers from 1 to 12, the period of each "
-            "month from January, not %r" % (periods,))
+    low, high = LIMITS["periods"]
+    what = ("'periods' must be None or 12 whole numbers from %d to %d, the period of each "
+            "month from January, not %r" % (low, high, periods))
     try:
         p = list(periods)
     except TypeError:
         raise TypeError(what) from None
     if not all(_is_number(v) for v in p):
         raise TypeError(what)
-    if len(p) != 12 or not all(np.isfinite(v) and v == int(v) and 1 <= v <= 12 for v in p):
+    if len(p) != 12 or not all(np.isfinite(v) and v == int(v) and low <= v <= high for v in p):
         raise ValueError(what)
     return [int(v) for v in p]
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "run/limits.hpp"
 #include "run/types.hpp"
 
 namespace py = pybind11;
@@ -116,4 +117,12 @@ PYBIND11_MODULE(_engine, m) {
   m.doc() = "The rangeboot engine: sets formed from columns, bootstrapped as the program does.";
   m.def("run_sets", &runSets);
   m.def("capacity", &col::capacity);
+  // The settings' limits (run/limits.hpp) by argument name, each (lo, hi), and crit_below.
+  m.def("limits", [] {
+    py::dict d;
+    for (const auto& e : rb::limits::kWhole)
+      d[py::str(std::string(e.name))] = py::make_tuple(e.range.lo, e.range.hi);
+    d["crit_below"] = rb::limits::CRIT_BELOW;
+    return d;
+  });
 }

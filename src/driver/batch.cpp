@@ -25,6 +25,7 @@
 #include "random/random.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
+#include "run/limits.hpp"
 #include "run/records.hpp"
 #include "run/session.hpp"
 #include "run/term.hpp"
@@ -68,19 +69,25 @@ class LineSink : public RecordSink {
 
 // What each record of the saved-defaults file may hold (the dialogue's limits), for the
 // one-line reason of a refused file.
-std::string_view limitOf(std::string_view what) {
-  static const std::map<std::string_view, std::string_view> limits{
-      {"MINIMUM SAMPLE SIZE", "3 to 500"},
-      {"SAMPLE SIZES", "an initial size of 3 or more and an increment of 1 or more"},
-      {"BOOTSTRAP SAMPLES", "1 to 2000"},
-      {"SEEDS", "two seeds from 1 to 32767"},
+std::string limitOf(std::string_view what) {
+  const auto range = [](limits::Whole w) {
+    return std::to_string(w.lo) + " to " + std::to_string(w.hi);
+  };
+  const auto from = [](limits::Whole w) { return std::to_string(w.lo) + " or more"; };
+  static const std::map<std::string_view, std::string> table{
+      {"MINIMUM SAMPLE SIZE", range(limits::MINPTS)},
+      {"SAMPLE SIZES",
+       "an initial size of " + from(limits::INITSZ) + " and an increment of " + from(limits::INCR)},
+      {"BOOTSTRAP SAMPLES", range(limits::NBOOT)},
+      {"SEEDS", "two seeds from " + range(limits::SEED)},
       {"INPUT FORMAT TEXT", "a format the location reader can use"},
       {"CRITICAL VALUE", "more than 0 and less than 9999.95"},
-      {"ITERATIONS", "2 or more"},
+      {"ITERATIONS", from(limits::MAXIT)},
       {"START VALUES", "values from which the curve fit can start (menu item 9 says why not)"}};
-  if (what.starts_with("PERIOD FOR")) return "1 to 12";
-  const auto it = limits.find(what);
-  return it == limits.end() ? std::string_view() : it->second;
+  static_assert(limits::CRIT_BELOW == 9999.95, "the text above states the bound");
+  if (what.starts_with("PERIOD FOR")) return range(limits::PERIOD);
+  const auto it = table.find(what);
+  return it == table.end() ? std::string() : it->second;
 }
 
 std::string loadFaultText(const std::string& file, const LoadFault& f) {
@@ -101,7 +108,7 @@ std::string loadFaultText(const std::string& file, const LoadFault& f) {
       break;
   }
   r += " holds a value the run cannot use";
-  const std::string_view lim = limitOf(f.what);
+  const std::string lim = limitOf(f.what);
   if (!lim.empty()) r += std::string(": it must be ") + std::string(lim);
   return r;
 }
@@ -198,13 +205,6 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     err << "rangeboot: " << why << '\n' << std::flush;
     return status;
   };
-  // The bootstrap takes its thread count from RANGEBOOT_THREADS when no option gives one; a
-  // value it cannot use is refused here rather than passed over.
-  if (const char* env = std::getenv("RANGEBOOT_THREADS"); env != nullptr && !opt.threads) {
-    if (!parseThreads(env))
-      return refuse(threadsRefused(std::string("RANGEBOOT_THREADS=") + env), 2);
-  }
-
   std::map<int, std::string> names;
   if (!opt.names.empty()) {
     std::string why;
@@ -233,11 +233,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (!LODDEF(def, loaded, fault)) return refuse(loadFaultText(opt.settings, fault), 2);
     settings = loaded;
   }
-  if (opt.sizes) settings.SIZES = *opt.sizes;
-  if (opt.seeds) {
-    settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
-    settings.SEED2 = static_cast<std::int16_t>(opt.seeds->second);
-  }
+  opt.run.applyTo(settings);
 
   const std::vector<Role> roles{{"the input file", opt.input, false},
                                 {"--settings", opt.settings, false},
@@ -275,8 +271,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   s.INFILE = fixed(opt.input, kNameLen);
   s.OUTFILE = fixed(opt.output, kNameLen);
 
-  RunOptions ro;
-  ro.threads = opt.threads.value_or(0);
+  SessionHooks ro;
   Progress progress(err, progressOn && !opt.quiet);
   LineSink notices(err);
   notices.before_ = [&] { progress.clear(); };
@@ -331,7 +326,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     err << std::flush;
     told = told || !reason.empty();
   };
-  int status = runSession(s, ro, [&](Session& ss, RUNSET& rs, LOCSET& set) {
+  int status = runSession(s, opt.run, ro, [&](Session& ss, RUNSET& rs, LOCSET& set) {
     set.NEXTID = -999;
     set.HAVNXT = false;
     set.ENDFLG = false;

@@ -5,6 +5,7 @@
 
 #include "bootstrap/sizes.hpp"
 #include "parallel/threads.hpp"
+#include "run/limits.hpp"
 #include "run/records.hpp"
 
 namespace rb {
@@ -12,7 +13,7 @@ namespace rb {
 namespace {
 
 #ifndef RB_VERSION
-#define RB_VERSION "0.9.0"
+#error "RB_VERSION comes from the build: the project's version in CMakeLists.txt"
 #endif
 
 bool wholeNumber(const std::string& text, long long& v) {
@@ -33,7 +34,21 @@ bool hasControl(const std::string& name) {
 // The report's header holds the input and output file names in 80 columns.
 constexpr std::size_t kNameLen = 80;
 
+static_assert(limits::THREADS.lo == 1 && limits::THREADS.hi == kMaxThreads,
+              "parseThreads takes the counts of the limits table");
+
 }  // namespace
+
+bool threadsFromEnvironment(const char* env, RunOptions& run, std::string& why) {
+  if (env == nullptr || run.threads != 0) return true;
+  const auto n = parseThreads(env);
+  if (!n) {
+    why = threadsRefused(std::string("RANGEBOOT_THREADS=") + env);
+    return false;
+  }
+  run.threads = *n;
+  return true;
+}
 
 std::string threadsRefused(const std::string& what) {
   return what + " is not a whole number from 1 to " + std::to_string(kMaxThreads);
@@ -106,13 +121,14 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
       long long s[2] = {0, 0};
       for (int k = 0; k < 2; ++k) {
         const std::string& t = args[i + 1 + static_cast<std::size_t>(k)];
-        // The generator's seeds, as in the dialogue: 1 to 32767.
-        if (!wholeNumber(t, s[k]) || s[k] < 1 || s[k] > 32767) {
-          why = "--seeds: " + t + " is not a seed from 1 to 32767";
+        // The generator's seeds, as in the dialogue.
+        if (!wholeNumber(t, s[k]) || !limits::SEED.holds(s[k])) {
+          why = "--seeds: " + t + " is not a seed from " + std::to_string(limits::SEED.lo) +
+                " to " + std::to_string(limits::SEED.hi);
           return false;
         }
       }
-      opt.seeds = std::pair<int, int>(static_cast<int>(s[0]), static_cast<int>(s[1]));
+      opt.run.seeds = std::pair<int, int>(static_cast<int>(s[0]), static_cast<int>(s[1]));
       i += 2;
     } else if (a == "--sizes") {
       if (i + 1 >= args.size()) {
@@ -120,8 +136,8 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
         return false;
       }
       std::string bad;
-      opt.sizes = parseSizes(args[++i], bad);
-      if (!opt.sizes) {
+      opt.run.sizes = parseSizes(args[++i], bad);
+      if (!opt.run.sizes) {
         why = "--sizes: " + bad;
         return false;
       }
@@ -130,11 +146,12 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
         why = "--threads needs a number";
         return false;
       }
-      opt.threads = parseThreads(args[++i]);
-      if (!opt.threads) {
+      const auto n = parseThreads(args[++i]);
+      if (!n) {
         why = threadsRefused("--threads: " + args[i]);
         return false;
       }
+      opt.run.threads = *n;
     } else {
       why = "unknown option " + a + " (rangeboot --help lists the options)";
       return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/options.hpp"
 #include "run/types.hpp"
 
 namespace rb {
@@ -14,9 +15,7 @@ struct CliOptions {
   std::string input;
   std::string settings;  // saved-defaults file; empty: the built-in defaults
   std::string output, report, csv, fits, names;
-  std::optional<std::pair<int, int>> seeds;
-  std::optional<int> threads;
-  std::optional<SizeSchedule> sizes;  // --sizes: in place of the settings' schedule
+  RunOptions run;  // --threads, --sizes (in place of the settings' schedule), --seeds
   bool replace = false;
   bool quiet = false;
   bool help = false;
@@ -27,6 +26,11 @@ struct CliOptions {
 // program's name) for an argument that is unknown, misses its value or has a value out of
 // range, or for a missing input, output or report.
 bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string& why);
+
+// Where --threads gave no count, the one RANGEBOOT_THREADS gives (`env`, null when it is
+// not set): the one place the program reads it. False, with the reason, for a value that is
+// not a count; the run options are then as they were.
+bool threadsFromEnvironment(const char* env, RunOptions& run, std::string& why);
 
 // The reason for a thread count that cannot be used ("--threads: x is not ...").
 std::string threadsRefused(const std::string& what);

@@ -24,7 +24,7 @@ namespace {
 // console message, any other is bootstrapped. Each set reaches the files only when it is
 // complete. Ends through NMTERM after the last set.
 [[noreturn]] void animalLoop(Session& s, RUNSET& rs, LOCSET& set, Workspace& w, ReportFace& face,
-                             const RunOptions& opt) {
+                             const SessionHooks& opt) {
   // The run header and the settings page are the first piece of the report.
   s.LUPRT.flush();
   s.LUOUT.flush();
@@ -79,13 +79,13 @@ void closeReport(Session& s, const std::vector<std::string>& reason, std::string
 
 }  // namespace
 
-int runSession(Session& s, const RunOptions& opt,
+int runSession(Session& s, const RunOptions& run, const SessionHooks& opt,
                const std::function<void(Session&, RUNSET&, LOCSET&)>& setup) {
   // All run-long data, allocated once for the whole run.
   auto rs = std::make_unique<RUNSET>();
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
-  w->threads = opt.threads;
+  w->threads = run.threads;
   ReportFace face(s, *w, *rs);
   if (opt.onFace) opt.onFace(face);
   int status = 0;
@@ -145,10 +145,11 @@ int runSession(Session& s, const RunOptions& opt,
 int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads) {
   Console con(in, out, echo);
   Session s(con, std::move(clock));
-  RunOptions opt;
-  opt.threads = threads;
+  RunOptions run;
+  run.threads = threads;
+  SessionHooks opt;
   opt.summary = true;
-  return runSession(s, opt, [](Session& ss, RUNSET& rs, LOCSET& set) { SETUP(ss, rs, set); });
+  return runSession(s, run, opt, [](Session& ss, RUNSET& rs, LOCSET& set) { SETUP(ss, rs, set); });
 }
 
 }  // namespace rb

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/dattim.hpp"
+#include "run/options.hpp"
 
 namespace rb {
 
@@ -17,9 +18,9 @@ struct LOCSET;
 struct SetSummary;
 class ReportFace;
 
-struct RunOptions {
-  // Threads that evaluate polygons: 0 for every core the process may use.
-  int threads = 0;
+// What a face asks of the run loop beyond the run's options: the summary, and the calls
+// that let it follow the run.
+struct SessionHooks {
   // The closing summary of the sets on the console (the dialogue's).
   bool summary = false;
   // Called after each set has reached the files.
@@ -35,13 +36,13 @@ struct RunOptions {
 // One whole run on an open session: setup fills the settings and opens the files, then
 // every set is analysed. Returns the exit status: 0 after a normal end, 1 after an abnormal
 // one, 2 after a fatal internal stop, 128 + the signal after SIGINT, SIGTERM or SIGHUP.
-int runSession(Session& s, const RunOptions& opt,
+int runSession(Session& s, const RunOptions& opt, const SessionHooks& hooks,
                const std::function<void(Session&, RUNSET&, LOCSET&)>& setup);
 
 // Runs one whole dialogue session on the given console streams and returns the exit status.
 // echo: write each answer read behind its prompt (input that is not a terminal).
-// threads: how many threads evaluate polygons, 0 for every core (what the program uses;
-// tests compare thread counts through it).
+// threads: how many threads evaluate polygons, 0 for every core (the program passes
+// RANGEBOOT_THREADS; tests compare thread counts through it).
 int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads = 0);
 
 }  // namespace rb

@@ -5,17 +5,15 @@
 #include "bootstrap/engine.hpp"
 #include "run/records.hpp"
 #include "run/sink.hpp"
+#include "run/text.hpp"
 
 namespace rb {
 
 namespace {
 
-// Characters of a UTF-8 text (the bytes that do not continue a character): a name of
-// accented letters takes as many columns on a terminal as it has characters.
+// A name of accented letters takes as many columns on a terminal as it has characters.
 std::size_t characters(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
+  return charCount(s);
 }
 
 // The names column: two blanks, then the name padded to the width (never cut: a name is

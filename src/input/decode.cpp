@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "input/fmttxt.hpp"
+#include "run/text.hpp"
 
 namespace rb {
 
@@ -31,87 +30,30 @@ void gather(std::string_view rec, const FieldSpec& f, FieldText& t) {
   }
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 using Kind = DecodeFault::Kind;
 
-// Optional sign, then digits; the value must fit 32 bits.
-Kind toInt(const FieldText& t, int& v) {
-  if (t.n == 0) {
-    v = 0;
-    return Kind::None;
+Kind kindOf(FieldFault f) {
+  switch (f) {
+    case FieldFault::None:
+      return Kind::None;
+    case FieldFault::BadCharacter:
+      return Kind::BadCharacter;
+    case FieldFault::TooLarge:
+      break;
   }
-  int i = 0;
-  bool neg = false;
-  if (t.c[0] == '+' || t.c[0] == '-') neg = t.c[i++] == '-';
-  if (i == t.n) return Kind::BadCharacter;
-  long long acc = 0;
-  bool big = false;
-  for (; i < t.n; ++i) {
-    if (!isDigit(t.c[i])) return Kind::BadCharacter;
-    // Past 32 bits the digits are still checked, so that a bad character is named as such.
-    if (!big) acc = acc * 10 + (t.c[i] - '0');
-    big = big || acc > 2147483648LL;
-  }
-  if (neg) acc = -acc;
-  if (big || acc > 2147483647LL) return Kind::TooLarge;
-  v = static_cast<int>(acc);
-  return Kind::None;
+  return Kind::TooLarge;
 }
 
-// Optional sign, digits with at most one point, optional exponent (E or D and an
-// optionally signed integer, or just a signed integer). Without a point the last
-// `digits` digits are the fraction; with one, the point governs.
+// The grammar is the one of every numeric field (run/text.hpp).
+Kind toInt(const FieldText& t, int& v) {
+  return kindOf(wholeField(std::string_view(t.c.data(), static_cast<std::size_t>(t.n)), v));
+}
+
 Kind toReal(const FieldText& t, int digits, double& v) {
-  if (t.n == 0) {
-    v = 0.0;
-    return Kind::None;
-  }
-  // The value is handed to the library conversion as sign, digit string and a power of
-  // ten, so that it is rounded only once, however many digits the field has: the digits
-  // over 10^digits as one correctly rounded quotient of the exact values, which a division
-  // of doubles gives only while the digits stay below 2^53 and the power below 10^23.
-  std::array<char, kRecordWidth + 32> norm{};
-  int m = 0, i = 0;
-  if (t.c[0] == '+' || t.c[0] == '-') norm[m++] = t.c[i++];
-  int mant = 0, frac = 0;
-  bool point = false;
-  for (; i < t.n; ++i) {
-    const char ch = t.c[i];
-    if (isDigit(ch)) {
-      norm[m++] = ch;
-      ++mant;
-      if (point) ++frac;
-    } else if (ch == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (mant == 0) return Kind::BadCharacter;
-  long long expo = 0;
-  if (i < t.n) {
-    char ch = t.c[i];
-    if (ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd') {
-      ++i;
-    } else if (ch != '+' && ch != '-') {
-      return Kind::BadCharacter;
-    }
-    bool eneg = false;
-    if (i < t.n && (t.c[i] == '+' || t.c[i] == '-')) eneg = t.c[i++] == '-';
-    if (i == t.n) return Kind::BadCharacter;
-    for (; i < t.n; ++i) {
-      if (!isDigit(t.c[i])) return Kind::BadCharacter;
-      // Beyond this any value is zero or out of range alike.
-      expo = std::min(expo * 10 + (t.c[i] - '0'), 100000LL);
-    }
-    if (eneg) expo = -expo;
-  }
-  expo -= point ? frac : digits;
-  std::snprintf(norm.data() + m, norm.size() - m, "e%lld", expo);
-  const double f = std::strtod(norm.data(), nullptr);
+  double f = 0.0;
+  const FieldFault fault =
+      realField(std::string_view(t.c.data(), static_cast<std::size_t>(t.n)), digits, f);
+  if (fault != FieldFault::None) return kindOf(fault);
   // Beyond what a coordinate may be: about 3.4E38 (the largest float, the bound the
   // program has always had), so that the products of coordinates the polygon forms stay
   // finite in double.

@@ -2,7 +2,6 @@
 
 #include <sched.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -23,9 +22,6 @@ std::optional<int> parseThreads(std::string_view text) {
 }
 
 int defaultThreads() {
-  if (const char* env = std::getenv("RANGEBOOT_THREADS")) {
-    if (const auto n = parseThreads(env)) return *n;
-  }
   cpu_set_t mask;
   CPU_ZERO(&mask);
   if (sched_getaffinity(0, sizeof mask, &mask) == 0) {

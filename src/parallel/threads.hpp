@@ -12,8 +12,10 @@ std::optional<int> parseThreads(std::string_view text);
 
 inline constexpr int kMaxThreads = 256;
 
-// RANGEBOOT_THREADS when it holds a count, otherwise the processors this process may run
-// on (its affinity mask, which a container or taskset narrows below the machine's cores).
+// The processors this process may run on (its affinity mask, which a container or taskset
+// narrows below the machine's cores), at most kMaxThreads: what a thread count of 0 means.
+// The engine reads no environment: a face that honours RANGEBOOT_THREADS reads it itself
+// and passes the count down.
 int defaultThreads();
 
 }  // namespace rb

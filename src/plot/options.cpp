@@ -5,7 +5,7 @@
 #include "plot/plot.hpp"
 
 #ifndef RB_VERSION
-#define RB_VERSION "0.9.0"
+#error "RB_VERSION comes from the build: the project's version in CMakeLists.txt"
 #endif
 
 namespace rb {

@@ -5,6 +5,7 @@
 
 #include "bootstrap/engine.hpp"
 #include "plot/plot.hpp"
+#include "run/text.hpp"
 
 namespace rb {
 
@@ -505,25 +506,10 @@ namespace {
 // Length of the well-formed UTF-8 sequence at s[i] of a character XML allows, or 0: no
 // overlong forms, no surrogates, nothing above U+10FFFF, and not U+FFFE or U+FFFF.
 std::size_t utf8Length(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const std::size_t n = b >= 0xF0 && b <= 0xF4   ? 4
-                        : b >= 0xE0 && b <= 0xEF ? 3
-                        : b >= 0xC2 && b < 0xE0  ? 2
-                                                 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  const auto b1 = static_cast<unsigned char>(s[i + 1]);
-  if (n == 3) {
-    if (b == 0xE0 && b1 < 0xA0) return 0;   // overlong
-    if (b == 0xED && b1 >= 0xA0) return 0;  // a surrogate
-    const auto b2 = static_cast<unsigned char>(s[i + 2]);
-    if (b == 0xEF && b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF)) return 0;  // U+FFFE, U+FFFF
-  }
-  if (n == 4) {
-    if (b == 0xF0 && b1 < 0x90) return 0;   // overlong
-    if (b == 0xF4 && b1 >= 0x90) return 0;  // above U+10FFFF
-  }
+  const std::size_t n = utf8SequenceAt(s, i);
+  if (n == 1) return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : 0;
+  if (n == 3 && s[i] == '\xEF' && s[i + 1] == '\xBF' && (s[i + 2] == '\xBE' || s[i + 2] == '\xBF'))
+    return 0;  // U+FFFE, U+FFFF
   return n;
 }
 

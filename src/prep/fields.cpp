@@ -112,12 +112,6 @@ bool stamp(std::string_view s, Stamp& st) {
 
 }  // namespace
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool parseNumber(std::string_view s, double& v) {
   s = trim(s);
   if (!s.empty() && s[0] == '+') {

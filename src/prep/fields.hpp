@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "run/text.hpp"
+
 namespace rb::prep {
 
-// The text without surrounding blanks and tabs.
-std::string_view trim(std::string_view s);
+// trim (the text without surrounding blanks and tabs) is the program's, run/text.hpp.
+using rb::trim;
 
 // A decimal number with optional sign, decimals and exponent, blanks around it allowed.
 // Infinities, NaN, decimal commas and trailing text are refused.

@@ -39,12 +39,12 @@ bool toZone(std::string_view s, int& zone, char& hemi) {
 
 }  // namespace
 
-std::string versionText() {
-#if defined(RB_VERSION)
-  return std::string("rangeprep ") + RB_VERSION + "\n";  // a string literal from the build
-#else
-  return "rangeprep 0.9.0\n";
+#ifndef RB_VERSION
+#error "RB_VERSION comes from the build: the project's version in CMakeLists.txt"
 #endif
+
+std::string versionText() {
+  return std::string("rangeprep ") + RB_VERSION + "\n";
 }
 
 std::string namesPath(const std::string& locations) {

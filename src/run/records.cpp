@@ -144,52 +144,6 @@ std::string editG(int w, int d, double v) {
   return rightAlign(sign + "." + digits + ex, w);
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 1 for a byte that begins none.
-std::size_t sequenceAt(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = 0;
-  unsigned lowest = 0;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    lowest = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    lowest = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    lowest = 0x10000;
-  } else {
-    return 1;
-  }
-  if (i + n > s.size()) return 1;
-  unsigned cp = b & (0x7Fu >> n);
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return 1;
-    cp = (cp << 6) | (c & 0x3Fu);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  if (cp < lowest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 1;
-  return n;
-}
-
-}  // namespace
-
-std::size_t charCount(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += sequenceAt(s, i)) ++n;
-  return n;
-}
-
-std::size_t charBytes(std::string_view s, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t k = 0; k < n && i < s.size(); ++k) i += sequenceAt(s, i);
-  return i;
-}
-
 std::string editA(int w, std::string_view s) {
   return fixed(s, static_cast<std::size_t>(w > 0 ? w : 0));
 }
@@ -199,11 +153,6 @@ std::string fixed(std::string_view s, std::size_t n) {
   std::string r(s.substr(0, bytes));
   r.append(n - charCount(r), ' ');
   return r;
-}
-
-std::string_view trimRight(std::string_view s) {
-  auto e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
 }
 
 Record& Record::A(std::string_view s) {

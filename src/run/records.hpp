@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/text.hpp"  // charCount: the columns a text field's characters take
+
 namespace rb {
 
 // In and In.m: integer right-aligned in n columns, at least m digits.
@@ -25,16 +27,6 @@ std::string editA(int w, std::string_view s);
 
 // A text of exactly n characters: cut or blank-padded (fixed-length text fields).
 std::string fixed(std::string_view s, std::size_t n);
-
-// Characters, not bytes, fill the columns of a text field: a UTF-8 sequence is one
-// character (a file name of accented letters takes the columns it shows in), and a byte
-// that is not part of a valid sequence counts as one on its own. For ASCII text both counts
-// agree, so every record of the program's own texts is unchanged.
-std::size_t charCount(std::string_view s);
-// Bytes taken by the first n characters of s (all of s when it has fewer).
-std::size_t charBytes(std::string_view s, std::size_t n);
-// The text without its trailing blanks.
-std::string_view trimRight(std::string_view s);
 
 class Record {
  public:

@@ -3,11 +3,14 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
 #include "run/console.hpp"
+#include "run/limits.hpp"
 #include "run/records.hpp"
+#include "run/text.hpp"
 #include "run/types.hpp"
 #include "settings/values.hpp"
 
@@ -47,21 +50,43 @@ std::string upper(std::string_view s) {
   return u;
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Columns [pos, pos + w) of a record, blank-filled when the record is shorter.
 std::string_view column(std::string_view rec, std::size_t pos, std::size_t w) {
   if (pos >= rec.size()) return {};
   return rec.substr(pos, w);
 }
 
-// A field of a record: its name in messages and its columns.
+// A field of a record: its name in messages, its columns, and the values it may hold.
 struct RecField {
   std::string_view name;
   std::size_t width;
+  limits::Whole range{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
 };
+
+// The records of whole numbers, as WRTDEF writes them and LODDEF reads them: each field
+// right-aligned in its columns, the fields side by side from column 1.
+constexpr std::array<RecField, 1> kMinimumRec{{{"MINIMUM", 3, limits::MINPTS}}};
+constexpr std::array<RecField, 2> kSizesRec{
+    {{"INITIAL SIZE", 3, limits::INITSZ}, {"INCREMENT", 3, limits::INCR}}};
+constexpr std::array<RecField, 1> kSamplesRec{{{"SAMPLES", 5, limits::NBOOT}}};
+constexpr std::array<RecField, 1> kPeriodFields{{{"PERIOD", 2, limits::PERIOD}}};
+constexpr std::array<RecField, 2> kSeedsRec{
+    {{"SEED 1", 6, limits::SEED}, {"SEED 2", 6, limits::SEED}}};
+// The columns of a field; columnsUsable says which the reader can use.
+constexpr std::array<RecField, 2> kColumnsRec{{{"BEGIN", 3}, {"END", 3}}};
+constexpr std::array<RecField, 3> kCoordinateRec{{{"BEGIN", 3}, {"END", 3}, {"DIGITS", 3}}};
+constexpr std::array<RecField, 1> kIterationsRec{{{"ITERATIONS", 5, limits::MAXIT}}};
+// The reals: the critical value as critText writes it, the start values in G12.6 each.
+constexpr RecField kCritField{"CRITICAL VALUE", static_cast<std::size_t>(CRIT_WIDTH)};
+constexpr std::array<RecField, 2> kStartRec{{{"PARAMETER 1", 12}, {"PARAMETER 2", 12}}};
+constexpr int kStartDigits = 6;
+
+template <std::size_t N>
+std::string intRecord(const std::array<RecField, N>& fields, const std::array<int, N>& v) {
+  std::string r;
+  for (std::size_t k = 0; k < N; ++k) r += editI(static_cast<int>(fields[k].width), v[k]);
+  return r;
+}
 
 std::string columnsText(std::size_t from, std::size_t to) {
   return from == to ? "column " + std::to_string(from)
@@ -104,6 +129,14 @@ class Reader {
       if (!convertInt(f, v[k])) return fail(LoadFault::Kind::Unconvertible);
       pos += fields[k].width;
     }
+    return true;
+  }
+  // As ints, and each value within its field's limits.
+  template <std::size_t N>
+  bool usableInts(const std::array<RecField, N>& fields, std::array<int, N>& v) {
+    if (!ints(fields, v)) return false;
+    for (std::size_t k = 0; k < N; ++k)
+      if (!fields[k].range.holds(v[k])) return fail(LoadFault::Kind::Unusable);
     return true;
   }
   // A real field: with its decimal point, since a value without one has decimals implied
@@ -182,102 +215,40 @@ class Reader {
   int n_ = 0;
 };
 
-bool seedOk(int v) {
-  return v >= 1 && v <= 32767;
-}
-
 }  // namespace
 
+// The grammar of every numeric field (run/text.hpp); an exponent of the saved file has at
+// most four digits.
 bool convertInt(std::string_view field, int& v) {
-  const std::string s = blankless(field);
-  if (s.empty()) {
-    v = 0;
-    return true;
-  }
-  std::size_t i = 0;
-  const bool neg = s[0] == '-';
-  if (s[0] == '+' || s[0] == '-') ++i;
-  if (i == s.size()) return false;
-  long long acc = 0;
-  for (; i < s.size(); ++i) {
-    if (!isDigit(s[i])) return false;
-    acc = acc * 10 + (s[i] - '0');
-    if (acc > 2147483648LL) return false;
-  }
-  if (neg) acc = -acc;
-  if (acc > 2147483647LL) return false;
-  v = static_cast<int>(acc);
-  return true;
+  return wholeField(blankless(field), v) == FieldFault::None;
 }
 
 bool convertReal(std::string_view field, int digits, double& v) {
-  const std::string s = blankless(field);
-  if (s.empty()) {
-    v = 0.0;
-    return true;
-  }
-  std::size_t i = 0;
-  std::string mant;
-  if (s[i] == '+' || s[i] == '-') mant += s[i++];
-  bool point = false;
-  int nd = 0;
-  for (; i < s.size(); ++i) {
-    if (isDigit(s[i])) {
-      mant += s[i];
-      ++nd;
-    } else if (s[i] == '.' && !point) {
-      point = true;
-      mant += '.';
-    } else {
-      break;
-    }
-  }
-  if (nd == 0) return false;
-  // The exponent: E or D with an optionally signed integer, or a sign and an integer.
-  long exp = 0;
-  if (i < s.size()) {
-    const char c = s[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-      ++i;
-    } else if (c != '+' && c != '-') {
-      return false;
-    }
-    bool eneg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
-    if (i == s.size()) return false;
-    for (; i < s.size(); ++i) {
-      if (!isDigit(s[i])) return false;
-      exp = exp * 10 + (s[i] - '0');
-      if (exp > 9999) return false;
-    }
-    if (eneg) exp = -exp;
-  }
-  // Without a decimal point the last `digits` digits are the fraction. The value is
-  // assembled as a decimal text so that the conversion rounds once, correctly.
-  if (!point) exp -= digits;
-  const std::string text = mant + "e" + std::to_string(exp);
-  const double d = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(d)) return false;
-  v = d;
-  return true;
+  constexpr long long kExponentLimit = 9999;
+  return realField(blankless(field), digits, v, kExponentLimit) == FieldFault::None;
 }
 
 void WRTDEF(RecordSink& def, const RUNSET& rs) {
-  def.put(editI(3, rs.MINPTS));
-  def.put(editI(3, rs.INITSZ) + editI(3, rs.INCR));
-  def.put(editI(5, rs.NBOOT));
+  def.put(intRecord(kMinimumRec, {rs.MINPTS}));
+  def.put(intRecord(kSizesRec, {rs.INITSZ, rs.INCR}));
+  def.put(intRecord(kSamplesRec, {rs.NBOOT}));
   def.put(rs.BYDATE ? "Y" : "N");
   if (rs.BYDATE)
-    for (int p : rs.PERIOD) def.put(editI(2, p));
-  def.put(editI(6, rs.SEED1) + editI(6, rs.SEED2));
+    for (int p : rs.PERIOD) def.put(intRecord(kPeriodFields, {p}));
+  def.put(intRecord(kSeedsRec, {rs.SEED1, rs.SEED2}));
   def.put(fmtField(rs.FMTTXT));
   const auto& L = rs.LAYOUT;
-  for (int k = 0; k < 4; ++k) def.put(editI(3, L[2 * k]) + editI(3, L[2 * k + 1]));
-  for (int k = 8; k < 14; k += 3) def.put(editI(3, L[k]) + editI(3, L[k + 1]) + editI(3, L[k + 2]));
+  for (int k = 0; k < 4; ++k) def.put(intRecord(kColumnsRec, {L[2 * k], L[2 * k + 1]}));
+  for (int k = 8; k < 14; k += 3) def.put(intRecord(kCoordinateRec, {L[k], L[k + 1], L[k + 2]}));
   def.put(critText(rs.CRIT));  // the form that reads back to the same value
-  def.put(editI(5, rs.MAXIT));
+  def.put(intRecord(kIterationsRec, {rs.MAXIT}));
   def.put(rs.USERST ? "Y" : "N");
-  if (rs.USERST) def.put(editG(12, 6, rs.START[0]) + editG(12, 6, rs.START[1]));
+  if (rs.USERST) {
+    std::string r;
+    for (std::size_t k = 0; k < 2; ++k)
+      r += editG(static_cast<int>(kStartRec[k].width), kStartDigits, rs.START[k]);
+    def.put(r);
+  }
   if (!rs.UNIT.empty()) def.put("UNIT " + rs.UNIT);
 }
 
@@ -286,36 +257,27 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   std::array<int, 1> one{};
   std::array<int, 2> two{};
   std::array<int, 3> three{};
-  using F1 = std::array<RecField, 1>;
-  using F2 = std::array<RecField, 2>;
-  using F3 = std::array<RecField, 3>;
 
-  if (!r.next("MINIMUM SAMPLE SIZE") || !r.ints(F1{{{"MINIMUM", 3}}}, one)) return false;
-  if (!r.check(one[0] >= 3 && one[0] <= MAXMIN)) return false;
+  if (!r.next("MINIMUM SAMPLE SIZE") || !r.usableInts(kMinimumRec, one)) return false;
   rs.MINPTS = one[0];
 
-  if (!r.next("SAMPLE SIZES") || !r.ints(F2{{{"INITIAL SIZE", 3}, {"INCREMENT", 3}}}, two))
-    return false;
-  if (!r.check(two[0] >= 3 && two[1] >= 1)) return false;
+  if (!r.next("SAMPLE SIZES") || !r.usableInts(kSizesRec, two)) return false;
   rs.INITSZ = two[0];
   rs.INCR = two[1];
 
-  if (!r.next("BOOTSTRAP SAMPLES") || !r.ints(F1{{{"SAMPLES", 5}}}, one)) return false;
-  if (!r.check(one[0] >= 1 && one[0] <= MAXBOOT)) return false;
+  if (!r.next("BOOTSTRAP SAMPLES") || !r.usableInts(kSamplesRec, one)) return false;
   rs.NBOOT = one[0];
 
   // Only a capital Y means yes in the file.
   if (!r.next("BY DATE") || !r.flag(rs.BYDATE)) return false;
   if (rs.BYDATE) {
     for (int m = 0; m < 12; ++m) {
-      if (!r.next(kPeriodRec[m]) || !r.ints(F1{{{"PERIOD", 2}}}, one)) return false;
-      if (!r.check(one[0] >= 1 && one[0] <= 12)) return false;
+      if (!r.next(kPeriodRec[m]) || !r.usableInts(kPeriodFields, one)) return false;
       rs.PERIOD[m] = one[0];
     }
   }
 
-  if (!r.next("SEEDS") || !r.ints(F2{{{"SEED 1", 6}, {"SEED 2", 6}}}, two)) return false;
-  if (!r.check(seedOk(two[0]) && seedOk(two[1]))) return false;
+  if (!r.next("SEEDS") || !r.usableInts(kSeedsRec, two)) return false;
   rs.SEED1 = static_cast<std::int16_t>(two[0]);
   rs.SEED2 = static_cast<std::int16_t>(two[1]);
 
@@ -331,40 +293,39 @@ bool LODDEF(LineFile& def, RUNSET& rs, LoadFault& fault) {
   // what decodes. Columns that are not the text's own would show one layout and read
   // another, so they must be the very fields of the text.
   for (int k = 0; k < 4; ++k) {
-    if (!r.next(kColumnRec[k]) || !r.ints(F2{{{"BEGIN", 3}, {"END", 3}}}, two)) return false;
+    if (!r.next(kColumnRec[k]) || !r.ints(kColumnsRec, two)) return false;
     if (!r.check(columnsUsable(two[0], two[1]))) return false;
     if (!r.agree(columnsMatch(parsed, k, two[0], two[1], 0))) return false;
     rs.LAYOUT[2 * k] = two[0];
     rs.LAYOUT[2 * k + 1] = two[1];
   }
   for (int k = 0; k < 2; ++k) {
-    if (!r.next(kColumnRec[4 + k]) || !r.ints(F3{{{"BEGIN", 3}, {"END", 3}, {"DIGITS", 3}}}, three))
-      return false;
+    if (!r.next(kColumnRec[4 + k]) || !r.ints(kCoordinateRec, three)) return false;
     if (!r.check(columnsUsable(three[0], three[1], three[2]))) return false;
     if (!r.agree(columnsMatch(parsed, 4 + k, three[0], three[1], three[2]))) return false;
     for (int j = 0; j < 3; ++j) rs.LAYOUT[8 + 3 * k + j] = three[j];
   }
 
   double crit = 0.0;
-  const RecField critField{"CRITICAL VALUE", static_cast<std::size_t>(CRIT_WIDTH)};
-  if (!r.next("CRITICAL VALUE") || !r.within(CRIT_WIDTH, critField.name, 1) ||
-      !r.real(0, critField, 1, crit))
+  if (!r.next("CRITICAL VALUE") || !r.within(kCritField.width, kCritField.name, 1) ||
+      !r.real(0, kCritField, 1, crit))
     return false;
   // A value that could not be shown or saved again in its field is refused, as the menu
   // refuses it.
   std::string shown;
-  if (!r.check(crit > 0.0 && crit < CRIT_BELOW && critText(crit, shown))) return false;
+  if (!r.check(crit > 0.0 && crit < limits::CRIT_BELOW && critText(crit, shown))) return false;
   rs.CRIT = crit;
 
-  if (!r.next("ITERATIONS") || !r.ints(F1{{{"ITERATIONS", 5}}}, one)) return false;
-  if (!r.check(one[0] >= 2)) return false;
+  if (!r.next("ITERATIONS") || !r.usableInts(kIterationsRec, one)) return false;
   rs.MAXIT = one[0];
 
   if (!r.next("START VALUES FLAG") || !r.flag(rs.USERST)) return false;
   if (rs.USERST) {
     if (!r.next("START VALUES")) return false;
-    if (!r.within(24, "PARAMETER 2", 13) || !r.real(0, {"PARAMETER 1", 12}, 6, rs.START[0]) ||
-        !r.real(12, {"PARAMETER 2", 12}, 6, rs.START[1]))
+    const std::size_t w1 = kStartRec[0].width, w2 = kStartRec[1].width;
+    if (!r.within(w1 + w2, kStartRec[1].name, w1 + 1) ||
+        !r.real(0, kStartRec[0], kStartDigits, rs.START[0]) ||
+        !r.real(w1, kStartRec[1], kStartDigits, rs.START[1]))
       return false;
     if (!r.check(startFault(rs.START[0], rs.START[1]).empty())) return false;
   }

@@ -6,6 +6,7 @@
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
 #include "run/console.hpp"
+#include "run/limits.hpp"
 #include "run/records.hpp"
 #include "run/term.hpp"
 #include "run/types.hpp"
@@ -17,12 +18,6 @@ namespace rb {
 namespace {
 
 constexpr std::string_view kMonths = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
-
-// Largest values that still fit their fields in the saved-defaults file (and in the list),
-// so that every setting the menu accepts can be saved and loaded again.
-constexpr int kMaxSize = 999;    // INITSZ, INCR: 3 columns
-constexpr int kMaxIter = 99999;  // MAXIT: 5 columns
-constexpr int kMaxSeed = 32767;
 
 std::string_view month(int m) {
   return kMonths.substr(static_cast<std::size_t>(3 * m), 3);
@@ -41,9 +36,14 @@ void notValid(Console& con, int w, int v) {
 void itemMinimum(Console& con, RUNSET& rs) {
   for (;;) {
     con.put("0ENTER THE MINIMUM NUMBER OF LOCATIONS FOR INCLUSION,");
-    con.prompt(Record("  3 <= MINIMUM <= ").I(3, MAXMIN).A(" >").str());
+    con.prompt(Record(" ")
+                   .I(2, limits::MINPTS.lo)
+                   .A(" <= MINIMUM <= ")
+                   .I(3, limits::MINPTS.hi)
+                   .A(" >")
+                   .str());
     const int v = con.int1();
-    if (v >= 3 && v <= MAXMIN) {
+    if (limits::MINPTS.holds(v)) {
       rs.MINPTS = v;
       return;
     }
@@ -55,10 +55,10 @@ void itemSizes(Console& con, RUNSET& rs) {
   for (;;) {
     con.prompt("0ENTER THE INITIAL SAMPLE SIZE TO DRAW >");
     const int v = con.int1();
-    if (v < 3) {
+    if (v < limits::INITSZ.lo) {
       con.put("");
-      con.put(" THE INITIAL SAMPLE SIZE MUST BE 3 OR MORE");
-    } else if (v > kMaxSize) {
+      con.put(" THE INITIAL SAMPLE SIZE MUST BE " + std::to_string(limits::INITSZ.lo) + " OR MORE");
+    } else if (v > limits::INITSZ.hi) {
       notValid(con, 5, v);
     } else {
       rs.INITSZ = v;
@@ -68,7 +68,7 @@ void itemSizes(Console& con, RUNSET& rs) {
   for (;;) {
     con.prompt("0ENTER THE INCREMENT OF SAMPLE SIZE BETWEEN DRAWS >");
     const int v = con.int1();
-    if (v >= 1 && v <= kMaxSize) {
+    if (limits::INCR.holds(v)) {
       rs.INCR = v;
       return;
     }
@@ -81,7 +81,7 @@ void itemSamples(Console& con, RUNSET& rs) {
     con.prompt("0ENTER THE NUMBER OF BOOTSTRAP SAMPLES TO BE DRAWN > ");
     const int v = con.int1();
     // The bootstrap keeps at most MAXBOOT areas per sample size.
-    if (v >= 1 && v <= MAXBOOT) {
+    if (limits::NBOOT.holds(v)) {
       rs.NBOOT = v;
       return;
     }
@@ -94,10 +94,22 @@ void itemByDate(Console& con, RUNSET& rs) {
   rs.BYDATE = yesNo(con);
   if (!rs.BYDATE) return;
   for (int m = 0; m < 12; ++m) {
-    con.prompt(Record("    PLEASE ENTER PERIOD FOR ").A(month(m)).A(" (1-12) > ").str());
+    con.prompt(Record("    PLEASE ENTER PERIOD FOR ")
+                   .A(month(m))
+                   .A(" (")
+                   .I(1, limits::PERIOD.lo)
+                   .A("-")
+                   .I(2, limits::PERIOD.hi)
+                   .A(") > ")
+                   .str());
     int v = con.int1();
-    while (v < 1 || v > 12) {
-      con.prompt("0PLEASE ENTER A NUMBER BETWEEN 1 AND 12 > ");
+    while (!limits::PERIOD.holds(v)) {
+      con.prompt(Record("0PLEASE ENTER A NUMBER BETWEEN ")
+                     .I(1, limits::PERIOD.lo)
+                     .A(" AND ")
+                     .I(2, limits::PERIOD.hi)
+                     .A(" > ")
+                     .str());
       v = con.int1();
     }
     rs.PERIOD[static_cast<std::size_t>(m)] = v;
@@ -106,12 +118,17 @@ void itemByDate(Console& con, RUNSET& rs) {
 
 void itemSeeds(Console& con, RUNSET& rs) {
   for (;;) {
-    con.put("0ENTER TWO RANDOM NUMBER GENERATOR SEEDS BETWEEN 1 AND 32767 INCLUSIVE");
+    con.put(Record("0ENTER TWO RANDOM NUMBER GENERATOR SEEDS BETWEEN ")
+                .I(1, limits::SEED.lo)
+                .A(" AND ")
+                .I(5, limits::SEED.hi)
+                .A(" INCLUSIVE")
+                .str());
     con.prompt("   (SPACE BETWEEN THEM) > ");
     std::array<int, 2> v{};
     con.ints(v);
-    const bool ok1 = v[0] >= 1 && v[0] <= kMaxSeed;
-    const bool ok2 = v[1] >= 1 && v[1] <= kMaxSeed;
+    const bool ok1 = limits::SEED.holds(v[0]);
+    const bool ok2 = limits::SEED.holds(v[1]);
     if (ok1 && ok2) {
       rs.SEED1 = static_cast<std::int16_t>(v[0]);
       rs.SEED2 = static_cast<std::int16_t>(v[1]);
@@ -130,7 +147,7 @@ void itemCrit(Console& con, RUNSET& rs) {
     std::string shown;
     if (v <= 0.0) {
       con.free({"INVALID \"CRITICAL VALUE.\"  MUST BE > 0"});
-    } else if (v >= CRIT_BELOW) {
+    } else if (v >= limits::CRIT_BELOW) {
       con.free({"INVALID \"CRITICAL VALUE.\"  MUST BE < 9999.95"});
     } else if (!critText(v, shown)) {
       // The value in effect must be the one shown and saved.
@@ -146,10 +163,10 @@ void itemMaxit(Console& con, RUNSET& rs) {
   for (;;) {
     con.prompt("0ENTER MAXIMUM NUMBER OF REGRESSION ITERATIONS FOR CONVERGENCE: ");
     const int v = con.int1();
-    if (v <= 1) {
-      con.free({"INVALID MAXIMUM, MUST BE > 1"});
-    } else if (v > kMaxIter) {
-      con.free({"INVALID MAXIMUM, MUST BE 99999 OR LESS"});
+    if (v < limits::MAXIT.lo) {
+      con.free({"INVALID MAXIMUM, MUST BE > " + std::to_string(limits::MAXIT.lo - 1)});
+    } else if (v > limits::MAXIT.hi) {
+      con.free({"INVALID MAXIMUM, MUST BE " + std::to_string(limits::MAXIT.hi) + " OR LESS"});
     } else {
       rs.MAXIT = v;
       return;

@@ -10,10 +10,9 @@ namespace rb {
 
 struct Format;
 
-// Columns of the critical value in the list and in the saved-defaults file.
+// Columns of the critical value in the list and in the saved-defaults file (its limits are
+// in run/limits.hpp).
 inline constexpr int CRIT_WIDTH = 6;
-// Values from here on cannot be shown in fixed point in CRIT_WIDTH columns.
-inline constexpr double CRIT_BELOW = 9999.95;
 
 // The critical value in its 6 columns, in the first form that reads back to exactly the
 // same value: fixed point with 1 decimal ("   2.0"), else with the decimals it needs

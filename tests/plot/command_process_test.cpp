@@ -76,11 +76,7 @@ TEST(PlotProcess, HelpAndVersion) {
   const PlotRun v = runPlot(s, {"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.err, "");
-#ifdef RB_VERSION
   EXPECT_EQ(v.out, std::string("rangeplot ") + RB_VERSION + "\n");
-#else
-  EXPECT_EQ(v.out, "rangeplot 0.9.0\n");
-#endif
   EXPECT_EQ(s.names(), std::vector<std::string>{});  // nothing written
 }
 

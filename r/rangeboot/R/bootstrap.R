@@ -5,6 +5,9 @@
 # The largest set the engine takes.
 capacity <- function() .Call(rb_capacity)
 
+# The limits of the settings, the engine's table: by argument name c(lo, hi), and crit_below.
+limits <- function() .Call(rb_limits)
+
 run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
   empty <- integer(0)
   ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads)
@@ -112,7 +115,8 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
     stop("'periods' needs 'date': the period of a location is that of its month",
          call. = FALSE)
   }
-  minpts <- whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
+  minpts <- whole_in(minpts, "minpts", limits()$minpts[1L], capacity(),
+                     "locations a set needs to be estimated")
   s <- do.call(check_settings, c(list(...), list(sizes = sizes)))
 
   # Whole-number ids are the sets' ids, as the program's files number their animals; other

@@ -1,5 +1,6 @@
-# Argument checks. The limits are those the program's settings menu accepts, so that every
-# setting used here could also be entered there (and saved in its defaults file).
+# Argument checks. The limits are the engine's own table (limits(), from run/limits.hpp):
+# those the program's settings menu accepts, so that every setting used here could also be
+# entered there (and saved in its defaults file).
 
 whole_in <- function(value, name, lo, hi, what = NULL) {
   ok <- is.numeric(value) && length(value) == 1L && !is.na(value) && is.finite(value) &&
@@ -15,17 +16,20 @@ whole_in <- function(value, name, lo, hi, what = NULL) {
 check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
                            start = NULL, seeds = NULL, threads = 0, unit = NULL,
                            sizes = NULL) {
+  lim <- limits()
   s <- list(
-    nboot = whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
-    initsz = whole_in(initsz, "initsz", 3, 999, "the first sample size"),
-    incr = whole_in(incr, "incr", 1, 999, "the step between sample sizes"),
-    maxit = whole_in(maxit, "maxit", 2, 99999, "regression iterations"),
-    threads = whole_in(threads, "threads", 0, 1024, "0 takes every core")
+    nboot = whole_in(nboot, "nboot", lim$nboot[1L], lim$nboot[2L],
+                     "bootstrap samples per sample size"),
+    initsz = whole_in(initsz, "initsz", lim$initsz[1L], lim$initsz[2L], "the first sample size"),
+    incr = whole_in(incr, "incr", lim$incr[1L], lim$incr[2L], "the step between sample sizes"),
+    maxit = whole_in(maxit, "maxit", lim$maxit[1L], lim$maxit[2L], "regression iterations"),
+    threads = whole_in(threads, "threads", 0, lim$threads[2L], "0 takes every core")
   )
-  # Above 9999.95 the program's settings page and defaults file could not show the value.
+  # From crit_below on the program's settings page and defaults file could not show the value.
   if (!(is.numeric(crit) && length(crit) == 1L && is.finite(crit) && crit > 0 &&
-        crit < 9999.95)) {
-    stop("'crit' must be a number above 0 and below 9999.95", call. = FALSE)
+        crit < lim$crit_below)) {
+    stop(sprintf("'crit' must be a number above 0 and below %s", format(lim$crit_below)),
+         call. = FALSE)
   }
   s$crit <- as.double(crit)
   if (!is.null(start)) {
@@ -38,8 +42,9 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
   s$start <- start
   if (!is.null(seeds)) {
     if (!(is.numeric(seeds) && length(seeds) == 2L && all(is.finite(seeds)) &&
-          all(seeds == round(seeds)) && all(seeds >= 1 & seeds <= 32767))) {
-      stop("'seeds' must be NULL or two whole numbers from 1 to 32767", call. = FALSE)
+          all(seeds == round(seeds)) && all(seeds >= lim$seeds[1L] & seeds <= lim$seeds[2L]))) {
+      stop(sprintf("'seeds' must be NULL or two whole numbers from %d to %d", lim$seeds[1L],
+                   lim$seeds[2L]), call. = FALSE)
     }
     seeds <- as.integer(seeds)
   }
@@ -55,28 +60,31 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
 # locations - 1, or the sizes themselves (any order; a set draws those below its locations).
 check_sizes <- function(sizes) {
   if (is.null(sizes)) return(NULL)
-  cap <- capacity()
+  lim <- limits()
+  cap <- lim$sizes[2L]
+  low <- lim$sizes[1L]
   shown <- paste(deparse(sizes), collapse = " ")
   if (is.character(sizes)) {
     m <- if (length(sizes) == 1L && !is.na(sizes)) {
       regmatches(sizes, regexec("^log:([0-9]+)$", sizes))[[1L]]
     } else character(0)
     count <- if (length(m)) as.numeric(m[2L]) else NA
-    if (is.na(count) || count < 2 || count > cap) {
-      stop(sprintf(paste0("'sizes' must be NULL, \"log:M\" with M a whole number from 2 to %d, ",
-                          "or whole numbers from 3 to %d, not %s"), cap, cap, shown),
+    if (is.na(count) || count < lim$log_sizes[1L] || count > lim$log_sizes[2L]) {
+      stop(sprintf(paste0("'sizes' must be NULL, \"log:M\" with M a whole number from %d to %d, ",
+                          "or whole numbers from %d to %d, not %s"), lim$log_sizes[1L],
+                   lim$log_sizes[2L], low, cap, shown),
            call. = FALSE)
     }
     return(paste0("log:", format(count, scientific = FALSE)))
   }
   if (!is.numeric(sizes) || !length(sizes)) {
-    stop(sprintf(paste0("'sizes' must be NULL, \"log:M\" or whole numbers from 3 to %d ",
-                        "(the sample sizes), not %s"), cap, shown), call. = FALSE)
+    stop(sprintf(paste0("'sizes' must be NULL, \"log:M\" or whole numbers from %d to %d ",
+                        "(the sample sizes), not %s"), low, cap, shown), call. = FALSE)
   }
-  bad <- which(!(is.finite(sizes) & sizes == round(sizes) & sizes >= 3 & sizes <= cap))
+  bad <- which(!(is.finite(sizes) & sizes == round(sizes) & sizes >= low & sizes <= cap))
   if (length(bad)) {
-    stop(sprintf("'sizes' must be whole numbers from 3 to %d (the sample sizes): element %d is %s",
-                 cap, bad[1L], format(sizes[bad[1L]])), call. = FALSE)
+    stop(sprintf("'sizes' must be whole numbers from %d to %d (the sample sizes): element %d is %s",
+                 low, cap, bad[1L], format(sizes[bad[1L]])), call. = FALSE)
   }
   as.integer(sizes)
 }
@@ -111,10 +119,11 @@ check_coordinate <- function(v, name) {
 
 check_periods <- function(periods) {
   if (is.null(periods)) return(NULL)
+  lim <- limits()$periods
   if (!(is.numeric(periods) && length(periods) == 12L && all(is.finite(periods)) &&
-        all(periods == round(periods)) && all(periods >= 1 & periods <= 12))) {
-    stop("'periods' must be NULL or 12 whole numbers from 1 to 12, the period of each ",
-         "month from January", call. = FALSE)
+        all(periods == round(periods)) && all(periods >= lim[1L] & periods <= lim[2L]))) {
+    stop(sprintf(paste0("'periods' must be NULL or 12 whole numbers from %d to %d, the period ",
+                        "of each month from January"), lim[1L], lim[2L]), call. = FALSE)
   }
   as.integer(periods)
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "run/limits.hpp"
 #include "run/types.hpp"
 
 // After the engine's headers: R's headers define macros that must not reach them.
@@ -104,11 +105,23 @@ SEXP rb_capacity() {
   END_RCPP
 }
 
+// The settings' limits (run/limits.hpp) by argument name, each c(lo, hi), and crit_below.
+SEXP rb_limits() {
+  BEGIN_RCPP
+  Rcpp::List l;
+  for (const auto& e : rb::limits::kWhole)
+    l[std::string(e.name)] = Rcpp::IntegerVector::create(e.range.lo, e.range.hi);
+  l["crit_below"] = rb::limits::CRIT_BELOW;
+  return l;
+  END_RCPP
+}
+
 // R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
     {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 13},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
+    {"rb_limits", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_limits)), 0},
     {nullptr, nullptr, 0}};
 
 void R_init_rangeboot(DllInfo* dll) {

@@ -1,0 +1,17 @@
+# The files that state the project's version by hand: the R package's DESCRIPTION and the
+# man pages' title lines must state VERSION, the version of CMakeLists.txt's project().
+# (The commands take it from the build, the Python package from CMakeLists.txt itself.)
+set(_bad "")
+file(STRINGS ${ROOT}/r/rangeboot/DESCRIPTION _desc REGEX "^Version:")
+if(NOT _desc STREQUAL "Version: ${VERSION}")
+  string(APPEND _bad "\n  r/rangeboot/DESCRIPTION: '${_desc}', not 'Version: ${VERSION}'")
+endif()
+foreach(_cmd rangeboot rangeplot rangeprep)
+  file(STRINGS ${ROOT}/docs/man/${_cmd}.1 _th REGEX "^\\.TH ")
+  if(NOT _th MATCHES "\"rangeboot ${VERSION}\"")
+    string(APPEND _bad "\n  docs/man/${_cmd}.1: '${_th}' does not state \"rangeboot ${VERSION}\"")
+  endif()
+endforeach()
+if(_bad)
+  message(FATAL_ERROR "not the project's version ${VERSION} (CMakeLists.txt):${_bad}")
+endif()
