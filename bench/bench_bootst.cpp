@@ -14,7 +14,7 @@
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
-#include "run/session.hpp"
+#include "files/session.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -38,12 +38,12 @@
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
+#include "files/session.hpp"
 #include "parallel/chain.hpp"
 #include "parallel/threads.hpp"
 #include "random/draw.hpp"
 #include "random/drawfast.hpp"
 #include "run/console.hpp"
-#include "run/session.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "files/files.hpp"
-#include "run/session.hpp"
+#include "files/session.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
 

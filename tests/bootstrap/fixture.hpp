@@ -13,7 +13,7 @@
 
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
-#include "run/session.hpp"
+#include "files/session.hpp"
 #include "run/types.hpp"
 
 namespace rbtest {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "run/session.hpp"
+#include "files/session.hpp"
 #include "run/types.hpp"
 #include "support.hpp"
 
