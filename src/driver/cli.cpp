@@ -233,7 +233,8 @@ Options:
 Exit status: 0 after a normal end, 1 after an abnormal one (the report says why), 2 for
 bad arguments or settings (nothing is written), 128 + the signal after an interruption.
 The README (sections "Runs without the dialogue" and "Running it on your own data")
-explains the settings, the tables and how to run many files with GNU parallel.
+explains the settings; docs/command-line.md gives every option and the tables, and
+docs/cluster.md how to run many files with GNU parallel.
 )";
 }
 

@@ -1,9 +1,9 @@
-// A study spread over two machines with GNU parallel over ssh, as the README gives the
+// A study spread over two machines with GNU parallel over ssh, as docs/cluster.md gives the
 // recipe: an OpenSSH server of the test's own on 127.0.0.2 and 127.0.0.3 (two "hosts"),
 // with its own host key, a client key made for the test and an authorized_keys file in the
 // test's folder; the client's configuration, known hosts and GNU parallel's home are the
 // test's own too. Every file's results must equal a lone local run byte for byte. And a
-// Slurm array task's script, as the README gives it, run here for each task.
+// Slurm array task's script, as docs/cluster.md gives it, run here for each task.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -126,7 +126,7 @@ class Study : public ::testing::Test {
     prefix = s / "prefix";
     installed = installInto(prefix, s / "install.log");
   }
-  // The README's seeds file, made in the study folder.
+  // The seeds file of docs/cluster.md, made in the study folder.
   void makeSeeds() {
     s.write("seeds.sh", readmeBlock("cksum"));
     ASSERT_EQ(bash(recipeEnv(s, prefix) + "bash -euo pipefail seeds.sh"), 0);
@@ -166,7 +166,7 @@ TEST_F(Study, OverTwoSshHostsGivesEveryFileItsLoneRunByteForByte) {
   std::string why;
   if (!server.start(s, cfg, why)) GTEST_SKIP() << "no ssh server for the test: " << why;
   const std::string port = std::to_string(server.port());
-  // The README's host names, hostA and hostB, are the two addresses; the host key is known
+  // The recipe's host names, hostA and hostB, are the two addresses; the host key is known
   // beforehand, so nothing is asked and nothing is learnt.
   const std::string hostKey = s.read("ssh/host_key.pub");
   s.write("ssh/known_hosts", "[" + std::string(kHosts[0]) + "]:" + port + " " + hostKey + "[" +
@@ -178,7 +178,7 @@ TEST_F(Study, OverTwoSshHostsGivesEveryFileItsLoneRunByteForByte) {
                             "  UserKnownHostsFile " + (ssh / "known_hosts").string() +
                             "\n  GlobalKnownHostsFile /dev/null\n  StrictHostKeyChecking yes\n" +
                             "  BatchMode yes\n  ConnectTimeout 20\n  LogLevel ERROR\n");
-  // The recipe as the README writes it; ssh is told its configuration through GNU
+  // The recipe as docs/cluster.md writes it; ssh is told its configuration through GNU
   // parallel's PARALLEL_SSH, and a job log is asked for through PARALLEL.
   s.write("hosts.sh", readmeBlock("--sshlogin"));
   const int st = bash(recipeEnv(s, prefix) +
@@ -210,7 +210,7 @@ TEST_F(Study, OverTwoSshHostsGivesEveryFileItsLoneRunByteForByte) {
 TEST_F(Study, EachSlurmArrayTaskRunsItsFileWithItsSeeds) {
   ASSERT_TRUE(installed) << s.read("install.log");
   makeSeeds();
-  // The job script as the README writes it, run here as Slurm would run each array task.
+  // The job script as docs/cluster.md writes it, run here as Slurm would run each array task.
   s.write("study.sbatch", readmeBlock("#SBATCH"));
   for (int task = 1; task <= 3; ++task)
     ASSERT_EQ(bash(recipeEnv(s, prefix) + "SLURM_ARRAY_TASK_ID=" + std::to_string(task) +

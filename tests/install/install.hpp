@@ -1,6 +1,6 @@
 // The installed tree: `cmake --install` of this build into a prefix of a test's own, the
-// README's shell blocks, and a study folder of location files run as the README's recipes
-// run it, compared file by file with lone local runs.
+// shell blocks of the README and docs/cluster.md, and a study folder of location files run
+// as their recipes run it, compared file by file with lone local runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,27 +36,33 @@ inline bool installInto(const fs::path& prefix, const fs::path& log) {
               " > " + quote(log.string()) + " 2>&1") == 0;
 }
 
-// The README's ```sh blocks, in order: the commands a user types, written for the installed
-// tree.
+// The users' pages whose ```sh blocks are commands to run as written, in the order a user
+// meets them: a block may use what an earlier one made.
+inline constexpr const char* kUserPages[] = {"README.md", "docs/cluster.md"};
+
+// The ```sh blocks of the users' pages, in order: the commands a user types, written for the
+// installed tree.
 inline std::vector<std::string> readmeBlocks() {
   std::vector<std::string> blocks;
-  std::string cur;
-  bool in = false;
-  for (const std::string& l : lines(slurp(fs::path(RB_SOURCE_DIR) / "README.md"))) {
-    if (!in && l == "```sh") {
-      in = true;
-      cur.clear();
-    } else if (in && l == "```") {
-      in = false;
-      blocks.push_back(cur);
-    } else if (in) {
-      cur += l + "\n";
+  for (const char* page : kUserPages) {
+    std::string cur;
+    bool in = false;
+    for (const std::string& l : lines(slurp(fs::path(RB_SOURCE_DIR) / page))) {
+      if (!in && l == "```sh") {
+        in = true;
+        cur.clear();
+      } else if (in && l == "```") {
+        in = false;
+        blocks.push_back(cur);
+      } else if (in) {
+        cur += l + "\n";
+      }
     }
   }
   return blocks;
 }
 
-// The one README block that holds `mark`.
+// The one block of the users' pages that holds `mark`.
 inline std::string readmeBlock(const std::string& mark) {
   std::string found;
   int n = 0;
@@ -65,7 +71,7 @@ inline std::string readmeBlock(const std::string& mark) {
       found = b;
       ++n;
     }
-  EXPECT_EQ(n, 1) << "README blocks holding " << mark;
+  EXPECT_EQ(n, 1) << "blocks of the users' pages holding " << mark;
   return found;
 }
 

@@ -1,7 +1,7 @@
 // `cmake --install` puts the three commands and their man pages under a prefix, a user's own
 // (~/.local) as well as /usr/local; the installed commands run from there, the man pages
 // render without a warning and name every option of their command's --help, and the
-// README's commands run as written against the installed tree.
+// commands of the README and docs/cluster.md run as written against the installed tree.
 #include "install/install.hpp"
 
 #include <regex>
@@ -103,7 +103,7 @@ TEST_F(Install, ManPagesNameEveryOptionOfTheHelp) {
 
 TEST_F(Install, ReadmeCommandsRunAsWrittenOnTheInstalledTree) {
   ASSERT_TRUE(installed) << s.read("install.log");
-  // The README's blocks run from the top of a copy of the repository's examples, in a
+  // The users' pages' blocks run from the top of a copy of the repository's examples, in a
   // study folder, with a small GPS export for rangeprep: two animals of 12 fixes, a day
   // apart, in longitude and latitude.
   makeStudy(s);
