@@ -15,18 +15,19 @@ ParallelCompile("RANGEBOOT_BUILD_JOBS", default=4).install()
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.normpath(os.path.join(HERE, "..", "src"))
-# The engine and what it calls, below the driver, and the columns face the packages share.
-ENGINE = ["run", "files", "input", "random", "polygon", "parallel", "regression", "bootstrap",
-          "columns"]
-
-# The project's one version, as CMakeLists.txt states it.
-with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as f:
-    VERSION = re.search(r"^project\(rangeboot VERSION ([0-9.]+)", f.read(), re.M).group(1)
-
 if not os.path.isfile(os.path.join(SRC, "columns", "columns.hpp")):
     raise SystemExit("rangeboot: the engine's sources are not in %s; build the package from a "
                      "checkout of the repository (pip install --no-build-isolation ./python)"
                      % SRC)
+
+# The engine and what it calls, below the driver, and the columns face the packages share:
+# the folders src/ENGINE lists.
+with open(os.path.join(SRC, "ENGINE"), encoding="utf-8") as f:
+    ENGINE = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+# The project's one version, as CMakeLists.txt states it.
+with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as f:
+    VERSION = re.search(r"^project\(rangeboot VERSION ([0-9.]+)", f.read(), re.M).group(1)
 
 sources = [os.path.join(HERE, "src", "engine.cpp")]
 for d in ENGINE:

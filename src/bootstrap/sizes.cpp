@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "run/limits.hpp"
+
 namespace rb {
 
 namespace {
@@ -77,9 +79,9 @@ std::optional<SizeSchedule> parseSizes(std::string_view text, std::string& why) 
   long long v = 0;
   if (text.starts_with("log:")) {
     const std::string_view m = text.substr(4);
-    if (!wholeNumber(m, v) || v < 2 || v > MAXPTS) {
-      why = "log:" + std::string(m) + " needs a whole number of sizes from 2 to " +
-            std::to_string(MAXPTS);
+    if (!wholeNumber(m, v) || !limits::LOG_SIZES.holds(v)) {
+      why = "log:" + std::string(m) + " needs a whole number of sizes from " +
+            std::to_string(limits::LOG_SIZES.lo) + " to " + std::to_string(limits::LOG_SIZES.hi);
       return std::nullopt;
     }
     s.kind = SizeSchedule::Kind::Log;
@@ -91,9 +93,10 @@ std::optional<SizeSchedule> parseSizes(std::string_view text, std::string& why) 
     const std::size_t comma = text.find(',', at);
     const std::string_view item =
         text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
-    if (!wholeNumber(item, v) || v < 3 || v > MAXPTS) {
-      why = "\"" + std::string(item) + "\" is not a sample size from 3 to " +
-            std::to_string(MAXPTS) + " (give log:M or sizes separated by commas)";
+    if (!wholeNumber(item, v) || !limits::SIZE.holds(v)) {
+      why = "\"" + std::string(item) + "\" is not a sample size from " +
+            std::to_string(limits::SIZE.lo) + " to " + std::to_string(limits::SIZE.hi) +
+            " (give log:M or sizes separated by commas)";
       return std::nullopt;
     }
     s.list.push_back(static_cast<int>(v));

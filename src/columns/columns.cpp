@@ -14,6 +14,8 @@
 #include "input/rdlocs.hpp"
 #include "random/random.hpp"
 #include "run/dattim.hpp"
+#include "run/limits.hpp"
+#include "run/options.hpp"
 #include "run/sink.hpp"
 #include "run/term.hpp"
 
@@ -207,9 +209,10 @@ SizeSchedule schedule(const ColumnSettings& s) {
     throw ColumnError("sizes: either \"log:M\" or a list of sample sizes, not both");
   if (!s.sizeList.empty()) {
     for (const int v : s.sizeList)
-      if (v < 3 || v > MAXPTS)
+      if (!limits::SIZE.holds(v))
         throw ColumnError("sizes: " + (v == NO_INT ? std::string("NA") : std::to_string(v)) +
-                          " is not a sample size from 3 to " + std::to_string(MAXPTS));
+                          " is not a sample size from " + std::to_string(limits::SIZE.lo) + " to " +
+                          std::to_string(limits::SIZE.hi));
     return listedSizes(s.sizeList);
   }
   if (s.sizes.empty()) return {};
@@ -239,7 +242,10 @@ RUNSET runSettings(const ColumnSettings& s) {
   rs.MINPTS = s.minpts;
   rs.INITSZ = s.initsz;
   rs.INCR = s.incr;
-  rs.SIZES = schedule(s);
+  // What the packages give beyond the saved settings, as the run options every face fills.
+  RunOptions run;
+  if (!s.sizes.empty() || !s.sizeList.empty()) run.sizes = schedule(s);
+  if (s.seeds.size() == 2) run.seeds = std::pair<int, int>(s.seeds[0], s.seeds[1]);
   rs.NBOOT = s.nboot;
   rs.MAXIT = s.maxit;
   rs.CRIT = s.crit;
@@ -247,14 +253,12 @@ RUNSET runSettings(const ColumnSettings& s) {
   if (rs.BYDATE) std::copy(s.periods.begin(), s.periods.end(), rs.PERIOD.begin());
   rs.USERST = s.start.size() == 2;
   if (rs.USERST) rs.START = {s.start[0], s.start[1]};
-  if (s.seeds.size() == 2) {
-    rs.SEED1 = static_cast<std::int16_t>(s.seeds[0]);
-    rs.SEED2 = static_cast<std::int16_t>(s.seeds[1]);
-  } else {
+  if (!run.seeds) {
     std::string DATTXT, TIMTXT;
     DATTIM(systemLocalTime, DATTXT, TIMTXT);
     CLKSED(DATTXT, TIMTXT, rs.SEED1, rs.SEED2);
   }
+  run.applyTo(rs);
   return rs;
 }
 
