@@ -199,6 +199,10 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
   return true;
 }
 
+// The help states the bounds of --seeds and --threads in words.
+static_assert(limits::SEED.lo == 1 && limits::SEED.hi == 32767 && limits::THREADS.hi == 256,
+              "helpText states the limits of the seeds and the threads");
+
 std::string helpText() {
   return R"(Usage: rangeboot                        the set-up dialogue on the console
        rangeboot [OPTIONS] INPUT-FILE    the same run without the dialogue
