@@ -10,6 +10,39 @@
 // open or close: the published samples form one queue of chunks through the pool's life,
 // whatever set or stretch they come from, so that a run of many small sets pays nothing
 // per set to start and stop them.
+//
+// The protocol. "The caller" is the thread that made the pool; the pool's own threads call
+// none of these members.
+//  1. Every public member is called by the caller alone, never by two threads at once.
+//  2. open() begins a stretch of sample sizes (closing the one before, if any). The plan,
+//     the polygon routine and the span of sizes stay valid and unchanged until close().
+//     Nothing is posted yet; the buffers have the stretch's room.
+//  3. The steps of a stretch are drawn in rising order from 0. startStep(s) comes before
+//     anything of step s is written into its bank (bits, end, store), and only once step
+//     s - banks() has been waited for and its results read: the bank is then the step's.
+//  4. A sample is written (bits(s, j), end(s, j), store) before it is published, and the
+//     caller writes nothing more into a published slot until the bank is the next step's.
+//     A step drawn one at a time is published by publish(s, drawn) after each sample,
+//     drawn rising to nboot (the pool sends whole chunks on); a step whose samples all lie
+//     in slots first..last-1 by one publishRange() instead; a step whose drawing ended the
+//     run by stopAt(s, drawn) after its last publish.
+//  5. Splits ahead (a chained stretch opened with a packed layout): postSplit(s) only for
+//     a step whose bank is free (rule 3) and not yet started; knownStart(s) at any time up
+//     to awaitSplit(s); awaitSplit(s) once for every step posted, in the order posted,
+//     before startStep(s). From then on the caller may read the split's slots (front ..
+//     front + made) and overwrite any slot of the step before publishing it.
+//  6. wait(s, n) before the results of step s are read (code, area): it returns once n
+//     samples of step s are evaluated, and hands their results over. Steps are waited for
+//     in rising order, each once. The caller evaluates published chunks meanwhile.
+//  7. feedRing() at most once a stretch, after open(), when the caller's cursor reads the
+//     chain through the ring (a chained stretch not split ahead).
+//  8. close() ends the stretch at any point, drawn or not: afterwards no thread of the
+//     pool touches the stretch, and the caller may still read any slot's flags (load) and
+//     ends, and the chain. Idempotent; the destructor closes.
+//  9. drawConsole() is the caller's: messages of draws made ahead, cleared by open().
+// What the threads may assume in turn: a published sample's flags and the stretch's
+// fields do not change until its result is counted; the results of a chunk are written
+// only by the thread that claimed it.
 #pragma once
 
 #include <array>
