@@ -344,11 +344,13 @@ struct Boot {
 
     makePlan();
     const DrawContext ctx{set, rs, w, hooks, plan, sizes, poly};
-    // Sets above URANDPTS locations are drawn on the 64-bit generator (the design's URAND
-    // cannot reach all their locations evenly); stand-in draw routines draw every set.
+    // Sets above URANDPTS locations are drawn by per-sample streams of the 64-bit generator
+    // (URAND cannot reach all their locations evenly), smaller ones too when the run asks;
+    // stand-in draw routines draw every set.
     const bool real = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
     const std::unique_ptr<SampleDraws> chosen =
-        real && NPTS > URANDPTS ? wideDraws(ctx) : urandDraws(ctx);
+        real && (NPTS > URANDPTS || rs.DRAW == DrawKind::Streams) ? streamDraws(ctx)
+                                                                  : urandDraws(ctx);
     draws = chosen.get();
     // The seeds the next set draws from, however this one ends (a set that fails ends
     // there, and the next one draws on).

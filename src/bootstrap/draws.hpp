@@ -89,8 +89,8 @@ class SampleDraws {
 // URAND over the locations, as the draw routines (or the stand-ins the hooks name) draw:
 // one sample after another on the run's one random sequence (urand_draws.cpp).
 std::unique_ptr<SampleDraws> urandDraws(const DrawContext& c);
-// The 64-bit generator over the locations, one sample after another on one stream
-// seeded at the set's start (wide_draws.cpp).
-std::unique_ptr<SampleDraws> wideDraws(const DrawContext& c);
+// The 64-bit generator over the locations, a stream of its own for every sample, drawn
+// by whichever thread evaluates it (stream_draws.cpp).
+std::unique_ptr<SampleDraws> streamDraws(const DrawContext& c);
 
 }  // namespace rb

@@ -40,6 +40,11 @@
 //     pool touches the stretch, and the caller may still read any slot's flags (load) and
 //     ends, and the chain. Idempotent; the destructor closes.
 //  9. drawConsole() is the caller's: messages of draws made ahead, cleared by open().
+// 10. A stretch opened with a SampleMaker keeps no flags: whichever thread evaluates a
+//     published sample makes it first, into a buffer of its own (maker->make, which must
+//     be safe to call from every thread at once and outlive the stretch). Its steps are
+//     published by publishRange(s, 0, nboot, SAMSIZ) alone; bits, end, store and load do
+//     not serve it.
 // What the threads may assume in turn: a published sample's flags and the stretch's
 // fields do not change until its result is counted; the results of a chunk are written
 // only by the thread that claimed it.
@@ -115,6 +120,17 @@ struct GatherPlan {
   }
 };
 
+// The samples of a stretch made by whichever thread evaluates them, from nothing but their
+// place: sample j (from 0) of stretch step s.
+class SampleMaker {
+ public:
+  // Its flags packed by rank (GatherPlan::words() words) into bits.
+  virtual void make(int s, int j, std::uint64_t* bits) const = 0;
+
+ protected:
+  ~SampleMaker() = default;
+};
+
 // Sample sizes held at a time by the pool, at most: a bank each.
 inline constexpr int BANKS = 16;
 
@@ -170,7 +186,8 @@ class BootPool {
   // seeds SEED1, SEED2 are read from chain(). The buffers grow to the plan's set here,
   // while no thread uses them.
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, std::span<const int> sizes,
-            BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
+            BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0,
+            const SampleMaker* maker = nullptr);
   // The chain's candidates made ahead on the threads, a block at a time, for one reader
   // (the caller's cursor), until close. For a chained stretch that is not split ahead.
   BlockRing& feedRing();
@@ -248,7 +265,8 @@ class BootPool {
 
  private:
   struct Worker {
-    std::vector<double> pts, work;  // n x 2 and (n + 1) x NCWORK for the largest set n
+    std::vector<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
+    std::vector<std::uint64_t> own;  // a made sample's flags
     NullSink con;
     std::thread thread;
   };
@@ -289,7 +307,7 @@ class BootPool {
   // Takes the next posted split, if any, into t.
   bool claimSplit(std::uint32_t& t);
   void runSplit(Task& t, long long start);
-  void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK);
+  void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK, std::uint64_t* own);
   // A chunk into the queue, unseen until released.
   void queueChunk(int s, int first, int end);
   // The chunks queued passed on to the threads, a sleeper woken for them if `wake`.
@@ -310,6 +328,8 @@ class BootPool {
   int words_ = 1;   // words of flags a sample takes
   int stride_ = 8;  // words from one slot's flags to the next
   bool open_ = false;
+  const SampleMaker* maker_ = nullptr;
+  std::vector<std::uint64_t> callerOwn_;  // the caller's buffer for a made sample
   IndexChain chain_;
   BlockRing ring_;
 

@@ -57,12 +57,17 @@ struct SizeSchedule {
   std::vector<int> list;  // List: as given (sorted and made distinct when used)
 };
 
+// How the sets of up to URANDPTS locations are drawn: by URAND, as they always were, or by
+// the per-sample streams of the larger sets (random/wide.hpp).
+enum class DrawKind { Urand, Streams };
+
 // The run settings, filled by the set-up dialogue and read-only afterwards.
 struct RUNSET {
   int MINPTS = 10;
   int INITSZ = 3;  // first sample size (Step and Log)
   int INCR = 1;    // step between sample sizes (Step)
   SizeSchedule SIZES;
+  DrawKind DRAW = DrawKind::Urand;  // not in the saved defaults: the command line's --draw
   int NBOOT = 1000;
   bool BYDATE = false;
   std::array<int, 12> PERIOD{};  // period of each month, January first
