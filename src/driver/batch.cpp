@@ -234,6 +234,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     settings = loaded;
   }
   if (opt.sizes) settings.SIZES = *opt.sizes;
+  if (opt.draw) settings.DRAW = *opt.draw;
   if (opt.seeds) {
     settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
     settings.SEED2 = static_cast<std::int16_t>(opt.seeds->second);

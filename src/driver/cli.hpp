@@ -17,6 +17,7 @@ struct CliOptions {
   std::optional<std::pair<int, int>> seeds;
   std::optional<int> threads;
   std::optional<SizeSchedule> sizes;  // --sizes: in place of the settings' schedule
+  std::optional<DrawKind> draw;       // --draw: how sets of up to 500 fixes are drawn
   bool replace = false;
   bool quiet = false;
   bool help = false;
