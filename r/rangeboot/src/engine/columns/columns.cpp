@@ -240,6 +240,7 @@ RUNSET runSettings(const ColumnSettings& s) {
   rs.INITSZ = s.initsz;
   rs.INCR = s.incr;
   rs.SIZES = schedule(s);
+  rs.DRAW = s.streams ? DrawKind::Streams : DrawKind::Urand;
   rs.NBOOT = s.nboot;
   rs.MAXIT = s.maxit;
   rs.CRIT = s.crit;

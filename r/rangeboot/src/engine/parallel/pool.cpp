@@ -221,14 +221,25 @@ void BootPool::runSplit(Task& t, long long start) {
   const int made = splitRun(c, plan_->n, t.picks, t.include, count, bits(t.step, front), stride_,
                             &end(t.step, front));
   t.made = Split{start, made, made < count};
-  t.state.store(kMade, std::memory_order_release);
+  // Either the caller, about to sleep on the state, reads kMade, or this reads its flag and
+  // wakes it (both sequentially consistent).
+  t.state.store(kMade, std::memory_order_seq_cst);
+  if (t.awaited.load(std::memory_order_seq_cst)) wakeWord(t.state, 0);
+}
+
+void BootPool::sleepUntilMade(Task& t, std::uint32_t seen) {
+  t.awaited.store(true, std::memory_order_seq_cst);
+  if (t.state.load(std::memory_order_seq_cst) == seen) parkOn(t.state, seen);
+  t.awaited.store(false, std::memory_order_relaxed);
 }
 
 BootPool::Split BootPool::awaitSplit(int s, long long start, MatView PTS, MatView WORK) {
   Task& t = task(s);
-  // No sleep here: the split is what the whole run waits for, and its maker is busy on it.
+  // The split is what the whole run waits for, and its maker is busy on it: this thread
+  // helps with the polygons meanwhile, and sleeps once there are none left to take.
+  SpinClock spin(kSpin);
   for (;;) {
-    const int st = t.state.load(std::memory_order_acquire);
+    const std::uint32_t st = t.state.load(std::memory_order_acquire);
     if (st == kMade) break;
     if (st == kPosted) {
       // Splits are taken in the order posted, and every one before this has been waited
@@ -241,10 +252,14 @@ BootPool::Split BootPool::awaitSplit(int s, long long start, MatView PTS, MatVie
       }
     }
     std::uint32_t c = 0;
-    if (claim(c))
+    if (claim(c)) {
       runChunk(c, evalCon_, PTS, WORK, callerOwn_.data());
-    else
-      cpuRelax();
+      spin.reset();
+    } else if (!spin.pause()) {
+      // Posted and not next means claimed by a thread that has yet to mark it taken.
+      sleepUntilMade(t, st);
+      spin.reset();
+    }
   }
   return t.made;
 }
@@ -265,9 +280,10 @@ void BootPool::close() {
   for (std::uint32_t c = 0; claimSplit(c);) task(taskStep_[c % BANKS]).state.store(kIdle);
   // A task still posted has been taken by a thread that has not yet marked it.
   for (auto& t : tasks_) {
-    for (int st = t.state.load(std::memory_order_acquire); st == kPosted || st == kTaken;
+    SpinClock spin(kSpin);
+    for (std::uint32_t st = t.state.load(std::memory_order_acquire); st == kPosted || st == kTaken;
          st = t.state.load(std::memory_order_acquire))
-      cpuRelax();
+      if (!spin.pause()) sleepUntilMade(t, st);
     t.state.store(kIdle, std::memory_order_relaxed);
   }
   if (ringLive_.v.load(std::memory_order_relaxed)) {

@@ -286,9 +286,13 @@ class BootPool {
     long long guess = 0;
     std::atomic<long long> start{-1};  // the true start, when known before it is taken
     Split made{};
-    std::atomic<int> state{0};  // kIdle, kPosted, kTaken, kMade
+    std::atomic<std::uint32_t> state{0};  // kIdle, kPosted, kTaken, kMade
+    std::atomic<bool> awaited{false};     // the caller sleeps on state until it is made
   };
-  static constexpr int kIdle = 0, kPosted = 1, kTaken = 2, kMade = 3;
+  static constexpr std::uint32_t kIdle = 0, kPosted = 1, kTaken = 2, kMade = 3;
+  // Until t is made, the caller asleep after a short spin; `seen` is its state as last read
+  // (taken or posted but claimed by a thread).
+  void sleepUntilMade(Task& t, std::uint32_t seen);
 
   std::size_t slot(int s, int j) const {
     return static_cast<std::size_t>(s % layout_.banks) * static_cast<std::size_t>(slots_) +
