@@ -16,6 +16,7 @@
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
 #include "polygon/poly.hpp"
+#include "random/draw.hpp"
 #include "random/wide.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
@@ -183,6 +184,41 @@ TEST(StreamDraws, FirstSumsAndSeedsHandedOnArePinned) {
   EXPECT_EQ(bits(got.steps[1].sum), 0x41bd112fac280000u) << got.steps[1].sum;
   EXPECT_EQ(got.SEED1, 27013);
   EXPECT_EQ(got.SEED2, 8269);
+}
+
+// However a set ends, the seeds it hands on are defined. A run stopped between sample
+// sizes (the receiver's checkpoint throws after the first) leaves, from a set drawn by
+// URAND, the seeds after that size's draws, and from a set drawn by per-sample streams
+// those of the stream its starting seeds key for them; on every thread count.
+TEST(StreamDraws, ASetStoppedBetweenSizesHandsOnDefinedSeeds) {
+  struct Stop {};
+  struct Stopper : Recorder {
+    void checkpoint() override { throw Stop{}; }
+  };
+  for (const int npts : {60, 600}) {
+    const Case c{"stopped", npts, 30, 3, 20, 4321, 17, false, false};
+    const rb::LOCSET set = locations(c);
+    std::int16_t s1 = c.SEED1, s2 = c.SEED2;
+    if (npts > rb::URANDPTS) {
+      rb::streamSeedsAfter(rb::streamKey(s1, s2), s1, s2);
+    } else {
+      rb::NullSink quiet;
+      auto flags = std::make_unique<bool[]>(static_cast<std::size_t>(npts));
+      for (int d = 0; d < c.NBOOT; ++d)
+        rb::DRAWIN(quiet, s1, s2, npts, 3, std::span<bool>(flags.get(), npts));
+    }
+    for (const int threads : {1, 3, 8}) {
+      SCOPED_TRACE(testing::Message() << npts << " fixes, " << threads << " threads");
+      auto w = std::make_unique<rb::Workspace>();
+      w->threads = threads;
+      rb::RUNSET rs = settings(c);
+      Stopper r;
+      EXPECT_THROW(rb::BOOTST(set, rs, *w, r), Stop);
+      ASSERT_EQ(r.steps.size(), 1u);
+      EXPECT_EQ(rs.SEED1, s1);
+      EXPECT_EQ(rs.SEED2, s2);
+    }
+  }
 }
 
 }  // namespace
