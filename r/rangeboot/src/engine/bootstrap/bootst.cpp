@@ -1,3 +1,10 @@
+// The per-set order of the bootstrap: the sample sizes in rising order, each drawn by the
+// drawing strategy the set chooses once (draws.hpp), one sample at a time here or a stretch
+// of sizes through the pool, its areas summed in drawing order; then the step of all
+// locations and the fit. What it guarantees: the receiver's calls come in the order
+// engine.hpp gives, the sums are the areas added in drawing order whatever the thread count,
+// and a size that meets a sample without a polygon goes on one at a time from that very
+// sample, as if nothing had been drawn ahead.
 #include "bootstrap/bootst.hpp"
 
 #include <algorithm>
