@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_common.hpp"
+#include "bootstrap/workspace.hpp"
 #include "polygon/poly.hpp"
 #include "run/console.hpp"
 #include "run/types.hpp"

@@ -27,7 +27,8 @@ def capacity():
 
 
 def _run(codes, parts, x, y, periods, minpts, s, label):
-    ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"]]
+    ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"],
+            1 if s["draw"] == "streams" else 0]
     try:
         r = _engine.run_sets(
             np.asarray(codes, dtype=np.int32),
@@ -79,7 +80,7 @@ def _step_frame(st, unit):
 
 
 def _settings_of(s, minpts=None):
-    keep = ("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit")
+    keep = ("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit", "draw")
     return dict(minpts=minpts, **{k: s[k] for k in keep})
 
 
@@ -101,7 +102,7 @@ def _warn_dropped(sizes, fixes, who, many):
 
 
 def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None,
-                 seeds=None, threads=0, unit=None, sizes=None):
+                 seeds=None, threads=0, unit=None, sizes=None, draw="urand"):
     """Home range area of one set of locations by bootstrapped convex polygons.
 
     x, y: east and north coordinates in a projected system (array-likes of equal length,
@@ -117,7 +118,11 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     (or array) of sizes from 3 to the capacity, in any order, of which those up to the
     number of locations - 1 are drawn (a warning says how many were left out); incr is not
     used with sizes, nor initsz with a list. At every size the work grows with the square
-    of the number of locations, so sets of thousands are best drawn at fewer sizes.
+    of the number of locations, so sets of thousands are best drawn at fewer sizes. draw:
+    "urand" draws a set of up to 500 locations by the program's own generator, as the
+    program always has; "streams" draws it as larger sets are always drawn, each sample
+    from a generator of its own, which gives every location the same chance (see the
+    engine's docs/draws.md).
 
     Returns a Result with `steps` (a row per sample size, the last of all locations) and
     `fit` (one row); its `seeds` continue the random sequence in a next call. Ctrl-C stops
@@ -133,7 +138,8 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     if n > capacity():
         raise ValueError("a set holds at most %d locations, there are %d" % (capacity(), n))
     s = check_settings(nboot=nboot, initsz=initsz, incr=incr, crit=crit, maxit=maxit,
-                       start=start, seeds=seeds, threads=threads, unit=unit, sizes=sizes)
+                       start=start, seeds=seeds, threads=threads, unit=unit, sizes=sizes,
+                       draw=draw)
     _warn_dropped(s["sizes"], [n], ["the set"], False)
     r = _run(np.ones(n, dtype=np.int32), None, x, y, None, 3, s, lambda row: "the locations")
     return Result(steps=_step_frame(r["steps"], unit), fit=_fit_frame(r["fits"], unit),

@@ -80,7 +80,7 @@ def check_sizes(sizes):
 
 
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
-                   threads=0, unit=None, sizes=None):
+                   threads=0, unit=None, sizes=None, draw="urand"):
     s = {
         "nboot": whole_in(nboot, "nboot", *LIMITS["nboot"], "bootstrap samples per sample size"),
         "initsz": whole_in(initsz, "initsz", *LIMITS["initsz"], "the first sample size"),
@@ -107,6 +107,9 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
                          % (", ".join('"%s"' % u for u in AREA_UNITS), unit))
     s["unit"] = unit
     s["sizes"] = check_sizes(sizes)
+    if not isinstance(draw, str) or draw not in ("urand", "streams"):
+        raise ValueError("'draw' must be \"urand\" or \"streams\", not %r" % (draw,))
+    s["draw"] = draw
     return s
 
 

@@ -83,7 +83,7 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
                  const std::vector<double>& start, const std::vector<int>& seeds,
                  const std::string& sizes, const std::vector<int>& sizeList) {
   const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east)};
-  if (settings.size() != 6) throw py::value_error("six settings are needed");
+  if (settings.size() != 7) throw py::value_error("seven settings are needed");
   col::ColumnSettings cs;
   cs.minpts = settings[0];
   cs.initsz = settings[1];
@@ -96,6 +96,7 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
   cs.seeds = seeds;
   cs.sizes = sizes;
   cs.sizeList = sizeList;
+  cs.streams = settings[6] != 0;
   rb::RUNSET rs = col::runSettings(cs);
   col::Columns c;
   {

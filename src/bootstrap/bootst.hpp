@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bootstrap/engine.hpp"
+#include "bootstrap/workspace.hpp"
 #include "polygon/poly.hpp"
 #include "random/draw.hpp"
 #include "regression/nlreg.hpp"

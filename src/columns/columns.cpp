@@ -246,6 +246,7 @@ RUNSET runSettings(const ColumnSettings& s) {
   RunOptions run;
   if (!s.sizes.empty() || !s.sizeList.empty()) run.sizes = schedule(s);
   if (s.seeds.size() == 2) run.seeds = std::pair<int, int>(s.seeds[0], s.seeds[1]);
+  if (s.streams) run.draw = DrawKind::Streams;
   rs.NBOOT = s.nboot;
   rs.MAXIT = s.maxit;
   rs.CRIT = s.crit;

@@ -53,6 +53,8 @@ struct ColumnSettings {
   // themselves, each from 3 to capacity() (a set draws those below its locations).
   std::string sizes;
   std::vector<int> sizeList;
+  // Sets of up to 500 locations drawn by per-sample streams, as larger ones always are.
+  bool streams = false;
 };
 
 // The run settings of `s`: the one place where the packages' settings become the engine's.

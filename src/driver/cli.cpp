@@ -141,6 +141,20 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
         why = "--sizes: " + bad;
         return false;
       }
+    } else if (a == "--draw") {
+      if (i + 1 >= args.size()) {
+        why = "--draw needs urand or streams";
+        return false;
+      }
+      const std::string& v = args[++i];
+      if (v == "urand") {
+        opt.run.draw = DrawKind::Urand;
+      } else if (v == "streams") {
+        opt.run.draw = DrawKind::Streams;
+      } else {
+        why = "--draw: " + v + " is not urand or streams";
+        return false;
+      }
     } else if (a == "--threads") {
       if (i + 1 >= args.size()) {
         why = "--threads needs a number";
@@ -222,6 +236,9 @@ Options:
                     locations (a warning says when some are left out)
                     Without --sizes: every INCREMENT-th size from the INITIAL SAMPLE SIZE
                     (the settings' sample sizes)
+  --draw streams    draw sets of up to 500 locations as larger ones are drawn, each sample
+                    from a stream of its own (even chances for every location); without
+                    it, or with --draw urand, they are drawn by the program's generator
   --csv FILE        a table of every results-table entry, comma-separated, full precision
   --fits FILE       a table of one row per location set: the fitted curve and its status
   --names FILE      the names map (number,name) that rangeprep writes: fills the name column

@@ -15,7 +15,7 @@ struct CliOptions {
   std::string input;
   std::string settings;  // saved-defaults file; empty: the built-in defaults
   std::string output, report, csv, fits, names;
-  RunOptions run;  // --threads, --sizes (in place of the settings' schedule), --seeds
+  RunOptions run;  // --threads, --sizes (in place of the settings' schedule), --seeds, --draw
   bool replace = false;
   bool quiet = false;
   bool help = false;

@@ -52,7 +52,7 @@ BootPool::~BootPool() {
 
 void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
                     std::span<const int> sizes, BankLayout layout, bool chain, std::int16_t SEED1,
-                    std::int16_t SEED2) {
+                    std::int16_t SEED2, const SampleMaker* maker) {
   close();
   // The buffers grow to the set: no thread touches them until the first chunk or split is
   // posted, whose release hands the new arrays over. They never shrink, so a run of many
@@ -61,7 +61,11 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   for (auto& wk : workers_) {
     if (wk->pts.size() < 2 * n) wk->pts.assign(2 * n, 0.0);
     if (wk->work.size() < (n + 1) * NCWORK) wk->work.assign((n + 1) * NCWORK, 0.0);
+    if (maker && wk->own.size() < static_cast<std::size_t>(plan.words()))
+      wk->own.assign(static_cast<std::size_t>(plan.words()), 0);
   }
+  if (maker && callerOwn_.size() < static_cast<std::size_t>(plan.words()))
+    callerOwn_.assign(static_cast<std::size_t>(plan.words()), 0);
   layout.banks = std::clamp(layout.banks, 1, BANKS);
   layout_ = layout;
   slots_ = (layout.front + nboot + layout.back + 7) / 8 * 8;
@@ -73,7 +77,8 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   stride_ = layout.packed ? words_ : (words_ + 7) / 8 * 8;
   const std::size_t total =
       static_cast<std::size_t>(layout.banks) * static_cast<std::size_t>(slots_);
-  const std::size_t need = total * static_cast<std::size_t>(stride_) + 8;
+  // Made samples are kept by nobody.
+  const std::size_t need = maker ? 8 : total * static_cast<std::size_t>(stride_) + 8;
   if (bitsBuf_.size() < need) bitsBuf_.assign(need, 0);
   // From the first word on a cache line's start.
   const auto at = reinterpret_cast<std::uintptr_t>(bitsBuf_.data());
@@ -88,6 +93,7 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   drawCon_.clear();
   plan_ = &plan;
   poly_ = poly;
+  maker_ = maker;
   nboot_ = nboot;
   sizes_ = sizes;
   published_.fill(0);
@@ -215,14 +221,25 @@ void BootPool::runSplit(Task& t, long long start) {
   const int made = splitRun(c, plan_->n, t.picks, t.include, count, bits(t.step, front), stride_,
                             &end(t.step, front));
   t.made = Split{start, made, made < count};
-  t.state.store(kMade, std::memory_order_release);
+  // Either the caller, about to sleep on the state, reads kMade, or this reads its flag and
+  // wakes it (both sequentially consistent).
+  t.state.store(kMade, std::memory_order_seq_cst);
+  if (t.awaited.load(std::memory_order_seq_cst)) wakeWord(t.state, 0);
+}
+
+void BootPool::sleepUntilMade(Task& t, std::uint32_t seen) {
+  t.awaited.store(true, std::memory_order_seq_cst);
+  if (t.state.load(std::memory_order_seq_cst) == seen) parkOn(t.state, seen);
+  t.awaited.store(false, std::memory_order_relaxed);
 }
 
 BootPool::Split BootPool::awaitSplit(int s, long long start, MatView PTS, MatView WORK) {
   Task& t = task(s);
-  // No sleep here: the split is what the whole run waits for, and its maker is busy on it.
+  // The split is what the whole run waits for, and its maker is busy on it: this thread
+  // helps with the polygons meanwhile, and sleeps once there are none left to take.
+  SpinClock spin(kSpin);
   for (;;) {
-    const int st = t.state.load(std::memory_order_acquire);
+    const std::uint32_t st = t.state.load(std::memory_order_acquire);
     if (st == kMade) break;
     if (st == kPosted) {
       // Splits are taken in the order posted, and every one before this has been waited
@@ -235,10 +252,14 @@ BootPool::Split BootPool::awaitSplit(int s, long long start, MatView PTS, MatVie
       }
     }
     std::uint32_t c = 0;
-    if (claim(c))
-      runChunk(c, evalCon_, PTS, WORK);
-    else
-      cpuRelax();
+    if (claim(c)) {
+      runChunk(c, evalCon_, PTS, WORK, callerOwn_.data());
+      spin.reset();
+    } else if (!spin.pause()) {
+      // Posted and not next means claimed by a thread that has yet to mark it taken.
+      sleepUntilMade(t, st);
+      spin.reset();
+    }
   }
   return t.made;
 }
@@ -259,9 +280,10 @@ void BootPool::close() {
   for (std::uint32_t c = 0; claimSplit(c);) task(taskStep_[c % BANKS]).state.store(kIdle);
   // A task still posted has been taken by a thread that has not yet marked it.
   for (auto& t : tasks_) {
-    for (int st = t.state.load(std::memory_order_acquire); st == kPosted || st == kTaken;
+    SpinClock spin(kSpin);
+    for (std::uint32_t st = t.state.load(std::memory_order_acquire); st == kPosted || st == kTaken;
          st = t.state.load(std::memory_order_acquire))
-      cpuRelax();
+      if (!spin.pause()) sleepUntilMade(t, st);
     t.state.store(kIdle, std::memory_order_relaxed);
   }
   if (ringLive_.v.load(std::memory_order_relaxed)) {
@@ -292,7 +314,7 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
     // more will be published while it waits. Without PTS (on closing) it only waits.
     std::uint32_t c = 0;
     if (PTS.data != nullptr && claim(c)) {
-      runChunk(c, evalCon_, PTS, WORK);
+      runChunk(c, evalCon_, PTS, WORK, callerOwn_.data());
       spin.reset();
       continue;
     }
@@ -349,7 +371,7 @@ void BootPool::loop(Worker& wk) {
         wakeOne();
       // The buffers as open() left them for the chunk's stretch.
       runChunk(c, wk.con, MatView{wk.pts.data(), static_cast<int>(wk.pts.size() / 2)},
-               MatView{wk.work.data(), static_cast<int>(wk.work.size() / NCWORK)});
+               MatView{wk.work.data(), static_cast<int>(wk.work.size() / NCWORK)}, wk.own.data());
       spin.reset();
       continue;
     }
@@ -375,7 +397,8 @@ void BootPool::loop(Worker& wk) {
   }
 }
 
-void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK) {
+void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK,
+                        std::uint64_t* own) {
   const Chunk ch = chunks_[c % kRing];
   const int s = ch.step;
   const int samsiz = sizes_[static_cast<std::size_t>(s)];
@@ -385,14 +408,20 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
   const std::size_t bank = slot(s, 0);
   const std::uint64_t* const flags = bits_.data();
   const std::size_t stride = static_cast<std::size_t>(stride_);
+  const SampleMaker* const maker = maker_;
   for (int j = ch.first; j < ch.last; ++j) {
     const std::size_t k = bank + static_cast<std::size_t>(j);
     int IERR = REPLAY;
     double AREA = 0.0;
-    const std::uint64_t* bits = flags + k * stride;
-    // The next sample's flags come from the cache of the core that drew them: asked for now, they
-    // arrive while this polygon is made.
-    if (j + 1 < ch.last) __builtin_prefetch(bits + stride);
+    const std::uint64_t* bits = own;
+    if (maker) {
+      maker->make(s, j, own);
+    } else {
+      bits = flags + k * stride;
+      // The next sample's flags come from the cache of the core that drew them: asked for
+      // now, they arrive while this polygon is made.
+      if (j + 1 < ch.last) __builtin_prefetch(bits + stride);
+    }
     if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
       PolyMsg MSG;
       try {

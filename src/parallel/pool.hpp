@@ -10,6 +10,44 @@
 // open or close: the published samples form one queue of chunks through the pool's life,
 // whatever set or stretch they come from, so that a run of many small sets pays nothing
 // per set to start and stop them.
+//
+// The protocol. "The caller" is the thread that made the pool; the pool's own threads call
+// none of these members.
+//  1. Every public member is called by the caller alone, never by two threads at once.
+//  2. open() begins a stretch of sample sizes (closing the one before, if any). The plan,
+//     the polygon routine and the span of sizes stay valid and unchanged until close().
+//     Nothing is posted yet; the buffers have the stretch's room.
+//  3. The steps of a stretch are drawn in rising order from 0. startStep(s) comes before
+//     anything of step s is written into its bank (bits, end, store), and only once step
+//     s - banks() has been waited for and its results read: the bank is then the step's.
+//  4. A sample is written (bits(s, j), end(s, j), store) before it is published, and the
+//     caller writes nothing more into a published slot until the bank is the next step's.
+//     A step drawn one at a time is published by publish(s, drawn) after each sample,
+//     drawn rising to nboot (the pool sends whole chunks on); a step whose samples all lie
+//     in slots first..last-1 by one publishRange() instead; a step whose drawing ended the
+//     run by stopAt(s, drawn) after its last publish.
+//  5. Splits ahead (a chained stretch opened with a packed layout): postSplit(s) only for
+//     a step whose bank is free (rule 3) and not yet started; knownStart(s) at any time up
+//     to awaitSplit(s); awaitSplit(s) once for every step posted, in the order posted,
+//     before startStep(s). From then on the caller may read the split's slots (front ..
+//     front + made) and overwrite any slot of the step before publishing it.
+//  6. wait(s, n) before the results of step s are read (code, area): it returns once n
+//     samples of step s are evaluated, and hands their results over. Steps are waited for
+//     in rising order, each once. The caller evaluates published chunks meanwhile.
+//  7. feedRing() at most once a stretch, after open(), when the caller's cursor reads the
+//     chain through the ring (a chained stretch not split ahead).
+//  8. close() ends the stretch at any point, drawn or not: afterwards no thread of the
+//     pool touches the stretch, and the caller may still read any slot's flags (load) and
+//     ends, and the chain. Idempotent; the destructor closes.
+//  9. drawConsole() is the caller's: messages of draws made ahead, cleared by open().
+// 10. A stretch opened with a SampleMaker keeps no flags: whichever thread evaluates a
+//     published sample makes it first, into a buffer of its own (maker->make, which must
+//     be safe to call from every thread at once and outlive the stretch). Its steps are
+//     published by publishRange(s, 0, nboot, SAMSIZ) alone; bits, end, store and load do
+//     not serve it.
+// What the threads may assume in turn: a published sample's flags and the stretch's
+// fields do not change until its result is counted; the results of a chunk are written
+// only by the thread that claimed it.
 #pragma once
 
 #include <array>
@@ -24,79 +62,12 @@
 
 #include "parallel/chain.hpp"
 #include "parallel/ring.hpp"
+#include "parallel/samples.hpp"
 #include "polygon/poly.hpp"
 #include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace rb {
-
-// The set's locations in the order in which a subsample is gathered: rank r holds location
-// order[r] (0-based), its north in x[r] and east in y[r]; location i has rank rank[i]. The
-// arrays keep the room of the largest set they have held.
-struct GatherPlan {
-  int n = 0;
-  std::vector<int> order;
-  std::vector<int> rank;
-  std::vector<double> x;
-  std::vector<double> y;
-
-  void resize(int count) {
-    n = count;
-    const auto u = static_cast<std::size_t>(count);
-    if (order.size() < u) {
-      order.resize(u);
-      rank.resize(u);
-      x.resize(u);
-      y.resize(u);
-    }
-  }
-  // Words of packed flags a sample of the plan's locations takes.
-  int words() const { return flagWords(n); }
-
-  // The flagged locations into px, py in rank order; returns how many there were. Every
-  // rank writes its point and only a flagged one advances: no branch to mispredict, and
-  // nothing is written past row n.
-  int gather(const bool* flags, double* px, double* py) const {
-    int m = 0;
-    for (int r = 0; r < n; ++r) {
-      px[m] = x[r];
-      py[m] = y[r];
-      m += flags[order[r]] ? 1 : 0;
-    }
-    return m;
-  }
-  // The same from flags packed 64 to a word by rank, rank r in bit r % 64 of word r / 64
-  // (none at or above n): only the flagged ranks are visited, lowest first.
-  int gather(const std::uint64_t* bits, double* px, double* py) const {
-    int m = 0;
-    const int nw = words();
-    for (int w = 0; w < nw; ++w) {
-      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-        const auto r = static_cast<std::size_t>(64 * w + std::countr_zero(word));
-        px[m] = x[r];
-        py[m] = y[r];
-        ++m;
-      }
-    }
-    return m;
-  }
-};
-
-// Sample sizes held at a time by the pool, at most: a bank each.
-inline constexpr int BANKS = 16;
-
-// How the samples of a stretch lie in each bank: slots 0..slots-1, samples drawn one at a
-// time from slot 0 on, split ahead (see postSplit) from slot front on with room for back
-// more than nboot after them. A split ahead from a guessed start makes `extra` samples
-// more than nboot (at most back), one from the true start nboot. Sizes drawn ahead are
-// held in `banks` banks.
-struct BankLayout {
-  int banks = 4;
-  int front = 0;
-  int back = 0;
-  int extra = 0;
-  bool packed = false;  // the sizes are split ahead: their flags packed, not a line each
-};
 
 // The sample sizes of a stretch of the bootstrap stream through the pool one after
 // another: while the threads evaluate the polygons of one size the caller draws the next
@@ -137,7 +108,8 @@ class BootPool {
   // seeds SEED1, SEED2 are read from chain(). The buffers grow to the plan's set here,
   // while no thread uses them.
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, std::span<const int> sizes,
-            BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0);
+            BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0,
+            const SampleMaker* maker = nullptr);
   // The chain's candidates made ahead on the threads, a block at a time, for one reader
   // (the caller's cursor), until close. For a chained stretch that is not split ahead.
   BlockRing& feedRing();
@@ -215,7 +187,8 @@ class BootPool {
 
  private:
   struct Worker {
-    std::vector<double> pts, work;  // n x 2 and (n + 1) x NCWORK for the largest set n
+    std::vector<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
+    std::vector<std::uint64_t> own;  // a made sample's flags
     NullSink con;
     std::thread thread;
   };
@@ -235,9 +208,13 @@ class BootPool {
     long long guess = 0;
     std::atomic<long long> start{-1};  // the true start, when known before it is taken
     Split made{};
-    std::atomic<int> state{0};  // kIdle, kPosted, kTaken, kMade
+    std::atomic<std::uint32_t> state{0};  // kIdle, kPosted, kTaken, kMade
+    std::atomic<bool> awaited{false};     // the caller sleeps on state until it is made
   };
-  static constexpr int kIdle = 0, kPosted = 1, kTaken = 2, kMade = 3;
+  static constexpr std::uint32_t kIdle = 0, kPosted = 1, kTaken = 2, kMade = 3;
+  // Until t is made, the caller asleep after a short spin; `seen` is its state as last read
+  // (taken or posted but claimed by a thread).
+  void sleepUntilMade(Task& t, std::uint32_t seen);
 
   std::size_t slot(int s, int j) const {
     return static_cast<std::size_t>(s % layout_.banks) * static_cast<std::size_t>(slots_) +
@@ -256,7 +233,7 @@ class BootPool {
   // Takes the next posted split, if any, into t.
   bool claimSplit(std::uint32_t& t);
   void runSplit(Task& t, long long start);
-  void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK);
+  void runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK, std::uint64_t* own);
   // A chunk into the queue, unseen until released.
   void queueChunk(int s, int first, int end);
   // The chunks queued passed on to the threads, a sleeper woken for them if `wake`.
@@ -277,6 +254,8 @@ class BootPool {
   int words_ = 1;   // words of flags a sample takes
   int stride_ = 8;  // words from one slot's flags to the next
   bool open_ = false;
+  const SampleMaker* maker_ = nullptr;
+  std::vector<std::uint64_t> callerOwn_;  // the caller's buffer for a made sample
   IndexChain chain_;
   BlockRing ring_;
 

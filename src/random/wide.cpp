@@ -6,18 +6,28 @@ namespace rb {
 
 namespace {
 
-std::uint64_t splitmix64(std::uint64_t& x) {
-  std::uint64_t z = (x += 0x9E3779B97F4A7C15u);
+constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15u;  // SplitMix64's increment
+
+// SplitMix64's output function: one-to-one on 64-bit words.
+std::uint64_t mix(std::uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   return z ^ (z >> 31);
 }
 
+std::uint64_t splitmix64(std::uint64_t& x) {
+  return mix(x += kGamma);
+}
+
+std::uint64_t seedPattern(std::int16_t SEED1, std::int16_t SEED2) {
+  return static_cast<std::uint64_t>(static_cast<std::uint16_t>(SEED1)) << 16 |
+         static_cast<std::uint16_t>(SEED2);
+}
+
 }  // namespace
 
 WideGen wideSeed(std::int16_t SEED1, std::int16_t SEED2) {
-  std::uint64_t x = static_cast<std::uint64_t>(static_cast<std::uint16_t>(SEED1)) << 16 |
-                    static_cast<std::uint16_t>(SEED2);
+  std::uint64_t x = seedPattern(SEED1, SEED2);
   WideGen g;
   for (auto& w : g.s) w = splitmix64(x);
   // SplitMix64 is a bijection of successive counters: four outputs are never all zero.
@@ -28,6 +38,23 @@ void wideSeedsAfter(const WideGen& g, std::int16_t& SEED1, std::int16_t& SEED2) 
   WideGen c = g;
   SEED1 = static_cast<std::int16_t>(1 + wide::below(c, 32767));
   SEED2 = static_cast<std::int16_t>(1 + wide::below(c, 32767));
+}
+
+std::uint64_t streamKey(std::int16_t SEED1, std::int16_t SEED2) {
+  std::uint64_t x = seedPattern(SEED1, SEED2);
+  return splitmix64(x);
+}
+
+WideGen sampleStream(std::uint64_t key, int SAMSIZ, int j) {
+  std::uint64_t x = mix(mix(key + static_cast<std::uint64_t>(SAMSIZ) * kGamma) +
+                        static_cast<std::uint64_t>(j) * kGamma);
+  WideGen g;
+  for (auto& w : g.s) w = splitmix64(x);
+  return g;
+}
+
+void streamSeedsAfter(std::uint64_t key, std::int16_t& SEED1, std::int16_t& SEED2) {
+  wideSeedsAfter(sampleStream(key, 0, 0), SEED1, SEED2);
 }
 
 void drawWide(WideGen& g, int NPTS, int SAMSIZ, std::span<bool> flags, bool include) {

@@ -74,6 +74,20 @@ WideGen wideSeed(std::int16_t SEED1, std::int16_t SEED2);
 // drawn from the generator as the set leaves it (the generator itself is not moved).
 void wideSeedsAfter(const WideGen& g, std::int16_t& SEED1, std::int16_t& SEED2);
 
+// Per-sample streams: every sample has a generator of its own, keyed by the seeds at its
+// set's start, its sample size and its index, so that any thread can draw any sample and
+// the draws are the same on every thread count. The key of a set is SplitMix64's first
+// output from the two seeds' patterns (as in wideSeed); sample j (from 0) of SAMSIZ
+// locations starts from x = mix(mix(key + SAMSIZ g) + j g), g SplitMix64's increment and
+// mix its output function (both one-to-one), and takes its four words of state from
+// SplitMix64 on from x. A subsample drawn again (it had no polygon) goes on along the
+// same generator.
+std::uint64_t streamKey(std::int16_t SEED1, std::int16_t SEED2);
+WideGen sampleStream(std::uint64_t key, int SAMSIZ, int j);
+// The seeds the run goes on with after a set drawn by per-sample streams: wideSeedsAfter
+// of the stream of size 0, which no sample has.
+void streamSeedsAfter(std::uint64_t key, std::int16_t& SEED1, std::int16_t& SEED2);
+
 // DRAWIN (include: SAMSIZ locations flagged) or DRAWEX (NPTS - SAMSIZ locations left
 // unflagged) of a large set, flags 0..NPTS-1.
 void drawWide(WideGen& g, int NPTS, int SAMSIZ, std::span<bool> flags, bool include);

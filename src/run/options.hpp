@@ -24,10 +24,14 @@ struct RunOptions {
   std::optional<SizeSchedule> sizes;
   // The two seeds, in place of the saved defaults' (or the clock's).
   std::optional<std::pair<int, int>> seeds;
+  // How sets of up to 500 fixes are drawn, in place of the program's generator (URAND);
+  // larger sets are always drawn by per-sample streams.
+  std::optional<DrawKind> draw;
 
   // The settings as this run uses them: the saved ones with what these options replace.
   void applyTo(RUNSET& rs) const {
     if (sizes) rs.SIZES = *sizes;
+    if (draw) rs.DRAW = *draw;
     if (seeds) {
       rs.SEED1 = static_cast<std::int16_t>(seeds->first);
       rs.SEED2 = static_cast<std::int16_t>(seeds->second);

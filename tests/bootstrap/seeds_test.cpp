@@ -1,7 +1,8 @@
 // Which generator draws a set, seen in the seeds it leaves for the next set: a set of up
 // to URANDPTS locations leaves URAND's seeds after its draws, as it always has; a larger
-// one leaves the seeds drawn from the wide generator after the same draws. Both are pure
-// functions of the seeds at the set's start, whatever the thread count.
+// one, drawn by per-sample streams, leaves the seeds drawn from the stream its starting
+// seeds key for them. Both are pure functions of the seeds at the set's start, whatever
+// the thread count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 
 namespace {
 
-TEST(BootstSeeds, SetsUpTo500DrawOnUrandLargerOnesOnTheWideGenerator) {
+TEST(BootstSeeds, SetsUpTo500DrawOnUrandLargerOnesOnPerSampleStreams) {
   for (const int npts : {rb::URANDPTS, rb::URANDPTS + 1, 2000}) {
     // One thread, a few (candidates made ahead) and eight (sizes split ahead).
     for (const int threads : {1, 3, 8}) {
@@ -35,7 +36,6 @@ TEST(BootstSeeds, SetsUpTo500DrawOnUrandLargerOnesOnTheWideGenerator) {
       rb::BOOTST(b.s, set, rs, *b.w);
 
       std::int16_t s1 = 321, s2 = -4;
-      rb::WideGen g = rb::wideSeed(s1, s2);
       rb::NullSink quiet;
       auto flags = std::make_unique<bool[]>(static_cast<std::size_t>(npts));
       const std::span<bool> f(flags.get(), static_cast<std::size_t>(npts));
@@ -44,15 +44,14 @@ TEST(BootstSeeds, SetsUpTo500DrawOnUrandLargerOnesOnTheWideGenerator) {
       for (const int n : sizes) {
         for (int j = 0; j < rs.NBOOT; ++j) {
           const bool include = n <= npts / 2;
-          if (npts > rb::URANDPTS)
-            rb::drawWide(g, npts, n, f, include);
-          else if (include)
+          if (npts > rb::URANDPTS) break;  // nothing carries over from the samples
+          if (include)
             rb::DRAWIN(quiet, s1, s2, npts, n, f);
           else
             rb::DRAWEX(quiet, s1, s2, npts, n, f);
         }
       }
-      if (npts > rb::URANDPTS) rb::wideSeedsAfter(g, s1, s2);
+      if (npts > rb::URANDPTS) rb::streamSeedsAfter(rb::streamKey(321, -4), s1, s2);
       EXPECT_EQ(rs.SEED1, s1);
       EXPECT_EQ(rs.SEED2, s2);
       EXPECT_EQ(b.out().size(), sizes.size() + 1);  // every size and the whole set written

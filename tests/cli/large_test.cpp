@@ -266,3 +266,38 @@ TEST_F(Large, SmallRangesKeepTheirWrittenDecimals) {
 
 }  // namespace
 }  // namespace rbtest
+
+namespace rbtest {
+namespace {
+
+// --draw streams draws the sets of up to 500 fixes by per-sample streams too: other files
+// for such a set than without it, the same ones on one thread and many, and no change to
+// a larger set, which is drawn so anyway; --draw urand is the default spelt out.
+TEST_F(Large, DrawStreamsChangesOnlyTheSmallSetsAndKeepsEveryThreadCountAlike) {
+  s.write("small.dat", fixes(300, 5));
+  s.write("big.dat", fixes(900, 6));
+  s.write("few.def", defaultsWith(s, 30, 3, 37));
+  std::map<std::string, std::string> out;
+  for (const char* file : {"small.dat", "big.dat"}) {
+    for (const char* draw : {"", "--draw urand ", "--draw streams "}) {
+      for (const char* threads : {"1", "4"}) {
+        const std::string key = std::string(file) + " " + draw + threads;
+        const CmdResult r = runArgs(s, std::string("--settings few.def --seeds 11 22 --replace "
+                                                   "--quiet --threads ") +
+                                           threads + " " + draw + kFiles + " " + file);
+        ASSERT_EQ(r.status, 0) << key << ": " << r.err;
+        out[key] = s.read("output.txt") + s.read("entries.csv");
+      }
+    }
+  }
+  EXPECT_NE(out["small.dat 1"], out["small.dat --draw streams 1"]);
+  EXPECT_EQ(out["small.dat 1"], out["small.dat --draw urand 1"]);
+  EXPECT_EQ(out["big.dat 1"], out["big.dat --draw streams 1"]);
+  for (const char* file : {"small.dat ", "big.dat "})
+    for (const char* draw : {"", "--draw urand ", "--draw streams "})
+      EXPECT_EQ(out[std::string(file) + draw + "1"], out[std::string(file) + draw + "4"])
+          << file << draw;
+}
+
+}  // namespace
+}  // namespace rbtest

@@ -34,9 +34,10 @@ TEST_F(Options, HelpNamesEveryOptionAndTheReadme) {
   ASSERT_GE(got.size(), 2u);
   EXPECT_EQ(got[0], "Usage: rangeboot                        the set-up dialogue on the console");
   EXPECT_EQ(got[1], "       rangeboot [OPTIONS] INPUT-FILE    the same run without the dialogue");
-  for (const char* opt : {"  --settings FILE", "  --output FILE", "  --report FILE",
-                          "  --seeds S1 S2", "  --csv FILE", "  --fits FILE", "  --names FILE",
-                          "  --replace", "  --threads N", "  --quiet", "  --help", "  --version"}) {
+  for (const char* opt :
+       {"  --settings FILE", "  --output FILE", "  --report FILE", "  --seeds S1 S2",
+        "  --csv FILE", "  --fits FILE", "  --names FILE", "  --replace", "  --threads N",
+        "  --quiet", "  --help", "  --version", "  --draw streams"}) {
     bool found = false;
     for (const auto& l : got) found = found || l.starts_with(opt);
     EXPECT_TRUE(found) << opt;
@@ -96,6 +97,9 @@ TEST_F(Options, ArgumentsThatCannotBeUsedAreRefusedBeforeAnythingIsWritten) {
        "rangeboot: --seeds: 0 is not a seed from 1 to 32767"},
       {"--seeds 1234 32768 --output o.txt --report r.txt locations.dat", "",
        "rangeboot: --seeds: 32768 is not a seed from 1 to 32767"},
+      {"--draw fair --output o.txt --report r.txt locations.dat", "",
+       "rangeboot: --draw: fair is not urand or streams"},
+      {"locations.dat --draw", "", "rangeboot: --draw needs urand or streams"},
       {"--threads 0 --output o.txt --report r.txt locations.dat", "",
        "rangeboot: --threads: 0 is not a whole number from 1 to 256"},
       {"--threads 2x --output o.txt --report r.txt locations.dat", "",

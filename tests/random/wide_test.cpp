@@ -62,6 +62,59 @@ TEST(WideDraw, EveryLocationOfALargeSetIsDrawnEquallyOften) {
   }
 }
 
+// The same over per-sample streams: sample j of one size from the stream keyed for it,
+// as the bootstrap draws them (any thread any sample). Every location equally often, by
+// the same bounds, both for large sets and for a small one drawn so on request, and the
+// samples of neighbouring sizes no more alike than independent ones: the locations two
+// samples of sizes n and n + 1 with the same index share are about n (n + 1) / N.
+TEST(WideDraw, PerSampleStreamsDrawEveryLocationEquallyOften) {
+  struct Case {
+    bool include;
+    int npts, samsiz, draws;
+  };
+  const Case cases[] = {
+      {true, 20000, 2000, 500}, {false, 20000, 18000, 500}, {true, 501, 250, 4000},
+      {false, 60, 45, 20000},   {true, 50, 3, 40000},
+  };
+  const std::uint64_t key = rb::streamKey(1234, 4321);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.include ? "in " : "ex ") << c.npts << " " << c.samsiz);
+    std::vector<long long> count(static_cast<std::size_t>(c.npts));
+    auto flags = std::make_unique<bool[]>(static_cast<std::size_t>(c.npts));
+    auto next = std::make_unique<bool[]>(static_cast<std::size_t>(c.npts));
+    const std::span<bool> f(flags.get(), static_cast<std::size_t>(c.npts));
+    const std::span<bool> g(next.get(), static_cast<std::size_t>(c.npts));
+    long long shared = 0;
+    for (int d = 0; d < c.draws; ++d) {
+      rb::WideGen s = rb::sampleStream(key, c.samsiz, d);
+      rb::drawWide(s, c.npts, c.samsiz, f, c.include);
+      rb::WideGen t = rb::sampleStream(key, c.samsiz + 1, d);
+      rb::drawWide(t, c.npts, c.samsiz + 1, g, c.samsiz + 1 <= c.npts / 2);
+      for (int i = 0; i < c.npts; ++i) {
+        count[static_cast<std::size_t>(i)] += f[static_cast<std::size_t>(i)] ? 1 : 0;
+        shared += f[static_cast<std::size_t>(i)] && g[static_cast<std::size_t>(i)] ? 1 : 0;
+      }
+    }
+    const double p = static_cast<double>(c.include ? c.samsiz : c.npts - c.samsiz) / c.npts;
+    const double mean = c.draws * p, sd = std::sqrt(c.draws * p * (1.0 - p));
+    double chi2 = 0.0;
+    for (long long k : count) {
+      const double picked = c.include ? static_cast<double>(k) : c.draws - static_cast<double>(k);
+      chi2 += (picked - mean) * (picked - mean) / mean;
+      ASSERT_LT(std::fabs(picked - mean), 6.0 * sd);
+    }
+    const double n = c.npts;
+    EXPECT_LT(std::fabs(chi2 / (1.0 - p) - n), 6.0 * std::sqrt(2.0 * n)) << chi2;
+    // Shared locations per pair: hypergeometric, mean n (n + 1) / N, summed over the pairs.
+    const double k1 = c.samsiz, k2 = c.samsiz + 1.0;
+    const double perPair = k1 * k2 / n;
+    const double varPair = perPair * (1.0 - k1 / n) * (n - k2) / (n - 1.0);
+    EXPECT_LT(std::fabs(static_cast<double>(shared) - c.draws * perPair),
+              6.0 * std::sqrt(c.draws * varPair))
+        << shared;
+  }
+}
+
 // Near 2^32 the rejection is what keeps the numbers even: for n = 3 * 2^30 a bare
 // multiply-shift gives the multiples of 3 two deviates each and the others one, so half
 // the draws, not a third, would be multiples of 3.

@@ -10,7 +10,8 @@ limits <- function() .Call(rb_limits)
 
 run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
   empty <- integer(0)
-  ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads)
+  ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads,
+            if (identical(s$draw, "streams")) 1L else 0L)
   r <- tryCatch(
     .Call(rb_sets, codes,
           if (is.null(parts)) empty else parts$month,
@@ -53,7 +54,7 @@ step_frame <- function(st, unit) {
 
 settings_of <- function(s, minpts = NULL) {
   c(list(minpts = minpts),
-    s[c("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit")])
+    s[c("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit", "draw")])
 }
 
 # Listed sizes a set cannot draw are said once a call, at the first set bootstrapped that
@@ -74,7 +75,8 @@ warn_dropped <- function(sizes, fixes, who) {
 }
 
 hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-                         start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL) {
+                         start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL,
+                         draw = "urand") {
   x <- check_coordinate(x, "x")
   y <- check_coordinate(y, "y")
   if (length(x) != length(y)) {
@@ -89,7 +91,7 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
   }
   s <- check_settings(nboot = nboot, initsz = initsz, incr = incr, crit = crit,
                       maxit = maxit, start = start, seeds = seeds, threads = threads,
-                      unit = unit, sizes = sizes)
+                      unit = unit, sizes = sizes, draw = draw)
   warn_dropped(s$sizes, n, "the set")
   r <- run_sets(rep(1L, n), NULL, x, y, NULL, 3L, s, function(row) "the locations")
   structure(list(steps = step_frame(r$steps, s$unit_value),

@@ -15,7 +15,7 @@ whole_in <- function(value, name, lo, hi, what = NULL) {
 
 check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
                            start = NULL, seeds = NULL, threads = 0, unit = NULL,
-                           sizes = NULL) {
+                           sizes = NULL, draw = "urand") {
   lim <- limits()
   s <- list(
     nboot = whole_in(nboot, "nboot", lim$nboot[1L], lim$nboot[2L],
@@ -50,6 +50,11 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
   }
   s$seeds <- seeds
   s["sizes"] <- list(check_sizes(sizes))
+  if (!(is.character(draw) && length(draw) == 1L && !is.na(draw) &&
+        draw %in% c("urand", "streams"))) {
+    stop("'draw' must be \"urand\" or \"streams\"", call. = FALSE)
+  }
+  s$draw <- draw
   s["unit"] <- list(check_unit(unit))
   s$unit_value <- if (is.null(s$unit)) NA_character_ else s$unit
   s

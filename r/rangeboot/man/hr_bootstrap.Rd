@@ -12,7 +12,8 @@
 }
 \usage{
 hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
-             start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL)
+             start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL,
+             draw = "urand")
 }
 \arguments{
   \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
@@ -43,6 +44,10 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
     \code{incr} is not used with \code{sizes}, nor \code{initsz} with a vector. Sets of
     thousands of locations are best drawn at fewer sizes: at every size the work grows
     with the square of the number of locations. The fit takes the sizes drawn.}
+  \item{draw}{how a set of up to 500 locations is drawn: \code{"urand"} by the program's own
+    generator, as the program always has; \code{"streams"} as larger sets are always drawn,
+    each sample from a generator of its own keyed by the seeds, the sample size and the
+    sample's number, which gives every location the same chance.}
 }
 \details{
   Locations that repeat one before them exactly are moved 0.01 east until they differ, as

@@ -91,6 +91,7 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
   cs.seeds = ints(seeds);
   cs.sizes = Rcpp::as<std::string>(sizes);
   cs.sizeList = ints(size_list);
+  cs.streams = iv.size() > 6 && iv.at(6) != 0;
   rb::RUNSET rs = col::runSettings(cs);
   // Ctrl-C: Rcpp's interrupt is thrown from the checkpoint between sample sizes and unwinds
   // the bootstrap, which reaches R as an interrupt.
