@@ -14,6 +14,7 @@ struct CliOptions {
   std::string input;
   std::string settings;  // saved-defaults file; empty: the built-in defaults
   std::string output, report, csv, fits, names;
+  std::string days;  // --days: the table of the consecutive-days curve
   std::optional<std::pair<int, int>> seeds;
   std::optional<int> threads;
   std::optional<SizeSchedule> sizes;  // --sizes: in place of the settings' schedule

@@ -308,6 +308,22 @@ bool ModelChoice::exponentialMisses() const {
   return false;
 }
 
+void chooseModel(ModelChoice& c) {
+  c.best.reset();
+  // The best asymptotic model (the exponential on a tie), then the power law unless the
+  // asymptote wins by the margin.
+  const ModelFit* asym = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    const ModelFit& f = c.fits[static_cast<std::size_t>(i)];
+    if (f.fitted && f.asymptote && (!asym || f.aicc < asym->aicc)) asym = &f;
+  }
+  const ModelFit& pw = c.fits[2];
+  if (pw.fitted && (!asym || !(asym->aicc < pw.aicc - AICC_ASYMPTOTE_MARGIN)))
+    c.best = CurveModel::Power;
+  else if (asym)
+    c.best = asym->model;
+}
+
 ModelChoice fitModels(std::span<const double> x, std::span<const double> y,
                       const GivenExponential* given) {
   ModelChoice c;
@@ -321,18 +337,7 @@ ModelChoice fitModels(std::span<const double> x, std::span<const double> y,
   c.fits[0] = exponential(x, y, given);
   c.fits[1] = marquardt(CurveModel::Hyperbola, x, y);
   c.fits[2] = marquardt(CurveModel::Power, x, y);
-  // The best asymptotic model (the exponential on a tie), then the power law unless the
-  // asymptote wins by the margin.
-  const ModelFit* asym = nullptr;
-  for (int i = 0; i < 2; ++i) {
-    const ModelFit& f = c.fits[static_cast<std::size_t>(i)];
-    if (f.fitted && f.asymptote && (!asym || f.aicc < asym->aicc)) asym = &f;
-  }
-  const ModelFit& pw = c.fits[2];
-  if (pw.fitted && (!asym || !(asym->aicc < pw.aicc - AICC_ASYMPTOTE_MARGIN)))
-    c.best = CurveModel::Power;
-  else if (asym)
-    c.best = asym->model;
+  chooseModel(c);
   return c;
 }
 

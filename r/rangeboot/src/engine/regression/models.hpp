@@ -63,4 +63,9 @@ struct ModelChoice {
 ModelChoice fitModels(std::span<const double> x, std::span<const double> y,
                       const GivenExponential* given = nullptr);
 
+// Sets c.best from the models fitted: the lowest AICc among the asymptotic models with an
+// asymptote (the exponential on a tie), unless the power law is fitted and that model does
+// not beat it by more than AICC_ASYMPTOTE_MARGIN.
+void chooseModel(ModelChoice& c);
+
 }  // namespace rb
