@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SRC = os.path.normpath(os.path.join(HERE, "..", "src"))
 # The engine and what it calls, below the driver, and the columns face the packages share.
 ENGINE = ["run", "files", "input", "random", "polygon", "parallel", "regression", "bootstrap",
-          "columns"]
+          "days", "columns"]
 
 if not os.path.isfile(os.path.join(SRC, "columns", "columns.hpp")):
     raise SystemExit("rangeboot: the engine's sources are not in %s; build the package from a "

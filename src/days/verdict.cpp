@@ -1,6 +1,7 @@
 #include "days/verdict.hpp"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "run/records.hpp"
@@ -70,6 +71,32 @@ std::string verdictText(const DaysAnswer& a) {
       break;
   }
   return {};
+}
+
+std::array<double, 15> modelNumbers(const ModelChoice* c) {
+  std::array<double, 15> v;
+  v.fill(std::numeric_limits<double>::quiet_NaN());
+  if (!c) return v;
+  std::size_t k = 0;
+  for (const CurveModel m : {CurveModel::Exponential, CurveModel::Hyperbola}) {
+    const ModelFit& f = c->fit(m);
+    if (f.fitted) {
+      v[k] = f.p1;
+      v[k + 1] = f.p1 - f.hw1;
+      v[k + 2] = f.p1 + f.hw1;
+      v[k + 3] = f.p2;
+      if (f.n95) v[k + 4] = *f.n95;
+      v[k + 5] = f.aicc;
+    }
+    k += 6;
+  }
+  const ModelFit& p = c->fit(CurveModel::Power);
+  if (p.fitted) {
+    v[12] = p.p1;
+    v[13] = p.p2;
+    v[14] = p.aicc;
+  }
+  return v;
 }
 
 std::string_view modelWord(CurveModel m) {

@@ -2,6 +2,7 @@
 // and on the bootstrap's, and the verdicts in words.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,17 @@ std::string verdictText(const DaysAnswer& a);
 // and its verdict; then, for the bootstrap's curve, whether the fitted curve misses the
 // means. Records of at most 80 columns, carriage control first.
 std::vector<std::string> timeNotes(const DaysAnswer& a, const ModelChoice* fixes);
+
+// The columns of a curve's three models in the tables, prefixed there by the curve
+// ("fixes_", "days_"), and then the best model's name ("best"): exponential a, its
+// interval, b, n95, AICc; hyperbola a, its interval, k, n95, AICc; power c, z, AICc.
+inline constexpr std::array<std::string_view, 15> MODEL_COLUMNS = {
+    "exp_a",    "exp_a_low", "exp_a_high", "exp_b",      "exp_n95",
+    "exp_aicc", "hyp_a",     "hyp_a_low",  "hyp_a_high", "hyp_k",
+    "hyp_n95",  "hyp_aicc",  "pow_c",      "pow_z",      "pow_aicc"};
+// Their values, NaN where a model is not fitted or the value does not exist (no model at
+// all: every one NaN).
+std::array<double, 15> modelNumbers(const ModelChoice* c);
 
 // The name of a model as the notes write it ("EXPONENTIAL", "HYPERBOLA", "POWER LAW").
 std::string_view modelWord(CurveModel m);

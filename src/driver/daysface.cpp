@@ -7,49 +7,19 @@ namespace rb {
 
 namespace {
 
-// Each model's columns: exponential a, its interval, b, n95, AICc; hyperbola a, its
-// interval, k, n95, AICc; power c, z, AICc; then the best model's name.
-constexpr std::string_view kModelColumns[] = {"exp_a",      "exp_a_low", "exp_a_high", "exp_b",
-                                              "exp_n95",    "exp_aicc",  "hyp_a",      "hyp_a_low",
-                                              "hyp_a_high", "hyp_k",     "hyp_n95",    "hyp_aicc",
-                                              "pow_c",      "pow_z",     "pow_aicc",   "best"};
-
+// A curve's model columns (MODEL_COLUMNS, then the best model), each with a leading comma.
 std::string modelFields(const ModelChoice* c) {
   std::string r;
-  const auto add = [&](const std::string& v) { r += ',' + v; };
-  if (!c) {
-    for (std::size_t i = 0; i < std::size(kModelColumns); ++i) r += ',';
-    return r;
-  }
-  for (const CurveModel m : {CurveModel::Exponential, CurveModel::Hyperbola}) {
-    const ModelFit& f = c->fit(m);
-    if (!f.fitted) {
-      r += ",,,,,,";
-      continue;
-    }
-    add(csvNumber(f.p1));
-    add(csvNumber(f.p1 - f.hw1));
-    add(csvNumber(f.p1 + f.hw1));
-    add(csvNumber(f.p2));
-    add(csvNumber(f.n95));
-    add(csvNumber(f.aicc));
-  }
-  const ModelFit& p = c->fit(CurveModel::Power);
-  if (p.fitted) {
-    add(csvNumber(p.p1));
-    add(csvNumber(p.p2));
-    add(csvNumber(p.aicc));
-  } else {
-    r += ",,,";
-  }
-  add(c->best ? std::string(modelName(*c->best)) : std::string());
+  for (const double v : modelNumbers(c)) r += ',' + csvNumber(v);
+  r += ',';
+  if (c && c->best) r += modelName(*c->best);
   return r;
 }
 
 }  // namespace
 
 std::string DaysFace::noFitsFields() {
-  return std::string(2 * std::size(kModelColumns) + 4, ',');
+  return std::string(2 * (MODEL_COLUMNS.size() + 1) + 4, ',');
 }
 
 void DaysFace::beginSet(const LOCSET& set) {
