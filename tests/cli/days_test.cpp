@@ -218,5 +218,23 @@ TEST(Days, ExampleData) {
   EXPECT_EQ(stripped, lines(mask(s.read("rpt.txt"))));
 }
 
+// A run that stops at a data error leaves the days table at the same set as every other file.
+TEST(Days, ARunThatStopsLeavesTheTableAtTheSetBefore) {
+  Scratch s("days_stop");
+  s.copyExample("defaults.def");
+  auto recs = lines(slurp(fs::path(RB_SOURCE_DIR) / "examples" / "locations.dat"));
+  recs[124][14] = 'x';  // a letter in the third animal's fifth fix
+  s.write("locations.dat", recs);
+  const CmdResult r = runArgs(s,
+                              "--settings defaults.def --output out.txt --report rpt.txt --fits "
+                              "fits.csv --days days.csv locations.dat");
+  EXPECT_EQ(r.status, 1);
+  const auto days = lines(s.read("days.csv"));
+  ASSERT_EQ(days.size(), 1u + 179u + 90u);  // the first two animals' days
+  EXPECT_TRUE(days[179].starts_with("1,,locations.dat,26-01-01,26-06-28,72,179,179,1,"));
+  EXPECT_TRUE(days.back().starts_with("2,,locations.dat,26-03-01,26-05-29,48,90,90,1,"));
+  EXPECT_EQ(lines(s.read("fits.csv")).size(), 3u);
+}
+
 }  // namespace
 }  // namespace rbtest
