@@ -12,8 +12,9 @@ days_model_columns <- paste0("days_", c("exp_a", "exp_a_low", "exp_a_high", "exp
 # of the bootstrap's curve (fixes_) and of the consecutive-days curve (days_), the best of
 # each, whether the fitted curve misses the means, the days and the verdict.
 time_frame <- function(f) {
-  d <- as.data.frame(setNames(f$time_models, c(sub("^days_", "fixes_", days_model_columns),
-                                                days_model_columns)))
+  models <- f$time_models
+  names(models) <- c(sub("^days_", "fixes_", days_model_columns), days_model_columns)
+  d <- as.data.frame(models)
   blank <- function(v) ifelse(nzchar(v), v, NA_character_)
   d$fixes_best <- blank(f$fixes_best)
   d$days_best <- blank(f$days_best)
