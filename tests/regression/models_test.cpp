@@ -178,4 +178,26 @@ TEST(CurveModels, ChoiceAndMargins) {
   EXPECT_NEAR(line.fit(CurveModel::Power).p2, 1.0, 0.02);
 }
 
+// Curves no model can take: nothing fitted, no best, and no exception or NaN best.
+TEST(CurveModels, DegenerateCurves) {
+  const std::vector<double> x{1, 2, 3, 4, 5, 6};
+  const std::vector<double> zeros(6, 0.0), withNan{1, 2, std::nan(""), 4, 5, 6};
+  for (const auto& y : {zeros, withNan}) {
+    const rb::ModelChoice m = rb::fitModels(x, y);
+    EXPECT_FALSE(m.best);
+    for (const rb::ModelFit& f : m.fits) EXPECT_FALSE(f.fitted) << rb::modelName(f.model);
+    EXPECT_FALSE(m.exponentialMisses());
+  }
+  // A level curve: the exponential has no start below its last mean; whatever else is
+  // fitted is finite.
+  const std::vector<double> level(6, 7.0);
+  const rb::ModelChoice m = rb::fitModels(x, level);
+  EXPECT_FALSE(m.fit(CurveModel::Exponential).fitted);
+  for (const rb::ModelFit& f : m.fits) {
+    if (f.fitted) {
+      EXPECT_TRUE(std::isfinite(f.p1) && std::isfinite(f.p2)) << rb::modelName(f.model);
+    }
+  }
+}
+
 }  // namespace
