@@ -43,3 +43,27 @@ def test_days_table_and_fits_are_the_programs(tmp_path, locations):
 def test_days_names_what_it_cannot_use(locations, call, message):
     with pytest.raises((ValueError, TypeError), match=message):
         rangeboot.hr_days(locations, id="id", x="east", y="north", **call)
+
+
+# June 28 to July 3, 2024 (tests/cli/days_test.cpp works it by hand): a day of one fix, two
+# days without any, so that a window of those two alone holds no fix.
+HAND = [(6, 28, 0, 0), (6, 28, 2, 0), (6, 28, 0, 2), (6, 29, 2, 2), (7, 2, 4, 0), (7, 2, 4, 1),
+        (7, 3, 10, 10), (7, 3, 11, 10), (7, 3, 11, 11), (7, 3, 10, 11)]
+
+
+def test_small_track_by_hand_is_the_programs(tmp_path):
+    track = tmp_path / "track.dat"
+    track.write_text("".join("%2d %2d %2d %2d %7.2f %6.2f\n" % (1, m, d, 24, n, e)
+                             for m, d, n, e in HAND))
+    days_file = str(tmp_path / "days.csv")
+    run_program(tmp_path, os.path.join(EXAMPLES, "defaults.def"), extra=("--days", days_file),
+                input=str(track))
+    with open(days_file, newline="") as f:
+        table = [{k: v for k, v in r.items() if k != "file"} for r in csv.DictReader(f)]
+    df = pd.DataFrame({"id": 1, "date": [pd.Timestamp(2024, m, d) for m, d, _, _ in HAND],
+                       "north": [float(n) for _, _, n, _ in HAND],
+                       "east": [float(e) for _, _, _, e in HAND]})
+    r = rangeboot.hr_days(df, id="id", x="east", y="north", date="date")
+    compare(table, r.days, "days")
+    assert list(r.days["mean"]) == [0.75, 4.0, 4.0, 17 / 3, 16.5, 41.0]
+    assert list(r.days["windows"]) == [4, 4, 4, 3, 2, 1]
