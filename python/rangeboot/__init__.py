@@ -7,6 +7,7 @@ means. The same locations, settings and seeds give the program's numbers bit for
 
     hr_bootstrap(x, y, ...)                          one set
     hr_bootstrap_sets(df, id=, x=, y=, date=, ...)   a data frame of many
+    hr_days(df, id=, x=, y=, date=)                  the area of consecutive days
     capacity()                                       the most locations a set may hold
 
 The results' steps and fits are pandas DataFrames whose columns are named as the command
@@ -16,9 +17,11 @@ line's tables (--csv, --fits) name theirs.
 from importlib import metadata as _metadata
 
 from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
+from ._days import Days, hr_days
 from ._result import Result, Summary, summary
 
-__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "Result", "Summary", "summary"]
+__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "hr_days", "Days", "Result",
+           "Summary", "summary"]
 # The project's version, which the installed package's metadata holds (setup.py takes it
 # from the project's CMakeLists.txt).
 __version__ = _metadata.version("rangeboot")

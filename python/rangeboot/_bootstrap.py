@@ -11,6 +11,7 @@ import pandas as pd
 from . import _engine
 from ._checks import (LIMITS, check_coordinate, check_periods, check_settings, column_of,
                       date_parts, whole_in)
+from ._days import time_frame
 from ._result import Result, set_labels
 
 _EMPTY_I = np.zeros(0, dtype=np.int32)
@@ -68,6 +69,7 @@ def _fit_frame(f, unit):
     d["n95_above_fixes"] = _flags(f["n95_above_fixes"])
     d["area_all_above_index"] = _flags(f["area_all_above_index"])
     d["unit"] = pd.Series([unit] * len(d), dtype=object)
+    d = pd.concat([d, time_frame(f)], axis=1)
     d["note"] = pd.Series([n if n else None for n in f["note"]], dtype=object)
     return d
 

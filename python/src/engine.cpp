@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "columns/days.hpp"
 #include "run/limits.hpp"
 #include "run/types.hpp"
 
@@ -60,6 +61,15 @@ py::dict toDict(const col::Columns& c, const rb::RUNSET& rs) {
   fits["n95_above_fixes"] = arr(ft.n95_above_fixes);
   fits["area_all_above_index"] = arr(ft.area_all_above_index);
   fits["note"] = ft.note;
+  py::list models;
+  for (const auto& m : ft.time_models) models.append(arr(m));
+  fits["time_models"] = models;
+  fits["fixes_best"] = ft.fixes_best;
+  fits["days_best"] = ft.days_best;
+  fits["misses_means"] = arr(ft.misses_means);
+  fits["days_with_fixes"] = arr(ft.days_with_fixes);
+  fits["span_days"] = arr(ft.span_days);
+  fits["time_verdict"] = ft.time_verdict;
   r["sets"] = sets;
   r["steps"] = steps;
   r["fits"] = fits;
@@ -112,11 +122,61 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
   return toDict(c, rs);
 }
 
+// The consecutive-days curve of every set: the columns as for runSets.
+py::dict runDays(const py::array_t<int, py::array::c_style | py::array::forcecast>& id,
+                 const py::array_t<int, py::array::c_style | py::array::forcecast>& month,
+                 const py::array_t<int, py::array::c_style | py::array::forcecast>& day,
+                 const py::array_t<int, py::array::c_style | py::array::forcecast>& year,
+                 const py::array_t<double, py::array::c_style | py::array::forcecast>& north,
+                 const py::array_t<double, py::array::c_style | py::array::forcecast>& east,
+                 const std::vector<int>& periods) {
+  const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east)};
+  col::ColumnSettings cs;
+  cs.periods = periods;
+  cs.seeds = {1, 1};  // no draws: the seeds are not used
+  const rb::RUNSET rs = col::runSettings(cs);
+  col::DaysColumns c;
+  {
+    py::gil_scoped_release unlocked;
+    c = col::runDays(in, rs);
+  }
+  py::dict rows, sets, r;
+  rows["set"] = arr(c.rows.set);
+  rows["w"] = arr(c.rows.w);
+  rows["windows"] = arr(c.rows.windows);
+  rows["mean"] = arr(c.rows.mean);
+  rows["sd"] = arr(c.rows.sd);
+  rows["min"] = arr(c.rows.min);
+  rows["max"] = arr(c.rows.max);
+  const auto& s = c.sets;
+  sets["set"] = arr(s.set);
+  sets["first_row"] = arr(s.first_row);
+  sets["fixes"] = arr(s.fixes);
+  sets["days_with_fixes"] = arr(s.days_with_fixes);
+  sets["span_days"] = arr(s.span_days);
+  sets["first_month"] = arr(s.first_month);
+  sets["first_day"] = arr(s.first_day);
+  sets["first_year"] = arr(s.first_year);
+  sets["last_month"] = arr(s.last_month);
+  sets["last_day"] = arr(s.last_day);
+  sets["last_year"] = arr(s.last_year);
+  py::list models;
+  for (const auto& m : s.models) models.append(arr(m));
+  sets["models"] = models;
+  sets["best"] = s.best;
+  sets["time_verdict"] = s.time_verdict;
+  sets["notes"] = s.notes;
+  r["rows"] = rows;
+  r["sets"] = sets;
+  return r;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_engine, m) {
   m.doc() = "The rangeboot engine: sets formed from columns, bootstrapped as the program does.";
   m.def("run_sets", &runSets);
+  m.def("run_days", &runDays);
   m.def("capacity", &col::capacity);
   // The settings' limits (run/limits.hpp) by argument name, each (lo, hi), and crit_below.
   m.def("limits", [] {

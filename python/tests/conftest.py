@@ -96,6 +96,10 @@ def compare(rows, frame, what, keyed=True):
     keys = {"id", "name", "first_date", "last_date", "fixes"}
     assert shared == [c for c in rows[0] if keyed or c not in keys or c in frame.columns], (
         what, set(rows[0]) - set(frame.columns))
+    if not keyed:
+        # Nor has it dates: its consecutive-days columns are empty.
+        shared = [c for c in shared if not c.startswith("days_")
+                  and c not in ("span_days", "time_verdict")]
     for k, (row, (_, got)) in enumerate(zip(rows, frame.iterrows())):
         for c in shared:
             assert same(row[c], got[c], c), "%s row %d column %s: %r against %r" % (

@@ -11,6 +11,7 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
+#include "days/verdict.hpp"
 #include "input/rdlocs.hpp"
 #include "random/random.hpp"
 #include "run/dattim.hpp"
@@ -52,9 +53,12 @@ class Receiver : public SetReceiver {
   RecordSink& console() override { return quiet_; }
   RecordSink& messages() override { return quiet_; }
 
-  void beginSet(const LOCSET&) override {
+  void beginSet(const LOCSET& set) override {
     mark_ = c_.steps.set.size();
     areaAll_.reset();
+    sizes_.clear();
+    means_.clear();
+    answer_ = answerDays(set);
   }
 
   void sampleSize(const LOCSET&, const StepResult& r) override {
@@ -68,6 +72,8 @@ class Receiver : public SetReceiver {
     s.y_low.push_back(r.plo);
     s.y_high.push_back(r.phi);
     if (r.K == 1) areaAll_ = r.est;
+    sizes_.push_back(r.SAMSIZ);
+    means_.push_back(r.est);
   }
 
   // The notes are the report's: no asymptote, or an area of all locations above the
@@ -96,6 +102,9 @@ class Receiver : public SetReceiver {
     t.area_all_above_index.push_back(f.n95 ? int{v.areaAllAboveIndex} : NO_INT);
     t.status.push_back(f.IER == 0 ? "converged" : "limit");
     t.note.push_back(std::move(note));
+    const GivenExponential g{f.A, f.B, f.HW1, f.HW2, f.iterations, f.IER == 0};
+    const ModelChoice fixes = fixesModels(sizes_, means_, &g);
+    timeRow(&fixes);
   }
 
   void fitSkipped(const LOCSET& set, std::string_view note) override {
@@ -103,6 +112,8 @@ class Receiver : public SetReceiver {
     noFit();
     c_.fits.status.push_back("skipped: " + recordText(note));
     c_.fits.note.push_back(recordText(note));
+    const ModelChoice fixes = fixesModels(sizes_, means_, nullptr);
+    timeRow(&fixes);
   }
 
   // The program drops every row of such a set from its files; so are they here.
@@ -116,6 +127,7 @@ class Receiver : public SetReceiver {
     noFit();
     c_.fits.status.push_back("skipped: " + recordText(NOTE_POLY_LOOPING));
     c_.fits.note.push_back(recordText(NOTE_POLY_LOOPING));
+    timeRow(nullptr);
   }
 
   void checkpoint() override {
@@ -132,6 +144,27 @@ class Receiver : public SetReceiver {
     t.area_all.push_back(areaAll_ ? *areaAll_ : NONE);
   }
 
+  // The columns of tracking time, as the command line's fits table gives them.
+  void timeRow(const ModelChoice* fixes) {
+    auto& t = c_.fits;
+    const ModelChoice* days = answer_ && answer_->models.best ? &answer_->models : nullptr;
+    const auto a = modelNumbers(fixes), b = modelNumbers(days);
+    for (std::size_t k = 0; k < a.size(); ++k) t.time_models[k].push_back(a[k]);
+    for (std::size_t k = 0; k < b.size(); ++k) t.time_models[a.size() + k].push_back(b[k]);
+    const auto best = [](const ModelChoice* c) {
+      return c && c->best ? std::string(modelName(*c->best)) : std::string();
+    };
+    t.fixes_best.push_back(best(fixes));
+    t.days_best.push_back(best(days));
+    t.misses_means.push_back(fixes && fixes->fit(CurveModel::Exponential).fitted
+                                 ? int{fixes->exponentialMisses()}
+                                 : NO_INT);
+    const bool dated = answer_ && answer_->curve.dated;
+    t.days_with_fixes.push_back(dated ? answer_->curve.daysWithFixes : NO_INT);
+    t.span_days.push_back(dated ? answer_->curve.span : NO_INT);
+    t.time_verdict.push_back(answer_ ? verdictText(*answer_) : std::string());
+  }
+
   void noFit() {
     auto& t = c_.fits;
     for (auto* v :
@@ -145,7 +178,9 @@ class Receiver : public SetReceiver {
   const std::function<void()>& check_;
   NullSink quiet_;  // the iteration table and the report's matrix messages
   std::size_t mark_ = 0;
-  std::optional<double> areaAll_;  // the step of all locations
+  std::optional<double> areaAll_;      // the step of all locations
+  std::vector<double> sizes_, means_;  // the bootstrap's curve, the all-locations step last
+  std::optional<DaysAnswer> answer_;   // the set's consecutive-days curve
 };
 
 // A coordinate as the engine takes it: the caller's double itself, within the program's
@@ -237,6 +272,11 @@ int capacity() {
   return MAXPTS;
 }
 
+std::size_t formLocationSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCSET& s) {
+  if (i == 0) checkShape(in);
+  return formSet(in, i, rs, s);
+}
+
 RUNSET runSettings(const ColumnSettings& s) {
   RUNSET rs;
   rs.MINPTS = s.minpts;
@@ -267,6 +307,7 @@ Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
                    const std::function<void()>& checkpoint) {
   checkShape(in);
   Columns c;
+  c.fits.time_models.assign(2 * MODEL_COLUMNS.size(), {});
   c.seedsStart[0] = rs.SEED1;
   c.seedsStart[1] = rs.SEED2;
   auto set = std::make_unique<LOCSET>();

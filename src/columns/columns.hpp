@@ -65,6 +65,11 @@ RUNSET runSettings(const ColumnSettings& s);
 // The largest set the engine takes.
 int capacity();
 
+// The set of `in` that begins at row i (from 0), formed as the program's reader forms it
+// (its set test and duplicate nudge); returns the row after it. The shape of `in` is checked
+// at row 0 (ColumnError).
+std::size_t formLocationSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCSET& s);
+
 // One row per set formed, estimated or skipped (fewer than MINPTS locations).
 struct SetColumns {
   std::vector<int> firstRow;  // from 1
@@ -88,6 +93,13 @@ struct FitColumns {
   std::vector<double> area_all, index, index_low, index_high, b, b_low, b_high, n95, area_at_n95;
   std::vector<int> n95_above_fixes, area_all_above_index;
   std::vector<std::string> status, note;
+  // The curves of tracking time, the fits table's last columns: `time_models` holds the
+  // fixes_ and then the days_ columns of MODEL_COLUMNS (days/verdict.hpp), a vector each;
+  // the best model of each curve and the verdict are empty where there is none;
+  // misses_means is 1, 0 or NO_INT (no design's fit); the days NO_INT without dates.
+  std::vector<std::vector<double>> time_models;
+  std::vector<std::string> fixes_best, days_best, time_verdict;
+  std::vector<int> misses_means, days_with_fixes, span_days;
 };
 
 struct Columns {

@@ -15,6 +15,7 @@
 #include <streambuf>
 
 #include "bootstrap/sizes.hpp"
+#include "driver/daysface.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
 #include "driver/summary.hpp"
@@ -235,13 +236,11 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   }
   opt.run.applyTo(settings);
 
-  const std::vector<Role> roles{{"the input file", opt.input, false},
-                                {"--settings", opt.settings, false},
-                                {"--names", opt.names, false},
-                                {"--output", opt.output, true},
-                                {"--report", opt.report, true},
-                                {"--csv", opt.csv, true},
-                                {"--fits", opt.fits, true}};
+  const std::vector<Role> roles{
+      {"the input file", opt.input, false}, {"--settings", opt.settings, false},
+      {"--names", opt.names, false},        {"--output", opt.output, true},
+      {"--report", opt.report, true},       {"--csv", opt.csv, true},
+      {"--fits", opt.fits, true},           {"--days", opt.days, true}};
   std::string why;
   if (!checkRoles(roles, opt.replace, why)) return refuse(why, 2);
   if (!s.LUIN.open(opt.input))
@@ -251,11 +250,15 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   // dialogue, and the files made before it are removed again. A file replaced keeps its
   // earlier content until the run has its first set to write: a run that fails before that
   // leaves every earlier result as it was.
-  RecordFile csv, fits;
+  RecordFile csv, fits, days;
   csv.attach(con);
   fits.attach(con);
-  const std::array<std::pair<const Role*, RecordFile*>, 4> outs{
-      {{&roles[3], &s.LUOUT}, {&roles[4], &s.LUPRT}, {&roles[5], &csv}, {&roles[6], &fits}}};
+  days.attach(con);
+  const std::array<std::pair<const Role*, RecordFile*>, 5> outs{{{&roles[3], &s.LUOUT},
+                                                                 {&roles[4], &s.LUPRT},
+                                                                 {&roles[5], &csv},
+                                                                 {&roles[6], &fits},
+                                                                 {&roles[7], &days}}};
   for (const auto& [role, file] : outs) {
     if (role->path.empty()) continue;
     if (!file->create(role->path, opt.replace, true)) {
@@ -277,8 +280,12 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   notices.before_ = [&] { progress.clear(); };
   NullSink quiet;
   TablesFace tables(csv, fits, names, settings);
+  // The curves of tracking time: before the tables, whose fits rows end with its columns.
+  DaysFace timeFace(days, names, settings, opt.input, !opt.days.empty());
+  tables.setTime(&timeFace);
   int setNo = 0;
   ro.onFace = [&](ReportFace& face) {
+    face.addFace(timeFace);
     face.addFace(tables);
     face.setNotices(opt.quiet ? static_cast<RecordSink&>(quiet) : notices);
     face.setProgress([&](const LOCSET& set, int size) { progress.show(setNo + 1, set, size); });
@@ -306,7 +313,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     }
     // The first whole set: the files replaced give up their earlier content now, the output
     // file first and the report last, as every set is written.
-    if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &s.LUPRT});
+    if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &days, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
       out << plain(summaryHeading(nameWidth)[1]) << '\n';
@@ -316,8 +323,10 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     const auto name = names.find(sum.ID);
     out << plain(summaryRecord(sum, name == names.end() ? std::string_view() : name->second,
                                nameWidth))
-        << '\n'
-        << std::flush;
+        << '\n';
+    // With --days, the set's verdicts on tracking time in words below its line.
+    for (const auto& v : timeFace.consoleLines()) out << "      " << v << '\n';
+    out << std::flush;
   };
   bool told = false;
   ro.onAbnormal = [&](const std::vector<std::string>& reason) {
@@ -339,13 +348,16 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   if (!tables.used()) {
     csv.removeIfUnused();
     fits.removeIfUnused();
+    days.removeIfUnused();
   }
   const bool okCsv = csv.close();
   const bool okFits = fits.close();
-  const bool okTables = okCsv && okFits;
+  const bool okDays = days.close();
+  const bool okTables = okCsv && okFits && okDays;
   if (status == 0 && !okTables) {
     err << "THE TABLES COULD NOT BE COMPLETED.\n";
-    for (const auto& [role, ok] : {std::pair{&roles[5], okCsv}, std::pair{&roles[6], okFits}})
+    for (const auto& [role, ok] :
+         {std::pair{&roles[5], okCsv}, std::pair{&roles[6], okFits}, std::pair{&roles[7], okDays}})
       if (!ok)
         err << "rangeboot: " << role->option << " " << role->path
             << " could not be completed (the report and the output file are whole)\n";

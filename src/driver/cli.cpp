@@ -107,6 +107,8 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
       if (!value(i, opt.csv)) return false;
     } else if (a == "--fits") {
       if (!value(i, opt.fits)) return false;
+    } else if (a == "--days") {
+      if (!value(i, opt.days)) return false;
     } else if (a == "--names") {
       if (!value(i, opt.names)) return false;
     } else if (a == "--replace") {
@@ -192,7 +194,7 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
   const std::pair<const char*, const std::string*> named[] = {
       {"the input file", &opt.input}, {"--settings", &opt.settings}, {"--output", &opt.output},
       {"--report", &opt.report},      {"--csv", &opt.csv},           {"--fits", &opt.fits},
-      {"--names", &opt.names}};
+      {"--names", &opt.names},        {"--days", &opt.days}};
   for (const auto& [role, name] : named) {
     if (hasControl(*name)) {
       why = std::string(role) +
@@ -241,6 +243,10 @@ Options:
                     it, or with --draw urand, they are drawn by the program's generator
   --csv FILE        a table of every results-table entry, comma-separated, full precision
   --fits FILE       a table of one row per location set: the fitted curve and its status
+  --days FILE       a table of the area of consecutive days: one row per set and window
+                    length w, the mean, sd, least and greatest area of the windows of w
+                    calendar days; the report and the console then give the verdicts on
+                    tracking time (docs/days.md)
   --names FILE      the names map (number,name) that rangeprep writes: fills the name column
   --replace         replace existing output, report and table files (without it an
                     existing one is an error and nothing is written)

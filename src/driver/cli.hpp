@@ -16,6 +16,7 @@ struct CliOptions {
   std::string settings;  // saved-defaults file; empty: the built-in defaults
   std::string output, report, csv, fits, names;
   RunOptions run;  // --threads, --sizes (in place of the settings' schedule), --seeds, --draw
+  std::string days;  // --days: the table of the consecutive-days curve
   bool replace = false;
   bool quiet = false;
   bool help = false;

@@ -40,6 +40,8 @@ class ExtraFace : public SetReceiver {
   RecordSink& messages() override { return null_; }
   // A set too small to analyse.
   virtual void skipped(const LOCSET&) {}
+  // Notes for the report at the end of an analysed set, after the design's lines.
+  virtual std::vector<std::string> reportNotes() { return {}; }
   virtual void stage() = 0;
   // The files it writes (open or not).
   virtual std::vector<RecordFile*> files() = 0;
@@ -68,6 +70,8 @@ class ReportFace : public SetReceiver {
   void setFailed(const LOCSET& set, const std::vector<std::string>& message) override;
   void endSet(const LOCSET& set) override {
     for (auto* f : extra_) f->endSet(set);
+    for (auto* f : extra_)
+      for (const auto& r : f->reportNotes()) prt_.put(r);
   }
   void checkpoint() override;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "driver/daysface.hpp"
 #include "files/names.hpp"
 #include "run/records.hpp"
 
@@ -65,7 +66,8 @@ std::string TablesFace::setFields(const LOCSET& set) const {
 
 void TablesFace::fitsRow(const std::string& fields, const std::string& verdicts) {
   fitsRows_.clear();
-  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT));
+  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT) +
+                      (time_ ? time_->fitsFields() : DaysFace::noFitsFields()));
 }
 
 void TablesFace::beginSet(const LOCSET&) {

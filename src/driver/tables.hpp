@@ -28,9 +28,19 @@ inline constexpr std::string_view CSV_HEADER =
     "unit";
 inline constexpr std::string_view FITS_HEADER =
     "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,n95,"
-    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit";
+    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit"
+    // the curves of tracking time (driver/daysface.hpp)
+    ",fixes_exp_a,fixes_exp_a_low,fixes_exp_a_high,fixes_exp_b,fixes_exp_n95"
+    ",fixes_exp_aicc,fixes_hyp_a,fixes_hyp_a_low,fixes_hyp_a_high,fixes_hyp_k"
+    ",fixes_hyp_n95,fixes_hyp_aicc,fixes_pow_c,fixes_pow_z,fixes_pow_aicc,fixes_best"
+    ",days_exp_a,days_exp_a_low,days_exp_a_high,days_exp_b,days_exp_n95,days_exp_aicc"
+    ",days_hyp_a,days_hyp_a_low,days_hyp_a_high,days_hyp_k,days_hyp_n95,days_hyp_aicc"
+    ",days_pow_c,days_pow_z,days_pow_aicc,days_best,misses_means,days_with_fixes"
+    ",span_days,time_verdict";
 
 // The face that writes the tables. Either file may be absent (not open).
+class DaysFace;
+
 class TablesFace : public ExtraFace {
  public:
   TablesFace(RecordFile& csv, RecordFile& fits, const std::map<int, std::string>& names,
@@ -49,6 +59,9 @@ class TablesFace : public ExtraFace {
   void discard() override;
   // True once a set has reached the tables.
   bool used() const { return headerDone_; }
+  // The face whose columns on tracking time end each fits row (fed the set's calls before
+  // this one); without it the rows end at the unit.
+  void setTime(const DaysFace* d) { time_ = d; }
 
  private:
   std::string setFields(const LOCSET& set) const;
@@ -62,6 +75,7 @@ class TablesFace : public ExtraFace {
   std::vector<std::string> csvRows_, fitsRows_;
   std::optional<double> areaAll_;
   bool headerDone_ = false;
+  const DaysFace* time_ = nullptr;
 };
 
 }  // namespace rb

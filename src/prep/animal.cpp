@@ -158,8 +158,8 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
       // The hemisphere only moves the false northing; another zone distorts.
       if (own.zone != a.proj.zone.zone) ++a.otherZone;
     }
-    a.fixes.push_back(Fix{r.when.ymd[1], r.when.ymd[2], r.when.ymd[0], static_cast<long>(no),
-                          static_cast<long>(e)});
+    const std::array<int, 3> ymd = fixDate(r.when, opt.dayStart);
+    a.fixes.push_back(Fix{ymd[1], ymd[2], ymd[0], static_cast<long>(no), static_cast<long>(e)});
     points.emplace_back(e, no);
   }
   a.area = hullArea(std::move(points));

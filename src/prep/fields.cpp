@@ -107,10 +107,34 @@ bool stamp(std::string_view s, Stamp& st) {
   st.ymd = {y, m, d};
   st.at = seconds * 1000000LL + c.micros;
   st.timed = timed;
+  st.local = seconds + c.offsetMin * 60LL;
   return true;
 }
 
+// The date of a count of days from 1970-01-01 (the inverse of daysFromCivil).
+std::array<int, 3> civilFromDays(long long z) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  return {static_cast<int>(yoe + era * 400 + (m <= 2)), m, d};
+}
+
 }  // namespace
+
+long long civilDay(int year, int month, int day) {
+  return daysFromCivil(year, month, day);
+}
+
+std::array<int, 3> fixDate(const Stamp& st, int dayStart) {
+  if (!st.timed || dayStart == 0) return st.ymd;
+  const long long t = st.local - dayStart * 3600LL;
+  return civilFromDays(t >= 0 ? t / 86400 : -((-t + 86399) / 86400));
+}
 
 bool parseNumber(std::string_view s, double& v) {
   s = trim(s);

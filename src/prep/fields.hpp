@@ -31,8 +31,18 @@ struct Stamp {
   std::array<int, 3> ymd{};  // the date as written
   long long at = 0;
   bool timed = false;  // a time of day was given, not only a date
+  // Seconds from 1970-01-01T00:00 of the date and time as written, the offset not applied:
+  // the clock of the export, whose calendar days the location file writes.
+  long long local = 0;
 };
 bool parseStamp(std::string_view s, Stamp& st);
+
+// The date a fix is written with when a day begins `dayStart` hours after midnight of the
+// export's clock (--day-start; -23 to 23): the date of its local time less those hours. A
+// stamp without a time of day keeps its date. Year, month, day.
+std::array<int, 3> fixDate(const Stamp& st, int dayStart);
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+long long civilDay(int year, int month, int day);
 
 // A duration for --every: whole numbers with the units d, h, min and s, largest first,
 // each at most once ("1d", "4h", "1h30min", "90s"). In seconds; false with a reason for

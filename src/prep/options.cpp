@@ -100,6 +100,9 @@ std::string usageText() {
        "  --thin N           keep every Nth fix of each animal (after sorting by time)\n"
        "  --unit ha|km2      the unit of the areas; default hectares while every animal's\n"
        "                     polygon of all fixes is below 100 000 ha, else square km\n"
+       "  --day-start H      the hour (-23 to 23) of the export's clock at which a day begins\n"
+       "                     for the dates written (default 0, midnight; 12 cuts a nocturnal\n"
+       "                     animal's days at noon): the calendar days of rangeboot --days\n"
        "  --force            replace output files that exist, once all new ones are complete\n"
        "  --help             this text\n"
        "  --version          the version of rangeprep\n"
@@ -241,6 +244,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
       if (!take(v)) return false;
       if (!toInt(v, opt.thin) || opt.thin < 1) {
         why = "--thin wants a whole number of at least 1, not '" + v + "'";
+        return false;
+      }
+    } else if (name == "--day-start") {
+      if (!take(v)) return false;
+      if (!toInt(v, opt.dayStart) || opt.dayStart < -23 || opt.dayStart > 23) {
+        why = "--day-start wants whole hours from -23 to 23, not '" + v + "'";
         return false;
       }
     } else if (name == "--force") {

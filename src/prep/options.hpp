@@ -23,6 +23,7 @@ struct Options {
   long long every = 0;    // seconds; 0: no thinning by time
   std::string everyText;  // as given, for the summary
   std::string unit;       // "ha", "km2", or empty: chosen from the areas
+  int dayStart = 0;       // --day-start: hours after midnight at which a day begins
   bool force = false;
   bool help = false;
   bool version = false;

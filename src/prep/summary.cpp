@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <set>
 
+#include "prep/fields.hpp"
 #include "prep/prep.hpp"
 #include "run/types.hpp"
 
@@ -107,6 +109,15 @@ void writeSummary(std::ostream& out, const Options& opt, const Conversion& c,
     if (opt.every > 0 || opt.thin > 1)
       out << under << "kept " << a.usable - a.repeated - a.thinnedOut << " of "
           << a.usable - a.repeated << " fixes\n";
+    // The calendar days rangeboot --days counts: those with a fix, and the days from the
+    // first to the last.
+    if (!a.fixes.empty()) {
+      std::set<long long> days;
+      for (const Fix& f : a.fixes) days.insert(civilDay(f.year, f.month, f.day));
+      const long long span = *days.rbegin() - *days.begin() + 1;
+      out << under << days.size() << (days.size() == 1 ? " day" : " days") << " with fixes of "
+          << span << (span == 1 ? " calendar day" : " calendar days") << " tracked\n";
+    }
   }
   for (const auto& l : c.leftOut)
     out << "left out animal " << shown(l.name) << ": no usable fix among its " << l.rows

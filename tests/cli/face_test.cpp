@@ -117,27 +117,35 @@ TEST(TablesFace, EveryColumnOfEveryKindOfRowIsWhatItStandsFor) {
                 "3,,2026-03-01,2026-03-12,12,12,50,0,50,50,50,50,ha",
                 "4,,2026-03-01,2026-03-12,12,12,50,0,50,50,50,50,ha"}));
   const auto got = lines(s.read("f.csv"));
+  // Without a face of tracking time beside it, the columns of the curve models stay empty.
+  const std::string noTime(36, ',');
   ASSERT_EQ(got.size(), 7u);
   EXPECT_EQ(got[0], rb::FITS_HEADER);
   EXPECT_EQ(got[1],
             "1,Ann,2026-03-01,2026-03-20,20,105,100,96,104,0.25,0.1875,0.3125,11.982929094215963,"
-            "95,7,converged,false,true,ha");
+            "95,7,converged,false,true,ha" +
+                noTime);
   EXPECT_TRUE(got[2].starts_with("2,")) << got[2];
   EXPECT_TRUE(
       got[2].ends_with(",10,99.5,100,96,104,0.25,0.1875,0.3125,11.982929094215963,95,"
-                       "100,limit,true,false,ha"))
+                       "100,limit,true,false,ha" +
+                       noTime))
       << got[2];
   EXPECT_EQ(got[3],
-            "3,,2026-03-01,2026-03-12,12,50,100,96,104,-0.125,-0.1875,-0.0625,,,7,converged,,,ha");
+            "3,,2026-03-01,2026-03-12,12,50,100,96,104,-0.125,-0.1875,-0.0625,,,7,converged,,,ha" +
+                noTime);
   EXPECT_EQ(got[4],
             "4,,2026-03-01,2026-03-12,12,50,,,,,,,,,,skipped: TOO FEW SAMPLE SIZES TO FIT "
-            "THE CURVE,,,ha");
+            "THE CURVE,,,ha" +
+                noTime);
   EXPECT_EQ(got[5],
             "5,,2026-03-01,2026-03-04,4,,,,,,,,,,,\"skipped: ONLY 4 LOCATIONS, FEWER THAN THE "
-            "MINIMUM OF 10\",,,ha");
+            "MINIMUM OF 10\",,,ha" +
+                noTime);
   EXPECT_EQ(got[6],
             "6,,2026-03-01,2026-03-12,12,,,,,,,,,,,\"skipped: POLY LOOPING ON ERROR 1: THE "
-            "POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED\",,,ha");
+            "POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED\",,,ha" +
+                noTime);
 }
 
 }  // namespace

@@ -150,7 +150,13 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(fits.size(), 4u);
   EXPECT_EQ(fits[0],
             "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,"
-            "n95,area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit");
+            "n95,area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit,"
+            "fixes_exp_a,fixes_exp_a_low,fixes_exp_a_high,fixes_exp_b,fixes_exp_n95,fixes_exp_aicc,"
+            "fixes_hyp_a,fixes_hyp_a_low,fixes_hyp_a_high,fixes_hyp_k,fixes_hyp_n95,fixes_hyp_aicc,"
+            "fixes_pow_c,fixes_pow_z,fixes_pow_aicc,fixes_best,days_exp_a,days_exp_a_low,"
+            "days_exp_a_high,days_exp_b,days_exp_n95,days_exp_aicc,days_hyp_a,days_hyp_a_low,"
+            "days_hyp_a_high,days_hyp_k,days_hyp_n95,days_hyp_aicc,days_pow_c,days_pow_z,"
+            "days_pow_aicc,days_best,misses_means,days_with_fixes,span_days,time_verdict");
   std::vector<std::vector<std::string>> index, a, b, n95, area95;
   for (const auto& l : rpt) {
     if (l.starts_with("0HOME RANGE SIZE INDEX")) index.push_back(words(l));
@@ -166,7 +172,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
                                        "26-05-01,26-08-27"};
   for (std::size_t i = 0; i < 3; ++i) {
     const auto f = fields(fits[i + 1]);
-    ASSERT_EQ(f.size(), 19u) << fits[i + 1];
+    ASSERT_EQ(f.size(), 55u) << fits[i + 1];
     const std::string where = "set " + std::to_string(i + 1);
     EXPECT_EQ(f[0], std::to_string(i + 1));
     EXPECT_EQ(f[2] + "," + f[3], dates[i]);
@@ -238,7 +244,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
         "read.R",
         "e <- read.csv('entries.csv'); f <- read.csv('fits.csv')\n"
         "stopifnot(nrow(e) == 150, ncol(e) == 13, is.numeric(e$estimate), !anyNA(e$y_high),\n"
-        "          nrow(f) == 3, ncol(f) == 19, is.numeric(f$n95), all(f$status == 'converged'))\n"
+        "          nrow(f) == 3, ncol(f) == 55, is.numeric(f$n95), all(f$status == 'converged'))\n"
         "writeLines(sprintf('%.17g', e$estimate), 'r.txt')\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && Rscript read.R").c_str()), 0);
     check("r.txt");
@@ -250,7 +256,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
             "import csv\n"
             "e = list(csv.DictReader(open('entries.csv', newline='', encoding='utf-8')))\n"
             "f = list(csv.DictReader(open('fits.csv', newline='', encoding='utf-8')))\n"
-            "assert len(e) == 150 and len(e[0]) == 13 and len(f) == 3 and len(f[0]) == 19\n"
+            "assert len(e) == 150 and len(e[0]) == 13 and len(f) == 3 and len(f[0]) == 55\n"
             "assert all(r['status'] == 'converged' for r in f)\n"
             "open('py.txt', 'w').write(''.join(repr(float(r['estimate'])) + '\\n' for r in e))\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && python3 read.py").c_str()), 0);

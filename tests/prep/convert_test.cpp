@@ -71,8 +71,11 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
                        "animal numbers, in order of first appearance:\n"
                        "  number  fixes  animal\n"
                        "       1      2  Bear, M1\n"
+                       "                 2 days with fixes of 4 calendar days tracked\n"
                        "       2      2  Bear F2\n"
+                       "                 2 days with fixes of 183 calendar days tracked\n"
                        "       3      1  Bear \"Big\" F3\n"
+                       "                 1 day with fixes of 1 calendar day tracked\n"
                        "wrote 5 fixes of 3 animals to " +
                        (s / "loc.dat").string() +
                        "\n"

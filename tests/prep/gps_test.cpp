@@ -247,9 +247,11 @@ TEST_F(Gps, EachAnimalIsProjectedIntoItsOwnZone) {
   const auto lines = rbtest::lines(r.out);
   const auto at = std::find(lines.begin(), lines.end(), "       2     30  Real");
   ASSERT_NE(at, lines.end());
-  EXPECT_EQ(*(at - 1), "                 UTM zone 14N (EPSG:32614)");
+  // Each animal's projection, then its days.
+  EXPECT_EQ(*(at - 2), "                 UTM zone 14N (EPSG:32614)");
   EXPECT_EQ(*(at + 1), "                 UTM zone 18N (EPSG:32618)");
-  EXPECT_EQ(*(at + 3), "                 UTM zone 32N (EPSG:32632)");
+  EXPECT_TRUE((at + 2)->ends_with(" calendar days tracked")) << *(at + 2);
+  EXPECT_EQ(*(at + 4), "                 UTM zone 32N (EPSG:32632)");
   EXPECT_EQ(r.err.find("outside UTM zone"), std::string::npos) << r.err;
 
   const auto alone = fileLines(s / "alone.dat"), all = fileLines(s / "all.dat");

@@ -50,6 +50,7 @@ TEST(LonLat, EachAnimalGoesIntoTheZoneOfItsMedianPosition) {
                                       }));
   EXPECT_NE(r.out.find("\n       1      2  Fox 1\n"
                        "                 UTM zone 31S (EPSG:32731)\n"
+                       "                 2 days with fixes of 5 calendar days tracked\n"
                        "       2      2  Fox 2\n"
                        "                 UTM zone 32N (EPSG:32632)\n"),
             std::string::npos)

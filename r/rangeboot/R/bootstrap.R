@@ -36,12 +36,13 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
 }
 
 # The fit columns of the engine, as a data frame; `note` is NA where the report has none.
-fit_frame <- function(f, unit) {
+fit_frame <- function(f, time, unit) {
   d <- as.data.frame(f[c("fixes", "area_all", "index", "index_low", "index_high", "b", "b_low",
                          "b_high", "n95", "area_at_n95", "iterations", "status",
                          "n95_above_fixes", "area_all_above_index")],
                      stringsAsFactors = FALSE)
   d$unit <- rep(unit, nrow(d))
+  d <- cbind(d, time_frame(time))
   d$note <- ifelse(nzchar(f$note), f$note, NA_character_)
   d
 }
@@ -95,7 +96,7 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
   warn_dropped(s$sizes, n, "the set")
   r <- run_sets(rep(1L, n), NULL, x, y, NULL, 3L, s, function(row) "the locations")
   structure(list(steps = step_frame(r$steps, s$unit_value),
-                 fit = fit_frame(r$fits, s$unit_value), fixes = n,
+                 fit = fit_frame(r$fits, r$time, s$unit_value), fixes = n,
                  seeds = r$seeds, seeds_start = r$seeds_start, seed_source = r$seed_source,
                  settings = settings_of(s)),
             class = "rangeboot")
@@ -153,7 +154,7 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
   key <- function(set) sets[set, , drop = FALSE]
 
   steps <- cbind(key(r$steps$set), step_frame(r$steps, s$unit_value))
-  fits <- cbind(key(r$fits$set), fit_frame(r$fits, s$unit_value)[-1L])
+  fits <- cbind(key(r$fits$set), fit_frame(r$fits, r$time, s$unit_value)[-1L])
   skipped <- sets[!as.logical(r$sets$analysed), , drop = FALSE]
   for (nm in c("steps", "fits", "skipped")) {
     f <- get(nm)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "columns/days.hpp"
 #include "run/limits.hpp"
 #include "run/types.hpp"
 
@@ -43,6 +44,12 @@ Rcpp::LogicalVector logicals(const std::vector<int>& v) {
   return r;
 }
 
+Rcpp::List timeModels(const col::FitColumns& ft) {
+  Rcpp::List m(ft.time_models.size());
+  for (std::size_t k = 0; k < ft.time_models.size(); ++k) m[k] = withNA(ft.time_models[k]);
+  return m;
+}
+
 SEXP toList(const col::Columns& c, const rb::RUNSET& rs) {
   using Rcpp::_;
   const auto& st = c.steps;
@@ -62,6 +69,11 @@ SEXP toList(const col::Columns& c, const rb::RUNSET& rs) {
           _["area_at_n95"] = withNA(ft.area_at_n95), _["iterations"] = ft.iterations,
           _["status"] = ft.status, _["n95_above_fixes"] = logicals(ft.n95_above_fixes),
           _["area_all_above_index"] = logicals(ft.area_all_above_index), _["note"] = ft.note),
+      _["time"] = Rcpp::List::create(
+          _["time_models"] = timeModels(ft), _["fixes_best"] = ft.fixes_best,
+          _["days_best"] = ft.days_best, _["misses_means"] = logicals(ft.misses_means),
+          _["days_with_fixes"] = ft.days_with_fixes, _["span_days"] = ft.span_days,
+          _["time_verdict"] = ft.time_verdict),
       _["seeds_start"] = Rcpp::IntegerVector::create(c.seedsStart[0], c.seedsStart[1]),
       _["seeds"] = Rcpp::IntegerVector::create(rs.SEED1, rs.SEED2));
 }
@@ -100,6 +112,36 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
   END_RCPP
 }
 
+// The consecutive-days curve of every set: id, month, day, year, north, east and periods as
+// for rb_sets (the dates are needed for a curve; a set without them has none).
+SEXP rb_days(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SEXP periods) {
+  BEGIN_RCPP
+  using Rcpp::_;
+  const col::ColumnInput in{ints(id),   ints(month),    ints(day),
+                            ints(year), doubles(north), doubles(east)};
+  col::ColumnSettings cs;
+  cs.periods = ints(periods);
+  cs.seeds = {1, 1};  // no draws: the seeds are not used
+  const rb::RUNSET rs = col::runSettings(cs);
+  const col::DaysColumns c = col::runDays(in, rs);
+  const auto& r = c.rows;
+  const auto& s = c.sets;
+  Rcpp::List models(s.models.size());
+  for (std::size_t k = 0; k < s.models.size(); ++k) models[k] = withNA(s.models[k]);
+  return Rcpp::List::create(
+      _["rows"] = Rcpp::List::create(_["set"] = r.set, _["w"] = r.w, _["windows"] = r.windows,
+                                     _["mean"] = withNA(r.mean), _["sd"] = withNA(r.sd),
+                                     _["min"] = withNA(r.min), _["max"] = withNA(r.max)),
+      _["sets"] = Rcpp::List::create(
+          _["set"] = s.set, _["first_row"] = s.first_row, _["fixes"] = s.fixes,
+          _["days_with_fixes"] = s.days_with_fixes, _["span_days"] = s.span_days,
+          _["first_month"] = s.first_month, _["first_day"] = s.first_day,
+          _["first_year"] = s.first_year, _["last_month"] = s.last_month,
+          _["last_day"] = s.last_day, _["last_year"] = s.last_year, _["models"] = models,
+          _["best"] = s.best, _["time_verdict"] = s.time_verdict, _["notes"] = s.notes));
+  END_RCPP
+}
+
 SEXP rb_capacity() {
   BEGIN_RCPP
   return Rcpp::wrap(col::capacity());
@@ -121,6 +163,7 @@ SEXP rb_limits() {
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
     {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 13},
+    {"rb_days", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_days)), 7},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
     {"rb_limits", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_limits)), 0},
     {nullptr, nullptr, 0}};

@@ -136,3 +136,8 @@ expect_same_table <- function(rows, frame, what) {
                                           which(!ok)[1L]))
   }
 }
+
+# The columns of a fits table that a set without dates cannot fill: its consecutive days.
+without_days <- function(cols) {
+  cols[!(startsWith(cols, "days_") | cols %in% c("span_days", "time_verdict"))]
+}

@@ -93,7 +93,13 @@ test_that("as.data.frame gives the rows of the result, named as the tables name 
                c("set", "id", "name", "period", "first_date", "last_date", "fixes", "area_all",
                  "index", "index_low", "index_high", "b", "b_low", "b_high", "n95",
                  "area_at_n95", "iterations", "status", "n95_above_fixes",
-                 "area_all_above_index", "unit", "note"))
+                 "area_all_above_index", "unit",
+                 # the curves of tracking time, as the program's fits table ends
+                 paste0(rep(c("fixes_", "days_"), each = 16),
+                        c("exp_a", "exp_a_low", "exp_a_high", "exp_b", "exp_n95", "exp_aicc",
+                          "hyp_a", "hyp_a_low", "hyp_a_high", "hyp_k", "hyp_n95", "hyp_aicc",
+                          "pow_c", "pow_z", "pow_aicc", "best")),
+                 "misses_means", "days_with_fixes", "span_days", "time_verdict", "note"))
   one <- hr_bootstrap(locations$east[1:30], locations$north[1:30], nboot = 50, seeds = c(1, 2))
   expect_identical(as.data.frame(one), one$steps)
   expect_identical(as.data.frame(one, what = "fits"), one$fit)

@@ -93,7 +93,8 @@ test_that("one set alone gives the first set of the example session", {
   r <- hr_bootstrap(one$east, one$north, seeds = c(1234, 5678))
   expect_same_table(entries[entries$id == "1", intersect(names(entries), names(r$steps))],
                     r$steps, "entries")
-  expect_same_table(fits[1, intersect(names(fits), names(r$fit))], r$fit, "fits")
+  # One set alone has no dates, and so no consecutive days.
+  expect_same_table(fits[1, without_days(intersect(names(fits), names(r$fit)))], r$fit, "fits")
   expect_equal(r$fixes, 72L)
   expect_equal(r$seeds_start, c(1234L, 5678L))
   expect_equal(r$seed_source, "given")

@@ -76,7 +76,8 @@ for (sc in schedules) {
       one <- hr_bootstrap(d$east, d$north, nboot = 50, seeds = c(1234, 5678), sizes = sc$sizes)
       expect_same_table(entries[intersect(names(entries), names(one$steps))], one$steps,
                         "one set's entries")
-      expect_same_table(fits[intersect(names(fits), names(one$fit))], one$fit, "one set's fit")
+      expect_same_table(fits[without_days(intersect(names(fits), names(one$fit)))], one$fit,
+                        "one set's fit")
     } else {
       # Each set draws the listed sizes below its locations, and both say so once, at the
       # first set that leaves one out.

@@ -1,0 +1,65 @@
+# The area of consecutive days against the program's --days table and the days_ columns of
+# its fits table: every field exactly, for dates and for date-times alike.
+
+test_that("hr_days gives the program's days table and fits, field by field", {
+  dir <- tempfile("days")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  days_file <- file.path(dir, "days.csv")
+  files <- run_program(file.path(examples_dir(), "defaults.def"), dir,
+                       extra = c("--days", shQuote(days_file)))
+  table <- read_table(days_file)
+  fits <- read_table(files$fits)
+  by_date <- hr_days(locations, "id", "east", "north", date = "date")
+  # A date-time's calendar day is the same day: noon in its own time zone.
+  stamped <- locations
+  stamped$date <- as.POSIXct(paste(format(locations$date), "12:00"), tz = "Etc/GMT+5")
+  by_time <- hr_days(stamped, "id", "east", "north", date = "date")
+  for (r in list(by_date, by_time)) {
+    expect_s3_class(r, "rangeboot_days")
+    # The program's table names the location file; a data frame has none.
+    expect_same_table(table[setdiff(names(table), "file")], r$days, "days")
+    cols <- c("id", grep("^days_", names(fits), value = TRUE),
+              "time_verdict")
+    expect_same_table(fits[cols], r$fits, "fits")
+  }
+  expect_identical(by_date$days, by_time$days)
+  expect_identical(by_date$fits$time_verdict,
+                   c("TRACKED LONG ENOUGH: 95% OF THE AREA IN 136 DAYS OF 179",
+                     "TRACKED LONG ENOUGH: 95% OF THE AREA IN 86 DAYS OF 90",
+                     "TRACKED TOO SHORT: 95% OF THE AREA NEEDS 239 DAYS, TRACKED 119"))
+  expect_output(print(by_date), "id 3  2026-05-01 to 2026-08-27, 119 days, 36 with fixes")
+})
+
+test_that("hr_days names what it cannot use", {
+  expect_error(hr_days(locations, "id", "east", "north"), "'date' is needed")
+  expect_error(hr_days(locations, "id", "east", "north", date = "id"),
+               "'date' must be a Date or date-time column")
+  expect_error(hr_days(locations, "id", "east", "north", date = "date", unit = "acre"),
+               "unit")
+})
+
+test_that("a small track worked by hand gives the program's days table", {
+  # June 28 to July 3, 2024 (tests/cli/days_test.cpp works it by hand): a day of one fix, two
+  # days without any, so that a window of those two alone holds no fix.
+  hand <- data.frame(id = 1L,
+                     date = as.Date(c(rep("2024-06-28", 3), "2024-06-29", rep("2024-07-02", 2),
+                                      rep("2024-07-03", 4))),
+                     north = c(0, 2, 0, 2, 4, 4, 10, 11, 11, 10),
+                     east = c(0, 0, 2, 2, 0, 1, 10, 10, 11, 11))
+  dir <- tempfile("hand")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE), add = TRUE)
+  track <- file.path(dir, "track.dat")
+  lt <- as.POSIXlt(hand$date)
+  writeLines(sprintf("%2d %2d %2d %2d %7.2f %6.2f", 1L, lt$mon + 1L, lt$mday, lt$year %% 100L,
+                     hand$north, hand$east), track)
+  days_file <- file.path(dir, "days.csv")
+  run_program(file.path(examples_dir(), "defaults.def"), dir, input = track,
+              extra = c("--days", shQuote(days_file)))
+  table <- read_table(days_file)
+  r <- hr_days(hand, "id", "east", "north", date = "date")
+  expect_same_table(table[setdiff(names(table), "file")], r$days, "days")
+  expect_identical(r$days$mean, c(0.75, 4, 4, 17 / 3, 16.5, 41))
+  expect_identical(r$days$windows, c(4L, 4L, 4L, 3L, 2L, 1L))
+})

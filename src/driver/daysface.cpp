@@ -1,0 +1,119 @@
+#include "driver/daysface.hpp"
+
+#include "driver/tables.hpp"
+#include "files/names.hpp"
+
+namespace rb {
+
+namespace {
+
+// A curve's model columns (MODEL_COLUMNS, then the best model), each with a leading comma.
+std::string modelFields(const ModelChoice* c) {
+  std::string r;
+  for (const double v : modelNumbers(c)) r += ',' + csvNumber(v);
+  r += ',';
+  if (c && c->best) r += modelName(*c->best);
+  return r;
+}
+
+}  // namespace
+
+std::string DaysFace::noFitsFields() {
+  return std::string(2 * (MODEL_COLUMNS.size() + 1) + 4, ',');
+}
+
+void DaysFace::beginSet(const LOCSET& set) {
+  rows_.clear();
+  console_.clear();
+  sizes_.clear();
+  means_.clear();
+  fixes_.reset();
+  answer_ = answerDays(set);
+  rowsOf(set);
+}
+
+void DaysFace::rowsOf(const LOCSET& set) {
+  const DaysCurve& c = answer_->curve;
+  if (!c.dated || !days_.isOpen()) return;
+  const auto it = names_.find(set.ID);
+  std::string lead = std::to_string(set.ID) + ',';
+  if (it != names_.end()) lead += csvField(it->second);
+  lead += ',' + csvField(input_) + ',' + isoDate(c.first[0], c.first[1], c.first[2]) + ',' +
+          isoDate(c.last[0], c.last[1], c.last[2]) + ',' + std::to_string(c.daysWithFixes) + ',' +
+          std::to_string(c.span);
+  for (const DaysRow& r : c.rows) {
+    std::string row = lead + ',' + std::to_string(r.w) + ',' + std::to_string(r.windows);
+    for (const double v : {r.mean, r.sd, r.min, r.max}) row += ',' + csvNumber(v);
+    row += ',' + csvField(rs_.UNIT);
+    rows_.push_back(std::move(row));
+  }
+}
+
+void DaysFace::sampleSize(const LOCSET&, const StepResult& r) {
+  sizes_.push_back(r.SAMSIZ);
+  means_.push_back(r.est);
+}
+
+void DaysFace::fit(const LOCSET&, const FitResult& f) {
+  const GivenExponential g{f.A, f.B, f.HW1, f.HW2, f.iterations, f.IER == 0};
+  fixes_ = fixesModels(sizes_, means_, &g);
+}
+
+void DaysFace::fitSkipped(const LOCSET&, std::string_view) {
+  fixes_ = fixesModels(sizes_, means_, nullptr);
+}
+
+void DaysFace::setFailed(const LOCSET&, const std::vector<std::string>&) {
+  // None of the set's bootstrap results stand; its days do.
+  fixes_.reset();
+  sizes_.clear();
+  means_.clear();
+}
+
+void DaysFace::skipped(const LOCSET& set) {
+  beginSet(set);
+}
+
+std::vector<std::string> DaysFace::reportNotes() {
+  if (!notes_ || !answer_) return {};
+  std::vector<std::string> r = timeNotes(*answer_, fixes_ ? &*fixes_ : nullptr);
+  // The console shows the verdicts in words, without the notes' other lines.
+  const std::string v = verdictText(*answer_);
+  if (!v.empty()) console_.push_back(v);
+  if (fixes_ && fixes_->exponentialMisses()) console_.push_back(std::string(VERDICT_MISSES_MEANS));
+  return r;
+}
+
+std::string DaysFace::fitsFields() const {
+  std::string r = modelFields(fixes_ ? &*fixes_ : nullptr);
+  const ModelChoice* d = answer_ && answer_->models.best ? &answer_->models : nullptr;
+  r += modelFields(d);
+  r += ',';
+  if (fixes_ && fixes_->fit(CurveModel::Exponential).fitted)
+    r += fixes_->exponentialMisses() ? "true" : "false";
+  r += ',';
+  if (answer_ && answer_->curve.dated) r += std::to_string(answer_->curve.daysWithFixes);
+  r += ',';
+  if (answer_ && answer_->curve.dated) r += std::to_string(answer_->curve.span);
+  r += ',';
+  if (answer_) r += csvField(verdictText(*answer_));
+  return r;
+}
+
+void DaysFace::stage() {
+  if (!headerDone_) {
+    days_.put(DAYS_HEADER);
+    headerDone_ = true;
+  }
+  for (const auto& r : rows_) days_.put(r);
+  rows_.clear();
+}
+
+void DaysFace::discard() {
+  rows_.clear();
+  console_.clear();
+  answer_.reset();
+  fixes_.reset();
+}
+
+}  // namespace rb
