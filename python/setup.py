@@ -38,7 +38,7 @@ engine = Pybind11Extension(
 
 setup(
     name="rangeboot",
-    version="0.1.0",
+    version="0.2.0",
     description="Home range areas by bootstrapped convex polygons, on the rangeboot engine",
     packages=["rangeboot"],
     ext_modules=[engine],

@@ -38,5 +38,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   rb::catchStopSignals();
+  if (opt.dialogue)
+    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime, 0,
+                          *opt.repeats);
   return rb::runBatch(opt, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, rb::systemLocalTime);
 }

@@ -17,4 +17,4 @@ from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
 from ._result import Result, Summary, summary
 
 __all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "Result", "Summary", "summary"]
-__version__ = "0.1.0"
+__version__ = "0.2.0"

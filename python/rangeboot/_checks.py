@@ -11,6 +11,10 @@ import pandas as pd
 from . import _engine
 
 AREA_UNITS = ("ha", "km2", "m2")
+# How a location that repeats one before it in its set is moved: to the next double east
+# (areas are those of the positions), or east by 0.01 coordinate units as earlier versions
+# did.
+REPEAT_MOVES = ("smallest", "0.01")
 
 
 def _is_number(v):
@@ -74,7 +78,7 @@ def check_sizes(sizes):
 
 
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
-                   threads=0, unit=None, sizes=None):
+                   threads=0, unit=None, sizes=None, repeat_move="smallest"):
     s = {
         "nboot": whole_in(nboot, "nboot", 1, 2000, "bootstrap samples per sample size"),
         "initsz": whole_in(initsz, "initsz", 3, 999, "the first sample size"),
@@ -98,6 +102,10 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
                          % (", ".join('"%s"' % u for u in AREA_UNITS), unit))
     s["unit"] = unit
     s["sizes"] = check_sizes(sizes)
+    if not isinstance(repeat_move, str) or repeat_move not in REPEAT_MOVES:
+        raise ValueError("'repeat_move' must be \"smallest\" or \"0.01\", not %r"
+                         % (repeat_move,))
+    s["repeat_move"] = repeat_move
     return s
 
 

@@ -234,6 +234,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     settings = loaded;
   }
   if (opt.sizes) settings.SIZES = *opt.sizes;
+  if (opt.repeats) settings.REPEATS = *opt.repeats;
   if (opt.seeds) {
     settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
     settings.SEED2 = static_cast<std::int16_t>(opt.seeds->second);
@@ -314,7 +315,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
-      out << plain(summaryHeading(nameWidth)[1]) << '\n';
+      out << plain(summaryHeading(nameWidth, sum.dates.size())[1]) << '\n';
     }
     if (opt.quiet) return;
     progress.clear();

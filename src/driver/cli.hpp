@@ -17,6 +17,9 @@ struct CliOptions {
   std::optional<std::pair<int, int>> seeds;
   std::optional<int> threads;
   std::optional<SizeSchedule> sizes;  // --sizes: in place of the settings' schedule
+  std::optional<RepeatMove> repeats;  // --repeat-move
+  // --repeat-move alone: the dialogue, with that move
+  bool dialogue = false;
   bool replace = false;
   bool quiet = false;
   bool help = false;

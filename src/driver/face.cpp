@@ -1,5 +1,6 @@
 #include "driver/face.hpp"
 
+#include "driver/summary.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/dattim.hpp"
@@ -18,6 +19,7 @@ void ReportFace::beginSet(const LOCSET& set) {
   cur_ = SetSummary{};
   cur_.ID = set.ID;
   cur_.PERTXT = set.PERTXT;
+  cur_.dates = summaryDates(set);
   cur_.NPTS = set.NPTS;
   have_ = true;
   for (auto* f : extra_) f->beginSet(set);
@@ -103,6 +105,7 @@ void ReportFace::skipped(const LOCSET& set) {
   cur_ = SetSummary{};
   cur_.ID = set.ID;
   cur_.PERTXT = set.PERTXT;
+  cur_.dates = summaryDates(set);
   cur_.NPTS = set.NPTS;
   cur_.skipped = true;
   have_ = true;
