@@ -86,3 +86,43 @@ def test_the_dens_square_is_one_hectare_unless_the_old_move_is_asked():
     assert old.fit["area_all"][0] == pytest.approx(1.015, abs=1e-9)
     with pytest.raises(ValueError, match="'repeat_move' must be \"smallest\" or \"0.01\""):
         rangeboot.hr_bootstrap(east, north, repeat_move="0.02")
+
+
+def readme_table_lines():
+    """The Python lines of the README (or of the documents beside it) that read the
+    program's tables, as written there, each once."""
+    import glob
+    root = os.path.dirname(EXAMPLES)
+    found = []
+    for path in [os.path.join(root, "README.md")] + sorted(glob.glob(os.path.join(root, "docs",
+                                                                                "*.md"))):
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            for l in f.read().splitlines():
+                if l.lstrip().startswith(("e = pd.read_csv(", "f = pd.read_csv(")):
+                    if l.strip() not in found:
+                        found.append(l.strip())
+    return found
+
+
+def test_the_readmes_pandas_lines_read_every_number_of_the_tables_exactly(tmp_path):
+    entries, fits, _ = run_program(tmp_path, os.path.join(EXAMPLES, "defaults.def"))
+    code = readme_table_lines()
+    assert len(code) == 2 and all("round_trip" in l for l in code), code
+    here = {"pd": pd}
+    cwd = os.getcwd()
+    try:
+        os.chdir(tmp_path)
+        exec("\n".join(code), here)
+    finally:
+        os.chdir(cwd)
+    # Python's float() of the text is correctly rounded: the program's double.
+    for name, rows, frame in (("entries", entries, here["e"]), ("fits", fits, here["f"])):
+        assert len(rows) == len(frame)
+        for col in ("estimate", "std_err", "x_low", "y_high", "area_all", "index", "b", "n95"):
+            if col not in frame.columns:
+                continue
+            want = [float(r[col]) if r[col] != "" else None for r in rows]
+            got = [None if pd.isna(v) else float(v) for v in frame[col]]
+            assert [repr(v) for v in got] == [repr(v) for v in want], (name, col)
