@@ -69,6 +69,7 @@ void ReportFace::fit(const LOCSET& set, const FitResult& f) {
   cur_.verdicts = trackingVerdicts(f, set.NPTS, cur_.areaAll);
   if (cur_.verdicts.areaAllAboveIndex) rptNote(prt_, NOTE_NOT_LEVELLED);
   rptIntervalNotes(prt_);
+  rptUnitNote(prt_, rs_.UNIT);
   if (f.IER != 0) rptWarnBox(prt_, f.MAXIT);
   cur_.fit = f;
 }
@@ -77,6 +78,7 @@ void ReportFace::fitSkipped(const LOCSET& set, std::string_view note) {
   for (auto* f : extra_) f->fitSkipped(set, note);
   rptNote(prt_, note);
   rptIntervalNotes(prt_);
+  rptUnitNote(prt_, rs_.UNIT);
   cur_.note = std::string(note.substr(1));
 }
 

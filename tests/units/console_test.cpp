@@ -64,6 +64,11 @@ TEST_F(Console, TheSummaryNamesTheUnitAndShowsFourDigitYearsAsIsoDates) {
   // The report keeps its layout: two-digit years in its date fields.
   const auto rpt = s.read("locs.rpt");
   EXPECT_NE(rpt.find("  2/11/11 -  2/22/11"), std::string::npos);
+  // And says which unit its areas are in, after the notes on the intervals.
+  EXPECT_NE(rpt.find("              COMPUTED ABOVE\n"
+                     "0AREAS ARE IN HECTARES (UNIT ha OF THE SAVED DEFAULTS).\n"),
+            std::string::npos)
+      << rpt;
   // The command line's lines show the same dates under the same heading.
   const CmdResult c = runArgs(s, "--settings locs.def --output c.out --report c.rpt locs.dat");
   ASSERT_EQ(c.status, 0) << c.err;

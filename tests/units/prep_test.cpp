@@ -119,5 +119,44 @@ TEST_F(SmallRange, MillimetreFixesKeepTheirAreaThroughRangeprep) {
   }
 }
 
+// 60 fixes spread evenly over a disc of 17 km (about 90 000 ha): the polygon keeps growing
+// with every fix, and the index passes it. In the unit rangeprep chooses, the report shows
+// every index, area and coefficient, and says which unit they are in.
+TEST_F(SmallRange, ALargeRangeFitsTheReportInTheUnitChosen) {
+  if (!std::filesystem::exists(kPrep)) GTEST_SKIP() << "rangeprep is not built at " << kPrep;
+  std::string csv = "animal,time,e,n\n";
+  unsigned long long x = 88172645463325252ull;  // xorshift64: the same fixes everywhere
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<double>(x >> 11) / 9007199254740992.0;
+  };
+  for (int k = 0; k < 60;) {
+    const double u = 2.0 * next() - 1.0, v = 2.0 * next() - 1.0;
+    if (u * u + v * v > 1.0) continue;
+    char row[96];
+    std::snprintf(row, sizeof row, "Lynx,2024-%02d-%02dT06:00Z,%.3f,%.3f\n", 1 + k / 28, 1 + k % 28,
+                  500000.0 + 17000.0 * u, 5000000.0 + 17000.0 * v);
+    csv += row;
+    ++k;
+  }
+  s.write("lynx.csv", csv);
+  const std::string prep = "cd '" + s.dir().string() + "' && '" + kPrep +
+                           "' --id animal --time time --east e --north n lynx.csv lynx.dat "
+                           "lynx.def > prep.out 2>&1";
+  ASSERT_EQ(std::system(prep.c_str()), 0) << s.read("prep.out");
+  const CmdResult r = runArgs(s,
+                              "--settings lynx.def --seeds 3 4 --quiet --output lynx.out "
+                              "--report lynx.rpt lynx.dat");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = s.read("lynx.rpt");
+  EXPECT_EQ(report.find('*'), std::string::npos) << report;
+  const auto l = lines(report);
+  EXPECT_NE(std::find(l.begin(), l.end(),
+                      "0AREAS ARE IN SQUARE KILOMETRES (UNIT km2 OF THE SAVED DEFAULTS)."),
+            l.end());
+}
+
 }  // namespace
 }  // namespace rbtest
