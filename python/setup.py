@@ -23,9 +23,15 @@ if not os.path.isfile(os.path.join(SRC, "columns", "columns.hpp")):
                      "checkout of the repository (pip install --no-build-isolation ./python)"
                      % SRC)
 
-sources = [os.path.join(HERE, "src", "engine.cpp")]
+sources = [os.path.join(HERE, "src", "engine.cpp"), os.path.join(HERE, "src", "prepare.cpp")]
 for d in ENGINE:
     sources += sorted(glob.glob(os.path.join(SRC, d, "*.cpp")))
+# rangeprep's conversion for hr_prepare, without its command and file writing; longitude and
+# latitude are projected with PROJ where its headers are (Debian: libproj-dev), as rangeprep
+# is built.
+sources += [f for f in sorted(glob.glob(os.path.join(SRC, "prep", "*.cpp")))
+            if os.path.basename(f) not in ("main.cpp", "command.cpp")]
+HAVE_PROJ = os.path.isfile("/usr/include/proj.h")
 
 engine = Pybind11Extension(
     "rangeboot._engine",
@@ -34,6 +40,8 @@ engine = Pybind11Extension(
     cxx_std=20,
     extra_compile_args=["-O2", "-ffp-contract=off", "-Wall", "-Wextra", "-Wpedantic"],
     extra_link_args=["-pthread"],
+    define_macros=[("RB_HAVE_PROJ", "1")] if HAVE_PROJ else [],
+    libraries=["proj"] if HAVE_PROJ else [],
 )
 
 setup(

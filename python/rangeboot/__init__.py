@@ -5,6 +5,7 @@ are drawn, the area of each one's convex polygon taken, and per sample size the 
 its standard error and two intervals given; the curve A (1 - exp(-B n)) is fitted to the
 means. The same locations, settings and seeds give the program's numbers bit for bit.
 
+    hr_prepare(df, id=, time=, x=, y=, ...)          GPS fixes as rangeprep prepares them
     hr_bootstrap(x, y, ...)                          one set
     hr_bootstrap_sets(df, id=, x=, y=, date=, ...)   a data frame of many
     capacity()                                       the most locations a set may hold
@@ -14,7 +15,8 @@ line's tables (--csv, --fits) name theirs.
 """
 
 from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
+from ._prepare import hr_prepare
 from ._result import Result, Summary, summary
 
-__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "Result", "Summary", "summary"]
+__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "hr_prepare", "Result", "Summary", "summary"]
 __version__ = "0.2.0"

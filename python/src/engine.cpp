@@ -116,10 +116,13 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
 
 }  // namespace
 
+void definePrepare(py::module_& m);  // prepare.cpp
+
 PYBIND11_MODULE(_engine, m) {
   m.doc() = "The rangeboot engine: sets formed from columns, bootstrapped as the program does.";
   m.def("run_sets", &runSets);
   m.def("capacity", &col::capacity);
+  definePrepare(m);
   m.def("looks_like_lonlat",
         [](const py::array_t<double, py::array::c_style | py::array::forcecast>& north,
            const py::array_t<double, py::array::c_style | py::array::forcecast>& east) {
