@@ -80,9 +80,10 @@ def test_hr_prepare_gives_rangepreps_coordinates(tmp_path, extra, kw):
 
 
 def test_hr_prepare_refuses_what_rangeprep_refuses():
+    # (East and north here, so that a build without PROJ says the same.)
     with pytest.raises(ValueError, match="--every"):
         rangeboot.hr_prepare(EXPORT, id="animal", time="timestamp", x="lon", y="lat",
-                             lonlat=True, every="1 day")
+                             every="1 day")
     with pytest.raises(ValueError, match="no usable fix"):
         rangeboot.hr_prepare(EXPORT.assign(timestamp="never"), id="animal", time="timestamp",
-                             x="lon", y="lat", lonlat=True)
+                             x="lon", y="lat")

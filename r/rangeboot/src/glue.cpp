@@ -121,12 +121,17 @@ SEXP rb_lonlat(SEXP north, SEXP east) {
   END_RCPP
 }
 
+SEXP rb_prepare(SEXP text, SEXP options);  // prepare.cpp
+SEXP rb_have_proj();
+
 // R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
     {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 15},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
     {"rb_lonlat", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_lonlat)), 2},
+    {"rb_prepare", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_prepare)), 2},
+    {"rb_have_proj", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_have_proj)), 0},
     {nullptr, nullptr, 0}};
 
 void R_init_rangeboot(DllInfo* dll) {

@@ -1,0 +1,40 @@
+// Reading the values of one CSV field: numbers and ISO 8601 timestamps.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace rb::prep {
+
+// The text without surrounding blanks and tabs.
+std::string_view trim(std::string_view s);
+
+// A decimal number with optional sign, decimals and exponent, blanks around it allowed.
+// Infinities, NaN, decimal commas and trailing text are refused.
+bool parseNumber(std::string_view s, double& v);
+
+// The calendar date of an ISO 8601 timestamp: "YYYY-MM-DD", optionally followed by "T" or
+// a blank and a time of day "hh:mm[:ss[.fff]]" with an optional "Z" or "+hh[:mm]"/"-hh[:mm]"
+// offset. The date is taken as written; an offset does not move it. `ymd` is year, month,
+// day; false for anything else, or a date or time that does not exist.
+bool parseTimestamp(std::string_view s, std::array<int, 3>& ymd);
+
+// A timestamp as a moment and as a date. `at` counts microseconds (a finer fraction is cut)
+// from 1970-01-01T00:00 UTC: the time written less its offset; a time without an offset,
+// and a date without a time (its midnight), are taken as UTC. Only the moment is
+// compared, so "T10:00+02:00" and "T08:00Z" are one time. Offsets run from -12:00 to
+// +14:00, the extremes of the world's clocks; 24:00 is the next day's midnight.
+struct Stamp {
+  std::array<int, 3> ymd{};  // the date as written
+  long long at = 0;
+  bool timed = false;  // a time of day was given, not only a date
+};
+bool parseStamp(std::string_view s, Stamp& st);
+
+// A duration for --every: whole numbers with the units d, h, min and s, largest first,
+// each at most once ("1d", "4h", "1h30min", "90s"). In seconds; false with a reason for
+// anything else (a bare number, "m", a fraction, zero).
+bool parseDuration(std::string_view s, long long& seconds, std::string& why);
+
+}  // namespace rb::prep
