@@ -119,9 +119,11 @@ TEST_F(SmallRange, MillimetreFixesKeepTheirAreaThroughRangeprep) {
   }
 }
 
-// 60 fixes spread evenly over a disc of 17 km (about 90 000 ha): the polygon keeps growing
-// with every fix, and the index passes it. In the unit rangeprep chooses, the report shows
-// every index, area and coefficient, and says which unit they are in.
+// 60 fixes spread evenly over a disc of 19.5 km: the polygon keeps growing with every fix,
+// and the index passes it. Their polygon is 99 974 ha, which hectares would hold, but the
+// index's coefficient A (about 104 000 ha) would print as asterisks there. In the unit
+// rangeprep chooses, the report shows every index, area and coefficient, and says which
+// unit they are in.
 TEST_F(SmallRange, ALargeRangeFitsTheReportInTheUnitChosen) {
   if (!std::filesystem::exists(kPrep)) GTEST_SKIP() << "rangeprep is not built at " << kPrep;
   std::string csv = "animal,time,e,n\n";
@@ -137,7 +139,7 @@ TEST_F(SmallRange, ALargeRangeFitsTheReportInTheUnitChosen) {
     if (u * u + v * v > 1.0) continue;
     char row[96];
     std::snprintf(row, sizeof row, "Lynx,2024-%02d-%02dT06:00Z,%.3f,%.3f\n", 1 + k / 28, 1 + k % 28,
-                  500000.0 + 17000.0 * u, 5000000.0 + 17000.0 * v);
+                  500000.0 + 19500.0 * u, 5000000.0 + 19500.0 * v);
     csv += row;
     ++k;
   }
