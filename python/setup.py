@@ -29,9 +29,15 @@ with open(os.path.join(SRC, "ENGINE"), encoding="utf-8") as f:
 with open(os.path.join(HERE, "..", "CMakeLists.txt"), encoding="utf-8") as f:
     VERSION = re.search(r"^project\(rangeboot VERSION ([0-9.]+)", f.read(), re.M).group(1)
 
-sources = [os.path.join(HERE, "src", "engine.cpp")]
+sources = [os.path.join(HERE, "src", "engine.cpp"), os.path.join(HERE, "src", "prepare.cpp")]
 for d in ENGINE:
     sources += sorted(glob.glob(os.path.join(SRC, d, "*.cpp")))
+# rangeprep's conversion for hr_prepare, without its command and file writing; longitude and
+# latitude are projected with PROJ where its headers are (Debian: libproj-dev), as rangeprep
+# is built.
+sources += [f for f in sorted(glob.glob(os.path.join(SRC, "prep", "*.cpp")))
+            if os.path.basename(f) not in ("main.cpp", "command.cpp")]
+HAVE_PROJ = os.path.isfile("/usr/include/proj.h")
 
 engine = Pybind11Extension(
     "rangeboot._engine",
@@ -40,6 +46,8 @@ engine = Pybind11Extension(
     cxx_std=20,
     extra_compile_args=["-O2", "-ffp-contract=off", "-Wall", "-Wextra", "-Wpedantic"],
     extra_link_args=["-pthread"],
+    define_macros=[("RB_HAVE_PROJ", "1")] if HAVE_PROJ else [],
+    libraries=["proj"] if HAVE_PROJ else [],
 )
 
 setup(

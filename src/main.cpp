@@ -50,5 +50,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   rb::catchStopSignals();
+  if (opt.dialogue)
+    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime, opt.run.threads,
+                          *opt.run.repeats);
   return rb::runBatch(opt, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, rb::systemLocalTime);
 }

@@ -5,6 +5,7 @@ are drawn, the area of each one's convex polygon taken, and per sample size the 
 its standard error and two intervals given; the curve A (1 - exp(-B n)) is fitted to the
 means. The same locations, settings and seeds give the program's numbers bit for bit.
 
+    hr_prepare(df, id=, time=, x=, y=, ...)          GPS fixes as rangeprep prepares them
     hr_bootstrap(x, y, ...)                          one set
     hr_bootstrap_sets(df, id=, x=, y=, date=, ...)   a data frame of many
     hr_days(df, id=, x=, y=, date=)                  the area of consecutive days
@@ -18,9 +19,10 @@ from importlib import metadata as _metadata
 
 from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
 from ._days import Days, hr_days
+from ._prepare import hr_prepare
 from ._result import Result, Summary, summary
 
-__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "hr_days", "Days", "Result",
+__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "hr_days", "hr_prepare", "Days", "Result",
            "Summary", "summary"]
 # The project's version, which the installed package's metadata holds (setup.py takes it
 # from the project's CMakeLists.txt).

@@ -30,6 +30,13 @@ def capacity():
 def _run(codes, parts, x, y, periods, minpts, s, label):
     ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"],
             1 if s["draw"] == "streams" else 0]
+    # With a unit the engine refuses longitude and latitude given as metres; without one the
+    # areas would be in square degrees.
+    if s["unit"] is None and _engine.looks_like_lonlat(y, x):
+        warnings.warn("x and y look like longitude and latitude (every x within +-180, every "
+                      "y within +-90, spread over a few degrees): the areas are then in "
+                      "square degrees; project them first (rangeprep --lon --lat does) and "
+                      "give the metres with unit=\"ha\", \"km2\" or \"m2\"", stacklevel=3)
     try:
         r = _engine.run_sets(
             np.asarray(codes, dtype=np.int32),
@@ -38,7 +45,8 @@ def _run(codes, parts, x, y, periods, minpts, s, label):
             _EMPTY_I if parts is None else parts["year"],
             y, x, periods or [], ints, s["crit"], s["start"] or [], s["seeds"] or [],
             s["sizes"] if isinstance(s["sizes"], str) else "",
-            s["sizes"] if isinstance(s["sizes"], list) else [])
+            s["sizes"] if isinstance(s["sizes"], list) else [],
+            s["unit"] or "", s["repeat_move"])
     except ValueError as e:
         # The engine counts rows from 1; here they count from 0, as positions in Python do.
         m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (int(h.group(1)) - 1), str(e))
@@ -82,7 +90,8 @@ def _step_frame(st, unit):
 
 
 def _settings_of(s, minpts=None):
-    keep = ("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit", "draw")
+    keep = ("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit", "draw",
+            "repeat_move")
     return dict(minpts=minpts, **{k: s[k] for k in keep})
 
 
@@ -104,16 +113,24 @@ def _warn_dropped(sizes, fixes, who, many):
 
 
 def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None,
-                 seeds=None, threads=0, unit=None, sizes=None, draw="urand"):
+                 seeds=None, threads=0, unit=None, sizes=None, draw="urand",
+                 repeat_move="smallest"):
     """Home range area of one set of locations by bootstrapped convex polygons.
 
     x, y: east and north coordinates in a projected system (array-likes of equal length,
-    3 or more, finite); the areas are in the square of their unit. nboot: samples per sample
+    3 or more, finite): metres with a `unit`, whose areas come out in that unit; without
+    one, in any unit, the areas in its square. nboot: samples per sample
     size (1-2000); initsz, incr: the first sample size (3-999) and the step (1-999); crit:
     the multiple of the standard error of the normal interval; maxit: the regression's
     iteration limit; start: None or the start values of A and B; seeds: None (from the
-    clock) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None or
-    "ha", "km2", "m2", carried in the results; sizes: the sample sizes drawn, as the
+    clock) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None (the
+    coordinates as given) or "m2", "ha", "km2": x and y are metres, divided by 1, 100 or
+    1000 as the program reads whole metres with 0, 2 or 3 implied decimals, so the areas are
+    the program's bit for bit, in that unit, which the results carry (longitude and
+    latitude are refused); repeat_move: how a location that repeats one before it in the set
+    is moved until it differs from all of them, "smallest" (to the next double east, so
+    that every polygon is that of the positions) or "0.01" (east by 0.01 coordinate units,
+    as earlier versions did, for results stored from them); sizes: the sample sizes drawn, as the
     command line's --sizes gives them: None for every incr-th size from initsz up to the
     number of locations - 1, "log:M" for M sizes (2 to the capacity) spaced evenly on a log
     scale from initsz to the number of locations - 1, rounded and made distinct, or a list
@@ -141,7 +158,7 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
         raise ValueError("a set holds at most %d locations, there are %d" % (capacity(), n))
     s = check_settings(nboot=nboot, initsz=initsz, incr=incr, crit=crit, maxit=maxit,
                        start=start, seeds=seeds, threads=threads, unit=unit, sizes=sizes,
-                       draw=draw)
+                       draw=draw, repeat_move=repeat_move)
     _warn_dropped(s["sizes"], [n], ["the set"], False)
     r = _run(np.ones(n, dtype=np.int32), None, x, y, None, 3, s, lambda row: "the locations")
     return Result(steps=_step_frame(r["steps"], unit), fit=_fit_frame(r["fits"], unit),

@@ -12,6 +12,10 @@ import pandas as pd
 from . import _engine
 
 AREA_UNITS = ("ha", "km2", "m2")
+# How a location that repeats one before it in its set is moved: to the next double east
+# (areas are those of the positions), or east by 0.01 coordinate units as earlier versions
+# did.
+REPEAT_MOVES = ("smallest", "0.01")
 
 # The settings' limits by argument name, each (lo, hi), and crit_below.
 LIMITS = _engine.limits()
@@ -80,7 +84,7 @@ def check_sizes(sizes):
 
 
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
-                   threads=0, unit=None, sizes=None, draw="urand"):
+                   threads=0, unit=None, sizes=None, draw="urand", repeat_move="smallest"):
     s = {
         "nboot": whole_in(nboot, "nboot", *LIMITS["nboot"], "bootstrap samples per sample size"),
         "initsz": whole_in(initsz, "initsz", *LIMITS["initsz"], "the first sample size"),
@@ -110,6 +114,10 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
     if not isinstance(draw, str) or draw not in ("urand", "streams"):
         raise ValueError("'draw' must be \"urand\" or \"streams\", not %r" % (draw,))
     s["draw"] = draw
+    if not isinstance(repeat_move, str) or repeat_move not in REPEAT_MOVES:
+        raise ValueError("'repeat_move' must be \"smallest\" or \"0.01\", not %r"
+                         % (repeat_move,))
+    s["repeat_move"] = repeat_move
     return s
 
 

@@ -80,9 +80,10 @@ py::dict toDict(const col::Columns& c, const rb::RUNSET& rs) {
 
 // id: set codes; month, day, year: empty without dates; periods: empty, or 12 periods;
 // settings: minpts, initsz, incr, nboot, maxit, threads; start: empty or two values; seeds:
-// empty (from the clock) or two; sizes: "" or "log:M"; sizeList: empty or the sample sizes.
-// The arguments are checked by the Python code; the engine checks the columns and the sizes
-// again and refuses what it cannot take with a ValueError.
+// empty (from the clock) or two; sizes: "" or "log:M"; sizeList: empty or the sample sizes;
+// unit: "" (coordinates as given) or "m2", "ha", "km2" (metres); repeats: "smallest" or
+// "0.01", the move of a repeated location. The arguments are checked by the Python code; the engine
+// checks the columns and the sizes again and refuses what it cannot take with a ValueError.
 py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecast>& id,
                  const py::array_t<int, py::array::c_style | py::array::forcecast>& month,
                  const py::array_t<int, py::array::c_style | py::array::forcecast>& day,
@@ -91,8 +92,9 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
                  const py::array_t<double, py::array::c_style | py::array::forcecast>& east,
                  const std::vector<int>& periods, const std::vector<int>& settings, double crit,
                  const std::vector<double>& start, const std::vector<int>& seeds,
-                 const std::string& sizes, const std::vector<int>& sizeList) {
-  const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east)};
+                 const std::string& sizes, const std::vector<int>& sizeList,
+                 const std::string& unit, const std::string& repeats) {
+  const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east), unit};
   if (settings.size() != 7) throw py::value_error("seven settings are needed");
   col::ColumnSettings cs;
   cs.minpts = settings[0];
@@ -107,6 +109,8 @@ py::dict runSets(const py::array_t<int, py::array::c_style | py::array::forcecas
   cs.sizes = sizes;
   cs.sizeList = sizeList;
   cs.streams = settings[6] != 0;
+  if (!rb::repeatMoveNamed(repeats, cs.repeats))
+    throw py::value_error("repeat_move must be \"smallest\" or \"0.01\"");
   rb::RUNSET rs = col::runSettings(cs);
   col::Columns c;
   {
@@ -173,6 +177,8 @@ py::dict runDays(const py::array_t<int, py::array::c_style | py::array::forcecas
 
 }  // namespace
 
+void definePrepare(py::module_& m);  // prepare.cpp
+
 PYBIND11_MODULE(_engine, m) {
   m.doc() = "The rangeboot engine: sets formed from columns, bootstrapped as the program does.";
   m.def("run_sets", &runSets);
@@ -186,4 +192,10 @@ PYBIND11_MODULE(_engine, m) {
     d["crit_below"] = rb::limits::CRIT_BELOW;
     return d;
   });
+  definePrepare(m);
+  m.def("looks_like_lonlat",
+        [](const py::array_t<double, py::array::c_style | py::array::forcecast>& north,
+           const py::array_t<double, py::array::c_style | py::array::forcecast>& east) {
+          return col::looksLikeLonLat(vec(north), vec(east));
+        });
 }

@@ -19,6 +19,7 @@
 #include "run/options.hpp"
 #include "run/sink.hpp"
 #include "run/term.hpp"
+#include "run/units.hpp"
 
 namespace rb::columns {
 
@@ -200,8 +201,8 @@ double coordinate(double v, std::size_t row, const char* what) {
 }
 
 // The set that begins at row `i`, formed as RDLOCS forms it: rows while SAMSET holds, each
-// location moved east by NUDGE until it differs from those before it. Returns the row after
-// the set.
+// location moved east as rs.REPEATS says until it differs from those before it. Returns the row
+// after the set.
 std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCSET& s) {
   const std::size_t n = in.north.size();
   const bool dated = !in.month.empty();
@@ -214,15 +215,18 @@ std::size_t formSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCS
   const auto d0 = dateOf(i);
   s.resize(1);
   std::copy(d0.begin(), d0.end(), s.IDATES.begin());
-  s.XY[0] = coordinate(in.north[i], i, "north (y)");
-  s.XY[1] = coordinate(in.east[i], i, "east (x)");
+  // The one rounding of the reader's division of a field's digits by 10^decimals.
+  const double per = in.unit.empty() ? 1.0 : unitDivisor(in.unit);
+  s.XY[0] = coordinate(in.north[i], i, "north (y)") / per;
+  s.XY[1] = coordinate(in.east[i], i, "east (x)") / per;
   SetPlaces places;
   places.add({s.XY[0], s.XY[1]});
   for (++i; i < n; ++i) {
     s.IDT = dateOf(i);
     if (!SAMSET(s.ID, in.id[i], &s.IDATES[0], s.IDT, rs.PERIOD, rs.BYDATE)) break;
-    s.XYIN = {coordinate(in.north[i], i, "north (y)"), coordinate(in.east[i], i, "east (x)")};
-    places.nudge(s.XYIN);
+    s.XYIN = {coordinate(in.north[i], i, "north (y)") / per,
+              coordinate(in.east[i], i, "east (x)") / per};
+    places.nudge(s.XYIN, rs.REPEATS);
     if (s.NPTS == MAXPTS)
       throw ColumnError("the set beginning at row " + std::to_string(begin + 1) +
                         " has more than " + std::to_string(MAXPTS) + " locations");
@@ -264,6 +268,16 @@ void checkShape(const ColumnInput& in) {
   const std::size_t d = in.month.size();
   if (d != in.day.size() || d != in.year.size() || (d != 0 && d != n))
     throw ColumnError("the date columns must be empty or hold one value per row");
+  if (!in.unit.empty() && unitDecimals(in.unit) < 0)
+    throw ColumnError("unit \"" + in.unit + "\" is none of \"m2\", \"ha\", \"km2\"");
+  if (!in.unit.empty() && looksLikeLonLat(in.north, in.east))
+    throw ColumnError(
+        "x and y look like longitude and latitude (every x within +-180, every y within +-90, "
+        "spread over less than " +
+        std::to_string(static_cast<int>(LONLAT_SPREAD)) + " degrees), not metres: with unit \"" +
+        in.unit +
+        "\" they must be metres of a projected system: project them first (rangeprep "
+        "--lon --lat does)");
 }
 
 }  // namespace
@@ -275,6 +289,14 @@ int capacity() {
 std::size_t formLocationSet(const ColumnInput& in, std::size_t i, const RUNSET& rs, LOCSET& s) {
   if (i == 0) checkShape(in);
   return formSet(in, i, rs, s);
+}
+
+bool looksLikeLonLat(const std::vector<double>& north, const std::vector<double>& east) {
+  if (north.empty() || north.size() != east.size()) return false;
+  const auto [nlo, nhi] = std::minmax_element(north.begin(), north.end());
+  const auto [elo, ehi] = std::minmax_element(east.begin(), east.end());
+  return *nlo >= -90.0 && *nhi <= 90.0 && *elo >= -180.0 && *ehi <= 180.0 &&
+         *nhi - *nlo < LONLAT_SPREAD && *ehi - *elo < LONLAT_SPREAD;
 }
 
 RUNSET runSettings(const ColumnSettings& s) {
@@ -292,6 +314,7 @@ RUNSET runSettings(const ColumnSettings& s) {
   rs.CRIT = s.crit;
   rs.BYDATE = s.periods.size() == rs.PERIOD.size();
   if (rs.BYDATE) std::copy(s.periods.begin(), s.periods.end(), rs.PERIOD.begin());
+  rs.REPEATS = s.repeats;
   rs.USERST = s.start.size() == 2;
   if (rs.USERST) rs.START = {s.start[0], s.start[1]};
   if (!run.seeds) {

@@ -33,11 +33,23 @@ class ColumnError : public std::invalid_argument {
 // The locations in file order. Consecutive rows of equal `id` (and, by date, of one period)
 // form a set, as in the program's reading. Dates are month, day, year per row, or all three
 // empty.
+// With a `unit` ("m2", "ha", "km2"), north and east are metres of a projected system, each
+// divided by 1, 100 or 1000 (run/units.hpp) as the program divides the digits of a file of
+// whole metres with 0, 2 or 3 implied decimals, so that the areas come out in that unit and
+// equal the program's bit for bit. Without one they are taken as given, and the areas are
+// in the square of their unit.
 struct ColumnInput {
   std::vector<int> id;
   std::vector<int> month, day, year;
   std::vector<double> north, east;
+  std::string unit;
 };
+
+// Whether the coordinates look like longitude (east) and latitude (north) rather than
+// projected metres: every east within +-180, every north within +-90, and each spread over
+// less than LONLAT_SPREAD. runColumns refuses such coordinates given with a unit, naming
+// the ways to project them; without one the packages warn.
+bool looksLikeLonLat(const std::vector<double>& north, const std::vector<double>& east);
 
 // The settings as the packages pass them, checked by their own code against the limits of
 // the program's settings menu.
@@ -55,6 +67,8 @@ struct ColumnSettings {
   std::vector<int> sizeList;
   // Sets of up to 500 locations drawn by per-sample streams, as larger ones always are.
   bool streams = false;
+  // How a location that repeats one before it in its set is moved (run/types.hpp).
+  RepeatMove repeats = RepeatMove::Smallest;
 };
 
 // The run settings of `s`: the one place where the packages' settings become the engine's.

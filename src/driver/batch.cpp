@@ -316,7 +316,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &days, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
-      out << plain(summaryHeading(nameWidth)[1]) << '\n';
+      out << plain(summaryHeading(nameWidth, sum.dates.size())[1]) << '\n';
     }
     if (opt.quiet) return;
     progress.clear();

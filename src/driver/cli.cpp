@@ -157,6 +157,14 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
         why = "--draw: " + v + " is not urand or streams";
         return false;
       }
+    } else if (a == "--repeat-move") {
+      const std::string v = i + 1 < args.size() ? args[++i] : std::string();
+      RepeatMove move{};
+      if (!repeatMoveNamed(v, move)) {
+        why = "--repeat-move needs smallest or 0.01" + (v.empty() ? "" : ", not " + v);
+        return false;
+      }
+      opt.run.repeats = move;
     } else if (a == "--threads") {
       if (i + 1 >= args.size()) {
         why = "--threads needs a number";
@@ -174,6 +182,12 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
     }
   }
   if (opt.help || opt.version) return true;
+  // The dialogue takes its settings from the console; only the move of repeated locations,
+  // which no menu item holds, can be given to it.
+  if (positional.empty() && seen.size() == 1 && opt.run.repeats) {
+    opt.dialogue = true;
+    return true;
+  }
   if (positional.empty()) {
     why = "no input file given (rangeboot --help shows the usage)";
     return false;
@@ -250,6 +264,12 @@ Options:
   --names FILE      the names map (number,name) that rangeprep writes: fills the name column
   --replace         replace existing output, report and table files (without it an
                     existing one is an error and nothing is written)
+  --repeat-move smallest|0.01
+                    how a location that repeats one before it in its set is moved until
+                    it differs from every location of the set: to the next double east
+                    (smallest, the default: areas are those of the positions), or east by
+                    0.01 coordinate units as earlier versions did, for reproducing their
+                    results. Given alone, it starts the dialogue with that move
   --threads N       threads that compute the polygons, 1 to 256 (without it every processor
                     this process may use, or RANGEBOOT_THREADS=N, which serves the dialogue
                     too)

@@ -31,7 +31,7 @@ namespace {
   for (;;) {
     face.checkpoint();
     rptSetTitle(face.report(), s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
-    RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set);
+    RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set, rs.REPEATS);
     rptAnimal(face.report(), set.ID);
     // Numbers that a wrong column layout would give: said once per set, on the console and
     // in the report, before anything is computed from them.
@@ -57,7 +57,7 @@ namespace {
     if (opt.onSet) opt.onSet(face.summary().back());
     if (set.ENDFLG) break;
   }
-  if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name());
+  if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name(), rs.UNIT);
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
   rptClosing(s.LUPRT, s.DATTXT, s.TIMTXT);
   s.LUPRT.flush();
@@ -142,14 +142,18 @@ int runSession(Session& s, const RunOptions& run, const SessionHooks& opt,
   return status;
 }
 
-int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads) {
+int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads,
+               RepeatMove repeats) {
   Console con(in, out, echo);
   Session s(con, std::move(clock));
   RunOptions run;
   run.threads = threads;
   SessionHooks opt;
   opt.summary = true;
-  return runSession(s, run, opt, [](Session& ss, RUNSET& rs, LOCSET& set) { SETUP(ss, rs, set); });
+  return runSession(s, run, opt, [repeats](Session& ss, RUNSET& rs, LOCSET& set) {
+    SETUP(ss, rs, set);
+    rs.REPEATS = repeats;
+  });
 }
 
 }  // namespace rb

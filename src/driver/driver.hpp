@@ -13,7 +13,6 @@
 namespace rb {
 
 struct Session;
-struct RUNSET;
 struct LOCSET;
 struct SetSummary;
 class ReportFace;
@@ -41,8 +40,10 @@ int runSession(Session& s, const RunOptions& opt, const SessionHooks& hooks,
 
 // Runs one whole dialogue session on the given console streams and returns the exit status.
 // echo: write each answer read behind its prompt (input that is not a terminal).
-// threads: how many threads evaluate polygons, 0 for every core (the program passes
-// RANGEBOOT_THREADS; tests compare thread counts through it).
-int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads = 0);
+// threads: how many threads evaluate polygons, 0 for every core (what the program uses;
+// tests compare thread counts through it). repeats: how a repeated location is moved
+// (rangeboot --repeat-move 0.01 starts the dialogue with the earlier versions' move).
+int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int threads = 0,
+               RepeatMove repeats = RepeatMove::Smallest);
 
 }  // namespace rb

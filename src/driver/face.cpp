@@ -1,5 +1,6 @@
 #include "driver/face.hpp"
 
+#include "driver/summary.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/dattim.hpp"
@@ -18,6 +19,7 @@ void ReportFace::beginSet(const LOCSET& set) {
   cur_ = SetSummary{};
   cur_.ID = set.ID;
   cur_.PERTXT = set.PERTXT;
+  cur_.dates = summaryDates(set);
   cur_.NPTS = set.NPTS;
   have_ = true;
   for (auto* f : extra_) f->beginSet(set);
@@ -67,6 +69,7 @@ void ReportFace::fit(const LOCSET& set, const FitResult& f) {
   cur_.verdicts = trackingVerdicts(f, set.NPTS, cur_.areaAll);
   if (cur_.verdicts.areaAllAboveIndex) rptNote(prt_, NOTE_NOT_LEVELLED);
   rptIntervalNotes(prt_);
+  rptUnitNote(prt_, rs_.UNIT);
   if (f.IER != 0) rptWarnBox(prt_, f.MAXIT);
   cur_.fit = f;
 }
@@ -75,6 +78,7 @@ void ReportFace::fitSkipped(const LOCSET& set, std::string_view note) {
   for (auto* f : extra_) f->fitSkipped(set, note);
   rptNote(prt_, note);
   rptIntervalNotes(prt_);
+  rptUnitNote(prt_, rs_.UNIT);
   cur_.note = std::string(note.substr(1));
 }
 
@@ -103,6 +107,7 @@ void ReportFace::skipped(const LOCSET& set) {
   cur_ = SetSummary{};
   cur_.ID = set.ID;
   cur_.PERTXT = set.PERTXT;
+  cur_.dates = summaryDates(set);
   cur_.NPTS = set.NPTS;
   cur_.skipped = true;
   have_ = true;

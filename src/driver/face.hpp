@@ -21,6 +21,9 @@ namespace rb {
 struct SetSummary {
   int ID = 0;
   std::string PERTXT;
+  // The dates as the summary shows them: ISO dates when both years were read with four
+  // digits ("2011-02-11 - 2011-06-28"), PERTXT otherwise.
+  std::string dates;
   int NPTS = 0;
   bool skipped = false;  // too few locations: not analysed
   bool failed = false;   // its polygons kept failing

@@ -1,8 +1,10 @@
 #include "driver/summary.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "bootstrap/engine.hpp"
+#include "driver/tables.hpp"
 #include "run/records.hpp"
 #include "run/sink.hpp"
 #include "run/text.hpp"
@@ -34,24 +36,42 @@ std::size_t nameColumnWidth(const std::map<int, std::string>& names) {
   return w;
 }
 
-std::vector<std::string> summaryHeading(std::size_t nameWidth) {
+std::string summaryDates(const LOCSET& set) {
+  if (set.NPTS < 1) return set.PERTXT;
+  const int* first = &set.IDATES[0];
+  const int* last = &set.IDATES[3 * static_cast<std::size_t>(set.NPTS - 1)];
+  if (first[2] < 1000 || first[2] > 9999 || last[2] < 1000 || last[2] > 9999) return set.PERTXT;
+  return isoDate(first[0], first[1], first[2]) + " - " + isoDate(last[0], last[1], last[2]);
+}
+
+std::vector<std::string> summaryHeading(std::size_t nameWidth, std::size_t dateWidth,
+                                        std::string_view unit) {
   // Over the columns of summaryRecord: ID 2-4, dates 7-25, fixes 26-31, area of all
   // locations 32-41, index 42-51, its interval 52-73, the 95% sample size 74-80; a names
-  // column moves all but the ID right by its width and two blanks.
-  const int shift = nameWidth > 0 ? static_cast<int>(nameWidth) + 2 : 0;
+  // column moves all but the ID right by its width and two blanks, ISO dates all after
+  // them by 4.
+  const int wide = dateWidth > 19 ? static_cast<int>(dateWidth) - 19 : 0;
+  const int shift = (nameWidth > 0 ? static_cast<int>(nameWidth) + 2 : 0) + wide;
   Record h("0");
   h.T(2).A(" ID");
   if (nameWidth > 0) h.A(nameColumn("NAME", nameWidth));
-  h.T(12 + shift).A("FROM - TO").T(26 + shift).A(" FIXES").T(32 + shift).A("  AREA ALL");
-  h.T(42 + shift).A("     INDEX").T(57 + shift).A("95% INTERVAL").T(74 + shift).A("  N 95%");
-  return {"0SUMMARY OF THE LOCATION SETS", h.str()};
+  h.T(12 + shift - wide / 2).A("FROM - TO").T(26 + shift).A(" FIXES").T(32 + shift);
+  h.A("  AREA ALL").T(42 + shift).A("     INDEX").T(57 + shift).A("95% INTERVAL");
+  h.T(74 + shift).A("  N 95%");
+  const std::string_view shown = unit == "km2" ? "km\xC2\xB2" : unit == "m2" ? "m\xC2\xB2" : unit;
+  std::string title = "0SUMMARY OF THE LOCATION SETS (AREAS IN ";
+  title += shown.empty() ? std::string_view("SQUARE COORDINATE UNITS") : shown;
+  title += ')';
+  return {title, h.str()};
 }
 
-std::string summaryRecord(const SetSummary& s, std::string_view name, std::size_t nameWidth) {
+std::string summaryRecord(const SetSummary& s, std::string_view name, std::size_t nameWidth,
+                          std::size_t dateWidth) {
   Record r(" ");
   r.I(3, s.ID);
   if (nameWidth > 0) r.A(nameColumn(name, nameWidth));
-  r.X(2).A(19, s.PERTXT).I(6, s.NPTS);
+  const std::string& dates = s.dates.empty() ? s.PERTXT : s.dates;
+  r.X(2).A(static_cast<int>(std::max(dates.size(), dateWidth)), dates).I(6, s.NPTS);
   if (s.skipped) return r.A("  NOT ANALYSED: TOO FEW LOCATIONS").str();
   if (s.failed) return r.A("  NOT ESTIMATED: ITS POLYGONS FAIL").str();
   if (s.areaAll)
@@ -72,9 +92,11 @@ std::string summaryRecord(const SetSummary& s, std::string_view name, std::size_
 }
 
 void writeSummary(RecordSink& con, std::span<const SetSummary> sets, std::string_view report,
-                  std::string_view output) {
-  for (const auto& h : summaryHeading()) con.put(h);
-  for (const auto& s : sets) con.put(summaryRecord(s));
+                  std::string_view output, std::string_view unit) {
+  std::size_t dateWidth = 19;
+  for (const auto& s : sets) dateWidth = std::max(dateWidth, s.dates.size());
+  for (const auto& h : summaryHeading(0, dateWidth, unit)) con.put(h);
+  for (const auto& s : sets) con.put(summaryRecord(s, {}, 0, dateWidth));
   con.put(Record("0REPORT:      ").A(trimRight(report)).str());
   con.put(Record(" OUTPUT FILE: ").A(trimRight(output)).str());
 }

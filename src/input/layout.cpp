@@ -32,7 +32,10 @@ std::string buildFmttxt(const std::array<int, 14>& layout) {
   }
   for (int k = 0; k < 2; ++k) {
     const int b = layout[8 + 3 * k], e = layout[9 + 3 * k], d = layout[10 + 3 * k];
-    r.A("T").I(2, b).A(",F").I(1, static_cast<long long>(e) - b + 1).A(".").I(1, d);
+    // A field of 10 columns or more (rangeprep's centimetres) takes two digits; the dialogue
+    // gives at most 9.
+    const long long w = static_cast<long long>(e) - b + 1;
+    r.A("T").I(2, b).A(",F").I(w > 9 ? 2 : 1, w).A(".").I(1, d);
     r.A(k == 0 ? "," : ")");
   }
   return fixed(r.str(), kTextWidth);

@@ -158,7 +158,7 @@ void finish(LOCSET& set) {
 }  // namespace
 
 void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
-            const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set) {
+            const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set, RepeatMove move) {
   if (set.ENDFLG) fatal(con, "ATTEMPTING TO READ PAST THE END OF FILE");
   // The settings only ever hold a text that parses; this guards a text set by other means.
   Format fmt;
@@ -189,7 +189,7 @@ void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
       break;
     }
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
-    places.nudge(set.XYIN);
+    places.nudge(set.XYIN, move);
     if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
     places.add(set.XYIN);
     const int k = set.NPTS;
@@ -217,13 +217,14 @@ bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& 
 
 namespace {
 
-// One step of the search for a free place: east by 0.01, or to the next double where that
-// changes nothing; west, one double at a time, once east has reached infinity.
-void stepEast(double& east, bool& up) {
+// One step of the search for a free place: east by 0.01 (Hundredth), or to the next double
+// where that changes nothing or the move is the smallest; west, one double at a time, once
+// east has reached infinity.
+void stepEast(double& east, bool& up, RepeatMove move) {
   const double e = east;
   double moved = e;
   if (up) {
-    moved = e + 0.01;
+    moved = move == RepeatMove::Hundredth ? e + 0.01 : e;
     if (moved == e) moved = std::nextafter(e, std::numeric_limits<double>::infinity());
     if (std::isinf(moved)) up = false;
   }
@@ -233,7 +234,7 @@ void stepEast(double& east, bool& up) {
 
 }  // namespace
 
-void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN) {
+void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN, RepeatMove move) {
   (void)maxpts;  // XY is laid out with 2 values per location whatever its capacity
   // Each step moves east strictly in one direction, and the set's locations are distinct,
   // so every location can stop the scan at most once per direction: the loop ends. In
@@ -245,7 +246,7 @@ void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN) 
   while (k < NPTS) {
     // Exact comparison intended: duplicates are fixes stored with identical values.
     if (XY[2 * k] == XYIN[0] && XY[2 * k + 1] == XYIN[1]) {
-      stepEast(XYIN[1], up);
+      stepEast(XYIN[1], up, move);
       k = 0;
       continue;
     }
@@ -268,12 +269,12 @@ std::size_t SetPlaces::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
-void SetPlaces::nudge(std::array<double, 2>& XYIN) const {
+void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) const {
   // NUDGE starts its scan again after every step and stops at a place no location holds:
   // the same steps as moving while the place is held.
   bool up = true;
   Key k{};
-  while (keyOf(XYIN, k) && seen_.contains(k)) stepEast(XYIN[1], up);
+  while (keyOf(XYIN, k) && seen_.contains(k)) stepEast(XYIN[1], up, move);
 }
 
 void SetPlaces::add(const std::array<double, 2>& XY) {

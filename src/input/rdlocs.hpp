@@ -16,21 +16,25 @@ class LineFile;
 
 // Reads the next set into `set` (its ID, NPTS, XY, IDATES, PERTXT and reader state), or
 // ends the run abnormally with the reader's console message.
+// A location that repeats one before it in the set is moved as `move` says.
 void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
-            const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set);
+            const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set,
+            RepeatMove move = RepeatMove::Smallest);
 
 bool SAMSET(int ID, int NEXTID, const int* firstDate, const std::array<int, 3>& IDT,
             const std::array<int, 12>& PERIOD, bool BYDATE);
 // Moves the read-ahead location east (by 0.01, or to the next double where that changes
-// nothing) until it differs from every location of the set.
-void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN);
+// nothing; by the next double alone with RepeatMove::Smallest) until it differs from every
+// location of the set.
+void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN,
+           RepeatMove move = RepeatMove::Hundredth);
 
 // The locations of a set as it is formed, so that NUDGE's test takes constant time: a set
 // of 100 000 fixes scanned once for each new one would take 5E9 comparisons.
 class SetPlaces {
  public:
   // NUDGE of XYIN against the locations added so far: the same steps, the same result.
-  void nudge(std::array<double, 2>& XYIN) const;
+  void nudge(std::array<double, 2>& XYIN, RepeatMove move) const;
   void add(const std::array<double, 2>& XY);
 
  private:

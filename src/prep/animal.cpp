@@ -147,8 +147,9 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
       c.leaveOut(Skip::NotProjected, r.line);
       continue;
     }
-    // Whole metres; the program reads them with implied decimals.
-    const double e = std::round(east), no = std::round(north);
+    // Whole centimetres; the program reads them with implied decimals. (The product's one
+    // rounding is far below the half centimetre of the second.)
+    const double e = std::round(east * 100.0), no = std::round(north * 100.0);
     if (!(e <= MAXEAST && e >= MINEAST && no <= MAXNORTH && no >= MINNORTH)) {
       c.leaveOut(Skip::OutOfRange, r.line);
       continue;
@@ -160,7 +161,7 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
     }
     const std::array<int, 3> ymd = fixDate(r.when, opt.dayStart);
     a.fixes.push_back(Fix{ymd[1], ymd[2], ymd[0], static_cast<long>(no), static_cast<long>(e)});
-    points.emplace_back(e, no);
+    points.emplace_back(e / 100.0, no / 100.0);
   }
   a.area = hullArea(std::move(points));
   return true;

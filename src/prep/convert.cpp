@@ -225,14 +225,13 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     why = "no usable fix: every data row was left out";
     return false;
   }
-  // Hectares while every polygon of all fixes stays below 100 000 ha, the largest the
-  // report's coefficient A and its area at the 95% sample size hold; square kilometres
-  // for larger ranges.
+  // The unit from the largest polygon of all fixes (prep.hpp).
   c.unit = opt.unit;
+  c.unitChosen = c.unit.empty();
   if (c.unit.empty()) {
     double largest = 0.0;
     for (const Animal& a : c.animals) largest = std::max(largest, a.area);
-    c.unit = largest / 1e4 < 100000.0 ? "ha" : "km2";
+    c.unit = largest < UNIT_M2_BELOW ? "m2" : largest < UNIT_HA_BELOW ? "ha" : "km2";
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "input/fmttxt.hpp"
 #include "run/records.hpp"
+#include "run/units.hpp"
 
 namespace rb::prep {
 
@@ -25,8 +26,9 @@ std::string locationRecord(int id, int month, int day, int year, long north, lon
 
 std::array<int, 14> layoutFor(const std::string& unit) {
   std::array<int, 14> L = LOCLAYOUT;
-  // Whole metres with three implied decimals are kilometres; squared, square kilometres.
-  if (unit == "km2") L[10] = L[13] = 3;
+  // Centimetres: two decimals more than the metres' own.
+  const int d = unitDecimals(unit);
+  L[10] = L[13] = (d < 0 ? unitDecimals("ha") : d) + 2;
   return L;
 }
 

@@ -98,8 +98,9 @@ std::string usageText() {
        "                     since its last fix kept: 30min, 4h, 1d, 1h30min (units d, h,\n"
        "                     min, s, largest first)\n"
        "  --thin N           keep every Nth fix of each animal (after sorting by time)\n"
-       "  --unit ha|km2      the unit of the areas; default hectares while every animal's\n"
-       "                     polygon of all fixes is below 100 000 ha, else square km\n"
+       "  --unit m2|ha|km2   the unit of the areas; by default square metres while every\n"
+       "                     animal's polygon of all fixes is below 1 ha, hectares while\n"
+       "                     below 10 000 ha, else square kilometres\n"
        "  --day-start H      the hour (-23 to 23) of the export's clock at which a day begins\n"
        "                     for the dates written (default 0, midnight; 12 cuts a nocturnal\n"
        "                     animal's days at noon): the calendar days of rangeboot --days\n"
@@ -110,9 +111,10 @@ std::string usageText() {
        "Each animal's fixes are sorted by time (a stable sort) and one fix is kept per\n"
        "moment (a date without a time: per day and place); fixes at the same place at\n"
        "different times are all kept.\n"
-       "Coordinates are written as whole metres and read by rangeboot with two implied\n"
-       "decimals (hectometres: areas in hectares) or three (kilometres: areas in square\n"
-       "kilometres); the unit goes into the defaults file and the names map.\n"
+       "Coordinates are written as whole centimetres (no fix moves by more than 5 mm) and\n"
+       "read by rangeboot with 2 implied decimals (metres: areas in square metres), 4\n"
+       "(hectometres: hectares) or 5 (kilometres: square kilometres); the unit goes into\n"
+       "the defaults file and the names map.\n"
        "An output file that exists is not touched without --force; a FIFO or a device\n"
        "given as an output is written in place, never replaced.\n"
        "\n"
@@ -235,8 +237,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
       opt.everyText = std::string(trim(v));
     } else if (name == "--unit") {
       if (!take(v)) return false;
-      if (v != "ha" && v != "km2") {
-        why = "--unit wants ha or km2, not '" + v + "'";
+      if (v != "m2" && v != "ha" && v != "km2") {
+        why = "--unit wants m2, ha or km2, not '" + v + "'";
         return false;
       }
       opt.unit = v;

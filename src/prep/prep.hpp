@@ -26,9 +26,16 @@ enum class Skip {
 };
 inline constexpr int NSKIP = 9;
 
+// The unit chosen from the largest polygon of all fixes, in square metres. The report's
+// coefficient A and its area at the 95% sample size hold values below 100 000, and the
+// index may pass the polygon of all fixes, so every polygon is kept below a tenth of that:
+// square metres below 1 ha, hectares below 10 000 ha, square kilometres above.
+inline constexpr double UNIT_M2_BELOW = 1e4;
+inline constexpr double UNIT_HA_BELOW = 1e8;
+
 struct Fix {
   int month = 0, day = 0, year = 0;  // four digits
-  long north = 0, east = 0;          // whole metres
+  long north = 0, east = 0;          // centimetres
 };
 
 struct Animal {
@@ -58,7 +65,8 @@ struct Conversion {
   std::array<int, NSKIP> skipped{};
   std::array<int, NSKIP> firstLine{};  // line of the first row left out for each reason
   bool projected = false;
-  std::string unit;  // "ha" or "km2"
+  std::string unit;         // "m2", "ha" or "km2"
+  bool unitChosen = false;  // from the areas, not by --unit
   int fixes() const;
   int thinnedOut() const;
   // Counts a row left out for the reason, keeping the first line of each reason.

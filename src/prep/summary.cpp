@@ -4,6 +4,7 @@
 #include "prep/fields.hpp"
 #include "prep/prep.hpp"
 #include "run/types.hpp"
+#include "run/units.hpp"
 
 namespace rb::prep {
 
@@ -130,12 +131,25 @@ void writeSummary(std::ostream& out, const Options& opt, const Conversion& c,
     out << "wrote no names map: " << opt.locations << " is not a regular file\n";
   out << "wrote the saved defaults (seeds " << opt.seeds[0] << " " << opt.seeds[1] << ") to "
       << opt.defaults << "; load them with R in the rangeboot settings menu\n";
-  // Whole metres read with two implied decimals are hectometres: squared, hectares; with
-  // three, kilometres and square kilometres.
-  if (c.unit == "km2")
-    out << "areas are in square kilometres (coordinates in metres with 3 implied decimals)\n";
-  else
-    out << "areas are in hectares (coordinates in metres with 2 implied decimals)\n";
+  // Centimetres read with 2 implied decimals are metres: squared, square metres; with 4,
+  // hectometres and hectares; with 5, kilometres and square kilometres.
+  const bool km2 = c.unit == "km2", m2 = c.unit == "m2";
+  out << "areas are in "
+      << (km2  ? "square kilometres"
+          : m2 ? "square metres"
+               : "hectares")
+      << " (coordinates in centimetres with "
+      << (km2  ? 5
+          : m2 ? 2
+               : 4)
+      << " implied decimals)";
+  if (!c.unitChosen)
+    out << ", as --unit asks";
+  else if (m2)
+    out << ", since every animal's polygon of all fixes is below 1 ha";
+  else if (km2)
+    out << ", since an animal's polygon of all fixes reaches 10 000 ha";
+  out << "\n";
 }
 
 void writeWarnings(std::ostream& err, const Conversion& c) {
@@ -180,13 +194,16 @@ void writeWarnings(std::ostream& err, const Conversion& c) {
   id = 0;
   for (const auto& a : c.animals) {
     ++id;
-    const double inUnit = c.unit == "km2" ? a.area / 1e6 : a.area / 1e4;
+    const double inUnit = a.area / (unitDivisor(c.unit) * unitDivisor(c.unit));
     if (inUnit < 100000.0) continue;
     err << "rangeprep: warning: animal " << id << " (" << shown(a.name)
         << "): its polygon of all fixes is " << static_cast<long>(inUnit) << " " << c.unit
         << ", too large for the report, which shows the index's coefficient A and the area at "
            "its 95% sample size as asterisks from 100000 up"
-        << (c.unit == "ha" ? "; use --unit km2" : "") << "\n";
+        << (c.unit == "ha"   ? "; use --unit km2"
+            : c.unit == "m2" ? "; use --unit ha"
+                             : "")
+        << "\n";
   }
 }
 

@@ -110,6 +110,15 @@ void rptIntervalNotes(RecordSink& prt) {
   prt.put("              COMPUTED ABOVE");
 }
 
+void rptUnitNote(RecordSink& prt, std::string_view unit) {
+  const std::string_view name = unit == "m2"    ? "SQUARE METRES"
+                                : unit == "km2" ? "SQUARE KILOMETRES"
+                                : unit == "ha"  ? "HECTARES"
+                                                : std::string_view();
+  if (name.empty()) return;
+  prt.put(Record("0AREAS ARE IN ").A(name).A(" (UNIT ").A(unit).A(" OF THE SAVED DEFAULTS)."));
+}
+
 void rptWarnBox(RecordSink& prt, int MAXIT) {
   std::string stars;
   for (int i = 0; i < 38; ++i) stars += "* ";

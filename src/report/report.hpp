@@ -51,6 +51,9 @@ void rptCoefficients(RecordSink& prt, double A, double B, std::optional<double> 
 // The fixed notes on the two kinds of interval.
 void rptIntervalNotes(RecordSink& prt);
 // Convergence warning box, five records.
+// The unit of the areas, when the saved defaults state it ("m2", "ha", "km2"): a note
+// after the notes on the intervals; nothing for settings that do not say.
+void rptUnitNote(RecordSink& prt, std::string_view unit);
 void rptWarnBox(RecordSink& prt, int MAXIT);
 // A single note record (its carriage control included), e.g. one of the texts below.
 void rptNote(RecordSink& prt, std::string_view record);

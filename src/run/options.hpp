@@ -27,11 +27,15 @@ struct RunOptions {
   // How sets of up to 500 fixes are drawn, in place of the program's generator (URAND);
   // larger sets are always drawn by per-sample streams.
   std::optional<DrawKind> draw;
+  // How a repeated location is moved, in place of the smallest step (for reproducing results
+  // stored from runs with the earlier 0.01 move).
+  std::optional<RepeatMove> repeats;
 
   // The settings as this run uses them: the saved ones with what these options replace.
   void applyTo(RUNSET& rs) const {
     if (sizes) rs.SIZES = *sizes;
     if (draw) rs.DRAW = *draw;
+    if (repeats) rs.REPEATS = *repeats;
     if (seeds) {
       rs.SEED1 = static_cast<std::int16_t>(seeds->first);
       rs.SEED2 = static_cast<std::int16_t>(seeds->second);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rb {
@@ -60,6 +61,28 @@ struct SizeSchedule {
 // How the sets of up to URANDPTS locations are drawn: by URAND, as they always were, or by
 // the per-sample streams of the larger sets (random/wide.hpp).
 enum class DrawKind { Urand, Streams };
+// How a location that repeats one before it in its set is moved until it differs from every
+// location of the set. The polygon routines take only distinct locations.
+enum class RepeatMove {
+  // To the next double up in the east coordinate, as often as needed: the polygon of the
+  // set, and of every sample, is that of the positions to within rounding.
+  Smallest,
+  // East by 0.01 coordinate units (1 m in hectometres, 10 m in kilometres), as every
+  // earlier version did: for reproducing results stored from such a run.
+  Hundredth,
+};
+
+// The words every face takes for the move: "smallest" and "0.01". False for another.
+inline bool repeatMoveNamed(std::string_view word, RepeatMove& move) {
+  if (word == "smallest") {
+    move = RepeatMove::Smallest;
+  } else if (word == "0.01") {
+    move = RepeatMove::Hundredth;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // The run settings, filled by the set-up dialogue and read-only afterwards.
 struct RUNSET {
@@ -83,6 +106,8 @@ struct RUNSET {
   // The unit of the areas the coordinates give ("ha", "km2", "m2"), when a file says
   // it (rangeprep's saved defaults do); empty when it is not known.
   std::string UNIT;
+  // Not a saved setting: the command line's --repeat-move, or the packages' argument.
+  RepeatMove REPEATS = RepeatMove::Smallest;
 };
 
 // One location set and the reader state that carries over between sets. The coordinates

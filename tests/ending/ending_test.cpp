@@ -429,7 +429,7 @@ TEST_F(Ending, DialogueClosesWithASummaryOfTheSetsAndWhereTheFilesAre) {
   ASSERT_EQ(r.status, 0) << r.console;
   // clang-format off
   const std::vector<std::string> want = {
-      "SUMMARY OF THE LOCATION SETS",
+      "SUMMARY OF THE LOCATION SETS (AREAS IN SQUARE COORDINATE UNITS)",
       "",
       " ID       FROM - TO      FIXES  AREA ALL     INDEX     95% INTERVAL       N 95%",
       "  1   1/ 1/26 -  6/28/26    72    345.21    350.46    347.05 -    353.87   63.1",
@@ -463,7 +463,8 @@ TEST_F(Ending, CurveBelowTheAreaOfAllLocationsIsNotedAndMarked) {
   // Right after the coefficients block, before the notes on the intervals.
   EXPECT_EQ((at - 1)->rfind("                        HOME RANGE AREA = ", 0), 0u);
   EXPECT_EQ(*(at + 1), "0NOTE:  CONFIDENCE INTERVALS BASED ON ");
-  const auto sum = from(r.console, "SUMMARY OF THE LOCATION SETS", 4);
+  const auto sum =
+      from(r.console, "SUMMARY OF THE LOCATION SETS (AREAS IN SQUARE COORDINATE UNITS)", 4);
   ASSERT_EQ(sum.size(), 4u);
   EXPECT_EQ(sum[3].substr(0, 30), "  1   1/ 1/26 -  4/16/26   100");
   // The console drops column 1.

@@ -62,7 +62,7 @@ struct Reader {
       : file(content), FMTTXT(std::move(fmt)) {
     EXPECT_TRUE(in.open(file.path()));
   }
-  void next() { RDLOCS(io.con, in, FMTTXT, MAXPTS, PERIOD, BYDATE, *set); }
+  void next() { RDLOCS(io.con, in, FMTTXT, MAXPTS, PERIOD, BYDATE, *set, move); }
   // Reads every set; each as (ID, NPTS, ENDFLG).
   std::vector<std::array<int, 3>> all() {
     std::vector<std::array<int, 3>> got;
@@ -92,6 +92,7 @@ struct Reader {
   LineFile in;
   std::array<int, 12> PERIOD{};
   bool BYDATE = false;
+  RepeatMove move = RepeatMove::Smallest;
   std::unique_ptr<LOCSET> set = std::make_unique<LOCSET>();
 };
 
@@ -216,6 +217,7 @@ TEST(Rdlocs, TheLocationPastTheCapacityEndsTheRunNamingTheAnimalAndTheLine) {
 TEST(Rdlocs, IdenticalFixesAreMovedEast) {
   Reader r(lines({rec(1, 1, 1, 89, "45123", "51234"), rec(1, 1, 2, 89, "45123", "51234"),
                   rec(1, 1, 3, 89, "45123", "51234")}));
+  r.move = RepeatMove::Hundredth;
   r.next();
   ASSERT_EQ(r.set->NPTS, 3);
   const double e = 5123.4;
@@ -232,11 +234,52 @@ TEST(Rdlocs, IdenticalFixesAtARealEastingMoveByTheNudge) {
   Reader r(lines({rec(1, 1, 1, 89, "45123", "5123456"), rec(1, 1, 2, 89, "45123", "5123456"),
                   rec(1, 1, 3, 89, "45123", "5123456")}),
            kWideEast);
+  r.move = RepeatMove::Hundredth;
   r.next();
   ASSERT_EQ(r.set->NPTS, 3);
   EXPECT_EQ(r.east(1), e);
   EXPECT_EQ(r.east(2), e + 0.01);
   EXPECT_EQ(r.east(3), (e + 0.01) + 0.01);
+}
+
+// By default a repeat moves by the smallest step, one double at a time past every location
+// of the set it meets, and a location that repeats none keeps its value.
+TEST(Rdlocs, IdenticalFixesMoveByTheSmallestStepByDefault) {
+  const double e = 512345.6, up = std::numeric_limits<double>::infinity();
+  const double e1 = std::nextafter(e, up), e2 = std::nextafter(e1, up);
+  Reader r(lines({rec(1, 1, 1, 89, "45123", "5123456"), rec(1, 1, 2, 89, "45123", "5123456"),
+                  rec(1, 1, 3, 89, "45124", "5123456"), rec(1, 1, 4, 89, "45123", "5123456")}),
+           kWideEast);
+  r.next();
+  ASSERT_EQ(r.set->NPTS, 4);
+  EXPECT_EQ(r.east(1), e);
+  EXPECT_EQ(r.east(2), e1);
+  EXPECT_EQ(r.east(3), e);
+  EXPECT_EQ(r.east(4), e2);
+  for (int k : {1, 2, 4}) EXPECT_EQ(r.north(k), 4512.3);
+}
+
+TEST(Nudge, TheSmallestStepGoesPastEveryLocationItMeets) {
+  const double up = std::numeric_limits<double>::infinity();
+  for (double e : {0.0, -0.0, -1.5, 512345.6, 1.0e15, std::numeric_limits<double>::max()}) {
+    const double e1 = std::nextafter(e + 0.0, up);
+    // The place one step away comes first, so only a restarted scan sees it.
+    const std::array<double, 4> xy{7.0, e1, 7.0, e};
+    std::array<double, 2> in{7.0, e};
+    NUDGE(MAXPTS, 2, xy.data(), in, RepeatMove::Smallest);
+    SetPlaces places;
+    places.add({xy[0], xy[1]});
+    places.add({xy[2], xy[3]});
+    std::array<double, 2> fast{7.0, e};
+    places.nudge(fast, RepeatMove::Smallest);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(in[1]), std::bit_cast<std::uint64_t>(fast[1])) << e;
+    EXPECT_TRUE(std::isfinite(in[1])) << e;
+    EXPECT_NE(in[1], e) << e;
+    EXPECT_NE(in[1], e1) << e;
+    if (std::isfinite(std::nextafter(e1, up))) {
+      EXPECT_EQ(in[1], std::nextafter(e1, up)) << e;
+    }
+  }
 }
 
 TEST(Nudge, ScanRestartsAfterEveryMove) {
@@ -297,7 +340,7 @@ TEST(Nudge, TheSetsPlacesGiveNudgesResults) {
     for (std::size_t k = 0; k < fixes.size(); ++k) {
       std::array<double, 2> a = fixes[k], b = fixes[k];
       NUDGE(MAXPTS, static_cast<int>(k), xy.data(), a);
-      places.nudge(b);
+      places.nudge(b, RepeatMove::Hundredth);
       ASSERT_EQ(std::bit_cast<std::uint64_t>(a[1]), std::bit_cast<std::uint64_t>(b[1]))
           << round << " fix " << k << ": " << a[1] << " " << b[1];
       places.add(b);

@@ -102,8 +102,8 @@ TEST_F(PrepCommand, WritesTheThreeFilesAndSaysTheUnit) {
   const auto out = rbtest::lines(r.out);
   for (const std::string want : {"wrote 5 fixes of 2 animals to elk.dat",
                                  "wrote the animal numbers and names to elk-names.csv",
-                                 "areas are in hectares (coordinates in metres with 2 implied "
-                                 "decimals)"}) {
+                                 "areas are in hectares (coordinates in centimetres with 4 "
+                                 "implied decimals)"}) {
     EXPECT_NE(std::find(out.begin(), out.end(), want), out.end()) << want << "\n" << r.out;
   }
 }

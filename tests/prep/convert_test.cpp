@@ -21,7 +21,6 @@ namespace {
 
 using rb::test::decodeWithDefaults;
 using rb::test::fileLines;
-using rb::test::hm;
 using rb::test::runPrep;
 using rb::test::Scratch;
 
@@ -42,7 +41,7 @@ const std::string kBears =
     "\r\n"                                                                         // 10
     "Bear F2,2022-01-02,451500,5123700,\"x\"\r\n";                                 // 11
 
-TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
+TEST(Convert, EastNorthFixesGroupedByAnimalInCentimetres) {
   Scratch s("en");
   s.write("in.csv", kBears);
   std::vector<std::string> opts = kEastNorth;
@@ -50,14 +49,13 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
   const auto r = runPrep(s, opts);
   ASSERT_EQ(r.status, 0) << r.err;
 
-  // Every fix of animal 1, then of 2, then of 3, each in file order; halves round away
-  // from zero.
+  // Every fix of animal 1, then of 2, then of 3, each in file order, to the centimetre.
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  7  4 2021   5123457    451234",
-                                          "   1  7  7 2021   5124001    452000",
-                                          "   2  7  4 2021   5123501    451300",
-                                          "   2  1  2 2022   5123700    451500",
-                                          "   3  7  9 2021       -13      4000",
+                                          "   1  7  4 2021   512345660    45123440",
+                                          "   1  7  7 2021   512400050    45200049",
+                                          "   2  7  4 2021   512350050    45130000",
+                                          "   2  1  2 2022   512370000    45150000",
+                                          "   3  7  9 2021       -1250      399960",
                                       }));
 
   const std::string in = (s / "in.csv").string();
@@ -85,13 +83,14 @@ TEST(Convert, EastNorthFixesGroupedByAnimalInWholeMetres) {
                        "wrote the saved defaults (seeds 7 11) to " +
                        (s / "def.txt").string() +
                        "; load them with R in the rangeboot settings menu\n"
-                       "areas are in hectares (coordinates in metres with 2 implied decimals)\n");
+                       "areas are in square metres (coordinates in centimetres with 2 implied "
+                       "decimals), since every animal's polygon of all fixes is below 1 ha\n");
   // The map beside the location file: the names as the export gives them, the fixes written.
   EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
             "number,name,fixes,unit\n"
-            "1,\"Bear, M1\",2,ha\n"
-            "2,Bear F2,2,ha\n"
-            "3,\"Bear \"\"Big\"\" F3\",1,ha\n");
+            "1,\"Bear, M1\",2,m2\n"
+            "2,Bear F2,2,m2\n"
+            "3,\"Bear \"\"Big\"\" F3\",1,m2\n");
 }
 
 TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
@@ -105,18 +104,19 @@ TEST(Convert, LocationFileDecodesWithTheLayoutOfItsDefaults) {
     std::array<int, 3> date;
     double north, east;
   };
-  const std::vector<Want> want = {{1, {7, 4, 2021}, 5123457, 451234},
-                                  {1, {7, 7, 2021}, 5124001, 452000},
-                                  {2, {7, 4, 2021}, 5123501, 451300},
+  const std::vector<Want> want = {{1, {7, 4, 2021}, 5123456.6, 451234.4},
+                                  {1, {7, 7, 2021}, 5124000.5, 452000.49},
+                                  {2, {7, 4, 2021}, 5123500.5, 451300},
                                   {2, {1, 2, 2022}, 5123700, 451500},
-                                  {3, {7, 9, 2021}, -13, 4000}};
+                                  {3, {7, 9, 2021}, -12.5, 3999.6}};
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) {
     EXPECT_EQ(got[k].id, want[k].id) << k;
     EXPECT_EQ(got[k].date, want[k].date) << k;
-    // Two implied decimals: the program holds hectometres.
-    EXPECT_FLOAT_EQ(got[k].xy[0], hm(want[k].north)) << k;
-    EXPECT_FLOAT_EQ(got[k].xy[1], hm(want[k].east)) << k;
+    // Centimetres with two implied decimals (the ranges are below 1 ha): the program holds
+    // metres, each the double nearest the value written.
+    EXPECT_EQ(got[k].xy[0], want[k].north) << k;
+    EXPECT_EQ(got[k].xy[1], want[k].east) << k;
   }
 }
 
@@ -130,13 +130,14 @@ TEST(Convert, DefaultsFileHoldsTheProgramDefaultsAndTheLayout) {
   auto d = fileLines(s / "def.txt");
   // The unit, where the defaults writer records it, follows the last setting.
   if (d.size() == 16u) {
-    EXPECT_EQ(d.back(), "UNIT ha");
+    EXPECT_EQ(d.back(), "UNIT m2");
     d.pop_back();
   }
-  const std::string fmt = "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F9.2,T27,F9.2)" + std::string(13, ' ');
+  const std::string fmt =
+      "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F11.2,T29,F11.2)" + std::string(11, ' ');
   EXPECT_EQ(d, (std::vector<std::string>{" 10", "  3  1", " 1000", "N", "     7    11", fmt,
-                                         "  1  4", "  6  7", "  9 10", " 12 15", " 17 25  2",
-                                         " 27 35  2", "   2.0", "  100", "N"}));
+                                         "  1  4", "  6  7", "  9 10", " 12 15", " 17 27  2",
+                                         " 29 39  2", "   2.0", "  100", "N"}));
 
   // The format text is the one the program builds from the column records of the file.
   ASSERT_EQ(d.size(), 15u);
@@ -173,7 +174,7 @@ TEST(Convert, SavedDefaultsForEachUnit) {
     std::string unit;
     int digits;
   };
-  for (const auto& c : std::vector<Case>{{"ha", 2}, {"km2", 3}}) {
+  for (const auto& c : std::vector<Case>{{"m2", 2}, {"ha", 4}, {"km2", 5}}) {
     const rb::RUNSET rs = rb::prep::savedDefaults({3, 4}, c.unit);
     EXPECT_EQ(rs.UNIT, c.unit);
     EXPECT_EQ(rs.LAYOUT[10], c.digits) << c.unit;
@@ -211,9 +212,10 @@ TEST(Convert, InterleavedAnimalsFormOneLocationSetEach) {
     std::vector<float> east;
     std::string pertxt;
   };
-  const std::vector<Want> want = {{1, 3, {hm(100), hm(101), hm(102)}, " 3/ 5/20 -  4/12/20"},
-                                  {2, 2, {hm(200), hm(201)}, " 3/ 5/20 -  4/12/20"},
-                                  {3, 1, {hm(300)}, " 3/ 6/20 -  3/ 6/20"}};
+  // Metres: these ranges are below 1 ha.
+  const std::vector<Want> want = {{1, 3, {100, 101, 102}, " 3/ 5/20 -  4/12/20"},
+                                  {2, 2, {200, 201}, " 3/ 5/20 -  4/12/20"},
+                                  {3, 1, {300}, " 3/ 6/20 -  3/ 6/20"}};
   try {
     for (const auto& w : want) {
       ASSERT_FALSE(set.ENDFLG);
@@ -243,11 +245,11 @@ TEST(Convert, ThinKeepsEveryNthFixOfEachAnimal) {
       runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n", "--thin", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  1  1 2020      5000      1001",
-                                          "   1  1  4 2020      5000      1004",
-                                          "   1  1  7 2020      5000      1007",
-                                          "   2  1  1 2020      6000      2001",
-                                          "   2  1  1 2020      6000      2004",
+                                          "   1  1  1 2020      500000      100100",
+                                          "   1  1  4 2020      500000      100400",
+                                          "   1  1  7 2020      500000      100700",
+                                          "   2  1  1 2020      600000      200100",
+                                          "   2  1  1 2020      600000      200400",
                                       }));
   EXPECT_NE(r.out.find("\n  kept every 3rd fix of each animal, left out 6\n"), std::string::npos)
       << r.out;
@@ -270,10 +272,10 @@ TEST(Convert, OneFixPerMomentAndDatesAloneKeepTheirPlaces) {
   const auto r = runPrep(s, {"--id", "id", "--time", "t", "--east", "e", "--north", "n"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1  1  1 2020      3000       300",
-                                          "   1  1  1 2020      3001       301",
-                                          "   1  1  2 2020      1000       100",
-                                          "   1  1  3 2020      1000       100",
+                                          "   1  1  1 2020      300000       30000",
+                                          "   1  1  1 2020      300100       30100",
+                                          "   1  1  2 2020      100000       10000",
+                                          "   1  1  3 2020      100000       10000",
                                       }));
   EXPECT_NE(r.out.find("\n       1      4  A\n"
                        "                 3 fixes were out of time order; sorted by time\n"
@@ -283,33 +285,45 @@ TEST(Convert, OneFixPerMomentAndDatesAloneKeepTheirPlaces) {
       << r.out;
 }
 
-// Hectares while every animal's polygon of all fixes is below 100 000 ha (10^9 square
-// metres), square kilometres from there; --unit overrides either way.
+// Square metres while every animal's polygon of all fixes is below 1 ha, hectares below
+// 10 000 ha (10^8 square metres), square kilometres from there; --unit overrides each way.
 TEST(Convert, TheUnitFollowsTheLargestPolygon) {
   struct Case {
-    long height;  // of a rectangle 100 km wide, metres
+    const char* height;  // of a rectangle 100 km wide, metres
     std::string unit, want;
   };
-  const std::string ha = "areas are in hectares (coordinates in metres with 2 implied decimals)";
+  const std::string m2 =
+      "areas are in square metres (coordinates in centimetres with 2 implied decimals)";
+  const std::string ha =
+      "areas are in hectares (coordinates in centimetres with 4 implied decimals)";
   const std::string km2 =
-      "areas are in square kilometres (coordinates in metres with 3 implied decimals)";
+      "areas are in square kilometres (coordinates in centimetres with 5 implied decimals)";
+  const std::string asked = ", as --unit asks";
   const std::vector<Case> cases = {
-      {9999, "", ha}, {10000, "", km2}, {10000, "ha", ha}, {100, "km2", km2}};
+      {"0.09", "", m2 + ", since every animal's polygon of all fixes is below 1 ha"},
+      {"0.2", "", ha},
+      {"999", "", ha},
+      {"1000", "", km2 + ", since an animal's polygon of all fixes reaches 10 000 ha"},
+      {"1000", "ha", ha + asked},
+      {"100", "km2", km2 + asked},
+      {"999", "m2", m2 + asked}};
   for (const auto& c : cases) {
     Scratch s("unit");
-    const std::string e0 = "100000", e1 = "200000", n0 = "5000000",
-                      n1 = std::to_string(5000000 + c.height);
+    const std::string e0 = "100000", e1 = "200000", n0 = "5000000";
+    // "0.09" above 5000000 is 5000000.09: written as text, so that it is exact.
+    const std::string top = c.height[0] == '0' ? "5000000" + std::string(c.height + 1)
+                                               : std::to_string(5000000 + std::stol(c.height));
     s.write("in.csv",
             "id,t,e,n\nsmall,2020-01-01,1,1\nsmall,2020-01-02,2,5\n"
             "big,2020-01-01," +
                 e0 + "," + n0 + "\nbig,2020-01-02," + e1 + "," + n0 + "\nbig,2020-01-03," + e1 +
-                "," + n1 + "\nbig,2020-01-04," + e0 + "," + n1 + "\n");
+                "," + top + "\nbig,2020-01-04," + e0 + "," + top + "\n");
     std::vector<std::string> opts = {"--id", "id", "--time", "t", "--east", "e", "--north", "n"};
     if (!c.unit.empty()) opts.insert(opts.end(), {"--unit", c.unit});
     const auto r = runPrep(s, opts);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\n" + c.want + "\n"), std::string::npos) << c.height << " " << r.out;
-    const std::string u = c.want == ha ? "ha" : "km2";
+    const std::string u = c.want.starts_with(m2) ? "m2" : c.want.starts_with(ha) ? "ha" : "km2";
     EXPECT_EQ(rb::test::slurp(s / "loc-names.csv"),
               "number,name,fixes,unit\n1,small,2," + u + "\n2,big,4," + u + "\n");
   }
@@ -322,7 +336,7 @@ TEST(Convert, ColumnNamesMatchAsWrittenElseRegardlessOfCase) {
   const auto r = runPrep(s, {"--id", "id", "--time", "time", "--east", "east", "--north", "north"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"),
-            std::vector<std::string>{"   1  1  1 2020         3         2"});
+            std::vector<std::string>{"   1  1  1 2020         300         200"});
 }
 
 // A column is named by its header or counted from 1; a header that is itself a number is
@@ -343,7 +357,7 @@ TEST(Convert, ColumnsByNumberCountFromOneAfterTheNames) {
        "line 1: --id and --time both name column 1 ('2'); give each role a column of its own"},
       {{"--id", "2", "--time", "t", "--east", "3", "--north", "4"},
        0,
-       "   1  1  1 2020         7         1",
+       "   1  1  1 2020         700         100",
        ""},
       {{"--id", "2", "--time", "t", "--east", "e", "--north", "5"},
        1,
@@ -401,7 +415,7 @@ TEST(Convert, WarnsAboutWhatTheProgramCannotHoldOrShow) {
   EXPECT_EQ(r.err, want);
   const auto lines = fileLines(s / "loc.dat");
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(big) + 99u);
-  EXPECT_EQ(lines.back(), " 100  1  1 2020         5         5");
+  EXPECT_EQ(lines.back(), " 100  1  1 2020         500         500");
 }
 
 TEST(Convert, UnusableInputNamesTheLineAndWritesNothing) {
@@ -462,7 +476,7 @@ TEST(Convert, ExistingOutputsAreReplacedOnlyWithForce) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_GE(fileLines(s / "def.txt").size(), 15u);
   EXPECT_EQ(fileLines(s / "loc.dat"),
-            std::vector<std::string>{"   1  1  1 2020         2         1"});
+            std::vector<std::string>{"   1  1  1 2020         200         100"});
 }
 
 TEST(Convert, CommandLineFaults) {

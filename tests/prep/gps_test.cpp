@@ -382,15 +382,16 @@ TEST_F(Gps, AnAnimalOf2000KilometresIsInSquareKilometres) {
   const double want = twice / 2.0 / 1e6;
   const auto r = prep("big", csv, kEastNorth);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(hasLine(
-      r.out, "areas are in square kilometres (coordinates in metres with 3 implied decimals)"))
+  EXPECT_TRUE(hasLine(r.out,
+                      "areas are in square kilometres (coordinates in centimetres with 5 implied "
+                      "decimals), since an animal's polygon of all fixes reaches 10 000 ha"))
       << r.out;
   EXPECT_EQ(slurp(s / "big-names.csv"), "number,name,fixes,unit\n1,Albatross,24,km2\n");
   const auto def = fileLines(s / "big.def");
   ASSERT_GE(def.size(), 12u);
-  EXPECT_EQ(def[5].substr(0, 47), "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F9.3,T27,F9.3)");
-  EXPECT_EQ(def[10], " 17 25  3");
-  EXPECT_EQ(def[11], " 27 35  3");
+  EXPECT_EQ(def[5].substr(0, 49), "(T 1,I4,T 6,I2,T 9,I2,T12,I4,T17,F11.5,T29,F11.5)");
+  EXPECT_EQ(def[10], " 17 27  5");
+  EXPECT_EQ(def[11], " 29 39  5");
 
   const auto b = boot("big");
   ASSERT_EQ(b.status, 0) << b.err;
@@ -530,9 +531,9 @@ TEST_F(Gps, OffsetsUpToFourteenHoursAreOneClock) {
   const auto r = prep("tz", csv, kEastNorth);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "tz.dat"), (std::vector<std::string>{
-                                         "   1  1  1 2026   5000300    500200",
-                                         "   1  1  2 2026   5000100    500100",
-                                         "   1  1  1 2026   5000200    500400",
+                                         "   1  1  1 2026   500030000    50020000",
+                                         "   1  1  2 2026   500010000    50010000",
+                                         "   1  1  1 2026   500020000    50040000",
                                      }));
   EXPECT_TRUE(hasLine(r.out,
                       "                 left out 1 fix at a time already taken (at another place "

@@ -11,7 +11,6 @@ namespace {
 
 using rb::test::decodeWithDefaults;
 using rb::test::fileLines;
-using rb::test::hm;
 using rb::test::runPrep;
 using rb::test::Scratch;
 
@@ -43,10 +42,10 @@ TEST(LonLat, EachAnimalGoesIntoTheZoneOfItsMedianPosition) {
   const auto r = runPrep(s, kLonLat);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "loc.dat"), (std::vector<std::string>{
-                                          "   1 10  1 2022  10000000    500000",
-                                          "   1 10  5 2022   5017050    500000",
-                                          "   2 10  2 2022         0    166021",
-                                          "   2 10  6 2022   4982950    500000",
+                                          "   1 10  1 2022  1000000000    50000000",
+                                          "   1 10  5 2022   501704960    50000000",
+                                          "   2 10  2 2022           0    16602144",
+                                          "   2 10  6 2022   498295040    50000000",
                                       }));
   EXPECT_NE(r.out.find("\n       1      2  Fox 1\n"
                        "                 UTM zone 31S (EPSG:32731)\n"
@@ -69,9 +68,10 @@ TEST(LonLat, EachAnimalGoesIntoTheZoneOfItsMedianPosition) {
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[2].id, 2);
   EXPECT_EQ(got[2].date, (std::array<int, 3>{10, 2, 2022}));
-  EXPECT_FLOAT_EQ(got[2].xy[1], hm(166021));
-  EXPECT_FLOAT_EQ(got[1].xy[0], hm(5017050));
-  EXPECT_FLOAT_EQ(got[3].xy[0], hm(4982950));
+  // To the centimetre, read as metres (the polygons are below 1 ha).
+  EXPECT_EQ(got[2].xy[1], 166021.44);
+  EXPECT_EQ(got[1].xy[0], 5017049.6);
+  EXPECT_EQ(got[3].xy[0], 4982950.4);
 }
 
 // 9 E, 45 N on the central meridian of zone 32: 0.9996 times the WGS 84 meridian arc
@@ -87,15 +87,15 @@ TEST(LonLat, GivenZoneAndHemisphere) {
   const std::vector<Case> cases = {
       {"32",
        "a,2020-01-01,6,0\na,2020-01-02,9,45\n",
-       {"   1  1  1 2020         0    166021", "   1  1  2 2020   4982950    500000"},
+       {"   1  1  1 2020           0    16602144", "   1  1  2 2020   498295040    50000000"},
        "UTM zone 32N (EPSG:32632)"},
       {nullptr,
        "a,2020-01-01,3,-45\na,2020-01-02,3,0.001\n",
-       {"   1  1  1 2020   5017050    500000", "   1  1  2 2020  10000111    500000"},
+       {"   1  1  1 2020   501704960    50000000", "   1  1  2 2020  1000011053    50000000"},
        "UTM zone 31S (EPSG:32731)"},
       {"31N",
        "a,2020-01-01,3,-45\n",
-       {"   1  1  1 2020  -4982950    500000"},
+       {"   1  1  1 2020  -498295040    50000000"},
        "UTM zone 31N (EPSG:32631)"},
   };
   for (const auto& c : cases) {

@@ -10,6 +10,14 @@ limits <- function() .Call(rb_limits)
 
 run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
   empty <- integer(0)
+  # With a unit the engine refuses longitude and latitude given as metres; without one the
+  # areas would be in square degrees.
+  if (is.null(s$unit) && .Call(rb_lonlat, y, x)) {
+    warning(paste0("x and y look like longitude and latitude (every x within +-180, every y ",
+                   "within +-90, spread over a few degrees): the areas are then in square ",
+                   "degrees; project them first (rangeprep --lon --lat does) and give the ",
+                   "metres with unit = \"ha\", \"km2\" or \"m2\""), call. = FALSE)
+  }
   ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads,
             if (identical(s$draw, "streams")) 1L else 0L)
   r <- tryCatch(
@@ -21,7 +29,8 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
           if (is.null(s$start)) double(0) else s$start,
           if (is.null(s$seeds)) empty else s$seeds,
           if (is.character(s$sizes)) s$sizes else "",
-          if (is.numeric(s$sizes)) s$sizes else empty),
+          if (is.numeric(s$sizes)) s$sizes else empty,
+          if (is.null(s$unit)) "" else s$unit, s$repeat_move),
     error = function(e) {
       m <- conditionMessage(e)
       # A set too large is named by its animal as well as its first row.
@@ -55,7 +64,8 @@ step_frame <- function(st, unit) {
 
 settings_of <- function(s, minpts = NULL) {
   c(list(minpts = minpts),
-    s[c("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit", "draw")])
+    s[c("nboot", "initsz", "incr", "sizes", "crit", "maxit", "start", "unit", "draw",
+        "repeat_move")])
 }
 
 # Listed sizes a set cannot draw are said once a call, at the first set bootstrapped that
@@ -77,7 +87,7 @@ warn_dropped <- function(sizes, fixes, who) {
 
 hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
                          start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL,
-                         draw = "urand") {
+                         draw = "urand", repeat_move = c("smallest", "0.01")) {
   x <- check_coordinate(x, "x")
   y <- check_coordinate(y, "y")
   if (length(x) != length(y)) {
@@ -92,7 +102,7 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
   }
   s <- check_settings(nboot = nboot, initsz = initsz, incr = incr, crit = crit,
                       maxit = maxit, start = start, seeds = seeds, threads = threads,
-                      unit = unit, sizes = sizes, draw = draw)
+                      unit = unit, sizes = sizes, draw = draw, repeat_move = repeat_move)
   warn_dropped(s$sizes, n, "the set")
   r <- run_sets(rep(1L, n), NULL, x, y, NULL, 3L, s, function(row) "the locations")
   structure(list(steps = step_frame(r$steps, s$unit_value),

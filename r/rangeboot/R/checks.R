@@ -15,7 +15,8 @@ whole_in <- function(value, name, lo, hi, what = NULL) {
 
 check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
                            start = NULL, seeds = NULL, threads = 0, unit = NULL,
-                           sizes = NULL, draw = "urand") {
+                           sizes = NULL, draw = "urand",
+                           repeat_move = c("smallest", "0.01")) {
   lim <- limits()
   s <- list(
     nboot = whole_in(nboot, "nboot", lim$nboot[1L], lim$nboot[2L],
@@ -57,7 +58,22 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
   s$draw <- draw
   s["unit"] <- list(check_unit(unit))
   s$unit_value <- if (is.null(s$unit)) NA_character_ else s$unit
+  s$repeat_move <- check_repeat_move(repeat_move)
   s
+}
+
+# How a location that repeats one before it in its set is moved: "smallest" (the next
+# double east: areas are those of the positions) or "0.01" (east by 0.01 coordinate units,
+# as earlier versions did).
+check_repeat_move <- function(repeat_move) {
+  choices <- c("smallest", "0.01")
+  if (identical(repeat_move, choices)) return(choices[1L])
+  if (!(is.character(repeat_move) && length(repeat_move) == 1L && !is.na(repeat_move) &&
+        repeat_move %in% choices)) {
+    stop(sprintf("'repeat_move' must be \"smallest\" or \"0.01\", not %s",
+                 paste(deparse(repeat_move), collapse = " ")), call. = FALSE)
+  }
+  repeat_move
 }
 
 # The sample sizes, as the command line's --sizes takes them: NULL for every incr-th size

@@ -13,12 +13,13 @@
 \usage{
 hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
              start = NULL, seeds = NULL, threads = 0, unit = NULL, sizes = NULL,
-             draw = "urand")
+             draw = "urand", repeat_move = c("smallest", "0.01"))
 }
 \arguments{
   \item{x, y}{numeric vectors of the east (easting) and north (northing) coordinates of
-    the locations, in a projected system; the areas are in the square of their unit. They
-    are held in double precision, as the program reads them. From 3 to 100000 locations.}
+    the locations, in a projected system: metres when \code{unit} is given, and otherwise
+    in any unit, the areas then in its square. They are held in double precision, as the
+    program reads them. From 3 to 100000 locations.}
   \item{nboot}{bootstrap samples per sample size, 1 to 2000.}
   \item{initsz}{the first sample size, 3 to 999.}
   \item{incr}{the step between sample sizes, 1 to 999.}
@@ -31,9 +32,21 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
     \code{NULL} to take them from the clock as the program does.}
   \item{threads}{threads that take the polygons of a sample size: 0 for every core, 1 for
     the calling thread alone. The results are the same for every number.}
-  \item{unit}{\code{NULL} (unknown), or the unit of the areas the coordinates give:
-    \code{"ha"}, \code{"km2"} or \code{"m2"}. It is carried in the results' \code{unit}
-    column and put on the plot's axis.}
+  \item{unit}{\code{NULL}: the coordinates are taken as given and the areas are in the
+    square of their unit, which is not known (as in versions before 0.3.0). Or
+    \code{"m2"}, \code{"ha"} or \code{"km2"}: \code{x} and \code{y} are metres, each divided
+    by 1, 100 or 1000 as the program divides the digits of a file of whole metres read with
+    0, 2 or 3 implied decimals, so that the areas come out in that unit and, for whole
+    metres, equal the program's bit for bit. Coordinates that look like longitude and
+    latitude (every \code{x} within \eqn{\pm}180, every \code{y} within \eqn{\pm}90, each
+    spread over less than 5) are then refused, and warned about without a unit. The unit
+    is carried in the results' \code{unit} column and put on the plot's axis.}
+  \item{repeat_move}{how a location that repeats one before it in the set is moved until
+    it differs from every location of the set: \code{"smallest"}, to the next double east,
+    so that the polygon of all locations and of every sample is that of the positions to
+    within rounding; or \code{"0.01"}, east by 0.01 coordinate units (1 m in hectometres),
+    as earlier versions of the package and the program did, for reproducing results
+    stored from them.}
   \item{sizes}{the sample sizes drawn, as the command line's \option{--sizes} gives them:
     \code{NULL} for every \code{incr}-th size from \code{initsz} up to the number of
     locations less one; \code{"log:M"} for \eqn{M} sizes (2 to 100000) spaced evenly on a log
@@ -50,7 +63,7 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
     sample's number, which gives every location the same chance.}
 }
 \details{
-  Locations that repeat one before them exactly are moved 0.01 east until they differ, as
+  Locations that repeat one before them exactly are moved as \code{repeat_move} says, as
   the program moves them. A run can be interrupted between sample sizes.
 }
 \value{

@@ -38,7 +38,8 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
   files number their animals; other identifiers are numbered in order of appearance for
   \code{id} and kept as the sets' \code{name} (as \command{rangeprep}'s names map keeps
   them). Locations that repeat
-  one before them in the set exactly are moved 0.01 east until they differ.
+  one before them in the set exactly are moved as \code{repeat_move} says until they
+  differ (see \code{\link{hr_bootstrap}}).
 }
 \value{
   An object of class \code{rangeboot}, a list with

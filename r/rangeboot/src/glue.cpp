@@ -3,6 +3,7 @@
 // frames. No result is computed here.
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,20 @@ extern "C" {
 
 // id: set codes; month, day, year: empty without dates; periods: empty, or 12 periods;
 // ints: minpts, initsz, incr, nboot, maxit, threads; start: empty or two values; seeds:
-// empty (from the clock) or two; sizes: "" or "log:M"; size_list: empty or the sample sizes.
+// empty (from the clock) or two; sizes: "" or "log:M"; size_list: empty or the sample sizes;
+// unit: "" (coordinates as given) or "m2", "ha", "km2" (metres); repeats: "smallest" or
+// "0.01", the move of a repeated location.
 SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SEXP periods,
-             SEXP settings, SEXP crit, SEXP start, SEXP seeds, SEXP sizes, SEXP size_list) {
+             SEXP settings, SEXP crit, SEXP start, SEXP seeds, SEXP sizes, SEXP size_list,
+             SEXP unit, SEXP repeats) {
   BEGIN_RCPP
-  const col::ColumnInput in{ints(id),   ints(month),    ints(day),
-                            ints(year), doubles(north), doubles(east)};
+  const col::ColumnInput in{ints(id),
+                            ints(month),
+                            ints(day),
+                            ints(year),
+                            doubles(north),
+                            doubles(east),
+                            Rcpp::as<std::string>(unit)};
   const std::vector<int> iv = ints(settings);
   col::ColumnSettings cs;
   cs.minpts = iv.at(0);
@@ -104,6 +113,8 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
   cs.sizes = Rcpp::as<std::string>(sizes);
   cs.sizeList = ints(size_list);
   cs.streams = iv.size() > 6 && iv.at(6) != 0;
+  if (!rb::repeatMoveNamed(Rcpp::as<std::string>(repeats), cs.repeats))
+    throw std::invalid_argument("'repeat_move' must be \"smallest\" or \"0.01\"");
   rb::RUNSET rs = col::runSettings(cs);
   // Ctrl-C: Rcpp's interrupt is thrown from the checkpoint between sample sizes and unwinds
   // the bootstrap, which reaches R as an interrupt.
@@ -148,6 +159,15 @@ SEXP rb_capacity() {
   END_RCPP
 }
 
+SEXP rb_lonlat(SEXP north, SEXP east) {
+  BEGIN_RCPP
+  return Rcpp::wrap(col::looksLikeLonLat(doubles(north), doubles(east)));
+  END_RCPP
+}
+
+SEXP rb_prepare(SEXP text, SEXP options);  // prepare.cpp
+SEXP rb_have_proj();
+
 // The settings' limits (run/limits.hpp) by argument name, each c(lo, hi), and crit_below.
 SEXP rb_limits() {
   BEGIN_RCPP
@@ -162,9 +182,12 @@ SEXP rb_limits() {
 // R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
-    {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 13},
+    {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 15},
     {"rb_days", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_days)), 7},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
+    {"rb_lonlat", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_lonlat)), 2},
+    {"rb_prepare", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_prepare)), 2},
+    {"rb_have_proj", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_have_proj)), 0},
     {"rb_limits", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_limits)), 0},
     {nullptr, nullptr, 0}};
 

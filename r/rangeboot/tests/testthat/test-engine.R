@@ -64,7 +64,7 @@ test_that("duplicate locations are moved east as the program moves them", {
   dup <- one
   dup$east[5:7] <- dup$east[4]
   dup$north[5:7] <- dup$north[4]
-  r <- hr_bootstrap(dup$east, dup$north, nboot = 50, seeds = c(3, 4))
+  r <- hr_bootstrap(dup$east, dup$north, nboot = 50, seeds = c(3, 4), repeat_move = "0.01")
   # Moved by 0.01 each, as the reader moves a repeated location.
   moved <- dup
   moved$east[5:7] <- dup$east[4] + c(0.01, 0.02, 0.03)
