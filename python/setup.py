@@ -46,7 +46,9 @@ engine = Pybind11Extension(
     cxx_std=20,
     extra_compile_args=["-O2", "-ffp-contract=off", "-Wall", "-Wextra", "-Wpedantic"],
     extra_link_args=["-pthread"],
-    define_macros=[("RB_HAVE_PROJ", "1")] if HAVE_PROJ else [],
+    # The version for rangeprep's conversion, which hr_prepare compiles, as CMake gives it.
+    define_macros=[("RB_VERSION", '"%s"' % VERSION)]
+    + ([("RB_HAVE_PROJ", "1")] if HAVE_PROJ else []),
     libraries=["proj"] if HAVE_PROJ else [],
 )
 
