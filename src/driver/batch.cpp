@@ -281,7 +281,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   LineSink notices(err);
   notices.before_ = [&] { progress.clear(); };
   NullSink quiet;
-  TablesFace tables(csv, fits, names, settings);
+  TablesFace tables(csv, fits, names, settings, opt.input);
   int setNo = 0;
   ro.onFace = [&](ReportFace& face) {
     face.addFace(tables);

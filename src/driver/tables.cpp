@@ -65,7 +65,7 @@ std::string TablesFace::setFields(const LOCSET& set) const {
 
 void TablesFace::fitsRow(const std::string& fields, const std::string& verdicts) {
   fitsRows_.clear();
-  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT));
+  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT) + ',' + file_);
 }
 
 void TablesFace::beginSet(const LOCSET&) {
@@ -81,7 +81,7 @@ void TablesFace::sampleSize(const LOCSET& set, const StepResult& r) {
     row += ',';
     row += csvNumber(v);
   }
-  row += ',' + csvField(rs_.UNIT);
+  row += ',' + csvField(rs_.UNIT) + ',' + file_;
   csvRows_.push_back(std::move(row));
 }
 

@@ -11,6 +11,7 @@
 
 #include "driver/face.hpp"
 #include "files/files.hpp"
+#include "files/names.hpp"
 
 namespace rb {
 
@@ -22,20 +23,22 @@ std::string csvNumber(const std::optional<double>& v);
 // digits (below 100): the century is never guessed.
 std::string isoDate(int month, int day, int year);
 
-// The header rows. The unit of the areas (RUNSET::UNIT, empty when unknown) ends both.
+// The header rows. The unit of the areas (RUNSET::UNIT, empty when unknown) follows the
+// results, then the location file's name as the command line gave it, so that the tables of
+// many runs joined into one still tell which animal of which file each row is.
 inline constexpr std::string_view CSV_HEADER =
     "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,y_high,"
-    "unit";
+    "unit,file";
 inline constexpr std::string_view FITS_HEADER =
     "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,n95,"
-    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit";
+    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit,file";
 
 // The face that writes the tables. Either file may be absent (not open).
 class TablesFace : public ExtraFace {
  public:
   TablesFace(RecordFile& csv, RecordFile& fits, const std::map<int, std::string>& names,
-             const RUNSET& rs)
-      : csv_(csv), fits_(fits), names_(names), rs_(rs) {}
+             const RUNSET& rs, std::string_view file = {})
+      : csv_(csv), fits_(fits), names_(names), rs_(rs), file_(csvField(std::string(file))) {}
 
   void beginSet(const LOCSET& set) override;
   void sampleSize(const LOCSET& set, const StepResult& r) override;
@@ -59,6 +62,7 @@ class TablesFace : public ExtraFace {
   RecordFile& fits_;
   const std::map<int, std::string>& names_;
   const RUNSET& rs_;
+  std::string file_;  // the file column, as a CSV field
   std::vector<std::string> csvRows_, fitsRows_;
   std::optional<double> areaAll_;
   bool headerDone_ = false;

@@ -1,5 +1,5 @@
-// rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE: the area curves of a rangeboot run
-// as SVG.
+// rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE PICTURE: the area curves of a rangeboot run
+// as SVG, PDF or PNG; the tables' figure; the study figure.
 #include <iostream>
 
 #include "plot/plot.hpp"
