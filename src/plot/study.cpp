@@ -32,9 +32,7 @@ std::vector<StudyRow> readStudy(const std::vector<std::string>& fits) {
     }
     if (!unit.empty() && !unknownTable.empty())
       throw PlotError("the fits table " + unitTable + " gives areas in " + unit + ", " +
-                      unknownTable +
-                      " gives no unit: one study figure takes one unit (rangeboot's --unit, "
-                      "or rangeprep's map, names it)");
+                      unknownTable + " gives no unit: one study figure takes one unit");
     t.need("index");
     const int cId = t.col("id") >= 0 ? t.col("id") : t.col("set");
     const int cName = t.col("name"), cFile = t.col("file"), cFirst = t.col("first_date"),

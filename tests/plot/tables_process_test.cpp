@@ -289,6 +289,10 @@ TEST(PlotTables, TablesThatDoNotAgreeAreRefusedNamingThem) {
   for (std::size_t at = km.find(",ha,"); at != std::string::npos; at = km.find(",ha,", at))
     km.replace(at, 4, ",km2,");
   s.write("km.csv", km);
+  std::string none = kFits;
+  for (std::size_t at = none.find(",ha,"); at != std::string::npos; at = none.find(",ha,", at))
+    none.replace(at, 4, ",,");
+  s.write("none.csv", none);
   s.write("short.csv", std::string(kFits).substr(0, std::string(kFits).rfind("3,Otter")));
   std::string bad = kFits;
   bad.replace(bad.find(",99,100,96,"), 11, ",99,x,96,");
@@ -310,6 +314,9 @@ TEST(PlotTables, TablesThatDoNotAgreeAreRefusedNamingThem) {
       {{"--csv", "km.csv", "--fits", "e.csv", "p.svg"},
        "rangeplot: km.csv: no column \"sample_size\" (give the tables --csv and --fits write, "
        "or R's or Python's steps and fits)\n"},
+      {{"--study", "p.svg", "f.csv", "none.csv"},
+       "rangeplot: the fits table f.csv gives areas in ha, none.csv gives no unit: one study "
+       "figure takes one unit\n"},
       {{"--study", "p.svg", "f.csv", "km.csv"},
        "rangeplot: the fits tables f.csv (areas in ha) and km.csv (areas in km2) are of "
        "different units: one study figure takes one unit\n"},
@@ -321,6 +328,76 @@ TEST(PlotTables, TablesThatDoNotAgreeAreRefusedNamingThem) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(fs::exists(s / "p.svg"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The row labels of a study figure, top to bottom.
+std::vector<std::string> rowLabels(const std::string& svg) {
+  std::vector<std::string> v;
+  const std::string mark = "class=\"rowlabel\"";
+  for (std::size_t p = svg.find(mark); p != std::string::npos; p = svg.find(mark, p + 1)) {
+    const std::size_t b = svg.find('>', p) + 1;
+    v.push_back(svg.substr(b, svg.find('<', b) - b));
+  }
+  return v;
+}
+
+TEST(PlotStudy, ThreeFitsTablesOfTwoRunsAreOneRowPerSetEachNamedOnce) {
+  RB_NEED_BOTH();
+  Scratch s("study");
+  writeSettings(s);
+  s.write("locations.dat", rbtest::slurp(fs::path(RB_SOURCE_DIR) / "examples/locations.dat"));
+  writeTrack(s, "big.dat", 4, 300);
+  s.write("names.csv", "number,name\n1,Ann\n2,Bo\n3,Cy\n");
+  ASSERT_EQ(runBoot(s,
+                    "--settings fast.def --seeds 3 4 --quiet --names names.csv --output a.out "
+                    "--report a.rpt --csv a.csv --fits a.fits.csv locations.dat"),
+            0)
+      << s.read("boot.log");
+  ASSERT_EQ(runBoot(s,
+                    "--settings fast.def --seeds 5 6 --quiet --output b.out --report b.rpt "
+                    "--csv b.csv --fits b.fits.csv big.dat"),
+            0)
+      << s.read("boot.log");
+  // A third table, as R writes one; of no stated unit, as the runs' tables are.
+  std::string rTable = kFitsR;
+  for (std::size_t at = rTable.find("\"ha\""); at != std::string::npos; at = rTable.find("\"ha\""))
+    rTable.replace(at, 4, "NA");
+  s.write("r.fits.csv", rTable);
+  const PlotRun r = runPlot(s, {"--study", "study.svg", "a.fits.csv", "b.fits.csv", "r.fits.csv",
+                                "--title", "Two runs and R"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("study.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  const std::vector<std::string> given{
+      "locations.dat  Ann",    "locations.dat  Bo",    "locations.dat  Cy", "big.dat  animal 4",
+      "r.fits.csv  Fisher F2", "r.fits.csv  animal 2", "r.fits.csv  Otter"};
+  EXPECT_EQ(rowLabels(svg), given);
+  EXPECT_NE(svg.find(">Two runs and R</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Area (square coordinate units)</text>"), std::string::npos);
+  // The verdicts in words, a warning marked as one.
+  EXPECT_NE(svg.find("fill=\"#b2182b\">more fixes needed</text>"), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#b2182b\">not levelled off</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">enough fixes, levelled off</text>"), std::string::npos);
+  // Each row's hover text names the set and gives its index with the interval.
+  EXPECT_NE(svg.find("<title>r.fits.csv, Otter, 2009-06-01 to 2009-06-30, 20 fixes: index A = "
+                     "50.00 (95% interval 48.00 to 52.00); area of all fixes 58.00; 95% of "
+                     "the index at 9.98 fixes</title>"),
+            std::string::npos);
+
+  // By index, smallest first; --only picks sets by name or id.
+  const PlotRun o = runPlot(
+      s, {"--study", "o.svg", "--order", "index", "--only", "Otter,Fisher F2,2", "r.fits.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(rowLabels(s.read("o.svg")),
+            (std::vector<std::string>{"r.fits.csv  Otter", "r.fits.csv  animal 2",
+                                      "r.fits.csv  Fisher F2"}));
+  const PlotRun pdf = runPlot(s, {"--study", "study.pdf", "a.fits.csv", "b.fits.csv"});
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(s.read("study.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace
