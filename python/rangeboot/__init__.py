@@ -8,13 +8,16 @@ means. The same locations, settings and seeds give the program's numbers bit for
     hr_bootstrap(x, y, ...)                          one set
     hr_bootstrap_sets(df, id=, x=, y=, date=, ...)   a data frame of many
     capacity()                                       the most locations a set may hold
+    plot(result, file=...)                           its panels, with matplotlib
 
 The results' steps and fits are pandas DataFrames whose columns are named as the command
 line's tables (--csv, --fits) name theirs.
 """
 
 from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
+from ._plot import plot
 from ._result import Result, Summary, summary
 
-__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "Result", "Summary", "summary"]
+__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "plot", "Result", "Summary",
+           "summary"]
 __version__ = "0.1.0"

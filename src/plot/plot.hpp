@@ -120,7 +120,7 @@ struct Panel {
   bool paper = false;
   std::string file;                 // the tables' file column: the run's location file
   std::string firstDate, lastDate;  // as the tables write them (YYYY-MM-DD)
-  std::string unit;                 // of the areas, for the hover texts
+  std::string unit;                // of the areas, for the hover texts
 };
 
 // The verdict lines of a panel, each beginning with the verdict's own words.
