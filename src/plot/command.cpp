@@ -91,6 +91,7 @@ int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostrea
                                     : tables ? std::vector<std::string>{a.csv, a.fits}
                                              : std::vector<std::string>{a.out, a.rpt};
   if (!a.names.empty()) inputs.push_back(a.names);
+  if (!a.days.empty()) inputs.push_back(a.days);
   for (const std::string& in : inputs)
     if (fileExists(a.svg) && sameFile(a.svg, in)) {
       err << "rangeplot: " << a.svg
@@ -131,7 +132,8 @@ int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostrea
       if (!readNames(a.names, names, why)) throw PlotError(why);
     }
     if (tables) {
-      Figure fig = tablesFigure(a.csv, a.fits, a.names.empty() ? nullptr : &names);
+      Figure fig = tablesFigure(a.csv, a.fits, a.names.empty() ? nullptr : &names,
+                                a.days.empty() ? nullptr : &a.days);
       if (!a.unit.empty()) fig.unit = a.unit;
       for (Panel& p : fig.panels) p.unit = fig.unit;
       layOut(fig, a);

@@ -18,7 +18,7 @@ constexpr std::size_t kMaxUnit = 24;
 bool takesValue(std::string_view opt) {
   return opt == "--names" || opt == "--unit" || opt == "--csv" || opt == "--fits" ||
          opt == "--study" || opt == "--columns" || opt == "--width" || opt == "--title" ||
-         opt == "--only" || opt == "--order";
+         opt == "--only" || opt == "--order" || opt == "--days";
 }
 
 // A whole number lo..hi, or false.
@@ -71,6 +71,8 @@ const char* const kPlotHelp =
     "  --study PICTURE  the study figure of the FITS tables named after the options: one\n"
     "                row per set, its index with the interval and the area of all fixes\n"
     "  --order index  the study's rows by index, smallest first (default: as given)\n"
+    "  --days FILE   with --csv and --fits: each set's panel of the area of consecutive\n"
+    "                days, from the table rangeboot's --days writes\n"
     "  --columns N   panels side by side, N of them a row (1 to 12)\n"
     "  --width PX    the picture's width in pixels (300 to 20000)\n"
     "  --title TEXT  the figure's title\n"
@@ -123,12 +125,15 @@ int parsePlotArgs(int argc, const char* const argv[], PlotArgs& a, std::ostream&
         }
         value = argv[++i];
       }
-      if (opt == "--csv" || opt == "--fits" || opt == "--study") {
+      if (opt == "--csv" || opt == "--fits" || opt == "--study" || opt == "--days") {
         if (value.empty()) {
           err << "rangeplot: " << opt << " needs a file name\n" << kPlotUsage;
           return 2;
         }
-        (opt == "--csv" ? a.csv : opt == "--fits" ? a.fits : a.svg) = value;
+        (opt == "--csv"    ? a.csv
+         : opt == "--fits" ? a.fits
+         : opt == "--days" ? a.days
+                           : a.svg) = value;
         if (opt == "--study") studyForm = true;
       } else if (opt == "--columns") {
         if (!wholeIn(value, 1, 12, a.columns)) {
@@ -191,6 +196,11 @@ int parsePlotArgs(int argc, const char* const argv[], PlotArgs& a, std::ostream&
       }
     a.study = files;
     return 0;
+  }
+  if (!a.days.empty() && (a.csv.empty() || a.fits.empty())) {
+    err << "rangeplot: --days draws beside the tables: give --csv ENTRIES and --fits FITS too\n"
+        << kPlotUsage;
+    return 2;
   }
   if (!a.csv.empty() || !a.fits.empty()) {
     if (a.csv.empty() || a.fits.empty()) {

@@ -120,7 +120,12 @@ struct Panel {
   bool paper = false;
   std::string file;                 // the tables' file column: the run's location file
   std::string firstDate, lastDate;  // as the tables write them (YYYY-MM-DD)
-  std::string unit;                // of the areas, for the hover texts
+  std::string unit;                 // of the areas, for the hover texts
+  // A panel of the consecutive-days table: rows hold w (SAMSIZ), the mean area of the
+  // windows of w days (est), their standard deviation (se) and the lowest and highest window
+  // (plo, phi); `windows` the number of windows of each row.
+  bool days = false;
+  std::vector<int> windows;
 };
 
 // The verdict lines of a panel, each beginning with the verdict's own words.
@@ -149,8 +154,10 @@ struct Figure {
 // are found by their names, so tables with more columns, or written by R's write.csv or
 // pandas' to_csv (a row-name column, NA, TRUE/FALSE), are read alike. names: animal number
 // to name, for sets the tables leave unnamed.
+// days: the consecutive-days table (--days), or null; each of its sets is drawn as a panel of
+// its own after the set's bootstrap panel (at the end for a set the fits do not hold).
 Figure tablesFigure(const std::string& entries, const std::string& fits,
-                    const std::map<int, std::string>* names);
+                    const std::map<int, std::string>* names, const std::string* days = nullptr);
 
 // One set of a fits table, as the study figure draws it.
 struct StudyRow {
@@ -248,6 +255,7 @@ struct PlotArgs {
   double width = 0;                // --width PX
   std::string title;               // --title TEXT
   std::vector<std::string> only;   // --only ID-OR-NAME,...
+  std::string days;                // --days FILE: the consecutive-days table
   std::string names;               // --names FILE
   std::string unit;                // --unit TEXT
   bool replace = false;            // --replace: an existing picture may be replaced

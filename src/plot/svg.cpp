@@ -196,7 +196,8 @@ std::string ordinalWord(int n) {
 // The notes of a panel as drawn: the figure's, and how dense bars are shown.
 std::vector<std::string> drawnNotes(const Panel& p, double plotW = kPlotW) {
   std::vector<std::string> n = p.notes;
-  const int every = barEvery(p, xAxisOf(p, 0.0, plotW));
+  // A days panel has no interval X: its points simply lie close together.
+  const int every = p.days ? 1 : barEvery(p, xAxisOf(p, 0.0, plotW));
   if (every > 1 && p.paper)
     n.push_back("Interval X: lines join its limits, with a bar at every " + ordinalWord(every) +
                 " sample size");
@@ -361,6 +362,16 @@ std::string withUnit(double v, const std::string& unit) {
 }
 
 std::string pointHover(const Panel& p, const OutRow& r, const std::string& unit) {
+  if (p.days) {
+    const auto k = static_cast<std::size_t>(&r - p.rows.data());
+    std::string t = "w = " + std::to_string(*r.SAMSIZ) + (*r.SAMSIZ == 1 ? " day" : " days") +
+                    ": mean " + withUnit(*r.est, unit);
+    if (r.se) t += " (SD " + hoverNumber(*r.se) + ")";
+    if (k < p.windows.size() && p.windows[k] > 0)
+      t += " over " + std::to_string(p.windows[k]) + (p.windows[k] == 1 ? " window" : " windows");
+    if (r.plo && r.phi) t += "; " + hoverNumber(*r.plo) + " to " + hoverNumber(*r.phi);
+    return t;
+  }
   std::string t = "n = " + std::to_string(*r.SAMSIZ);
   if (p.fixes && r.SAMSIZ == p.fixes && &r == &p.rows.back())
     t += p.paper ? " (all fixes)" : " (ALL LOCATIONS)";
@@ -538,6 +549,9 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
 
   // The marker's label stands over the data, with a white halo to stay legible.
   const char* halo = "paint-order=\"stroke\" stroke=\"#ffffff\" stroke-width=\"3\"";
+  if (p.days)
+    text(o, f.x + 14, f.y + 42, "Area of consecutive days: the mean of every window of w days",
+         std::string("class=\"dlabel\" font-size=\"12\" fill=\"") + kPointColour + "\"");
   // The index is named in the title line, clear of the data whatever their shape.
   if (p.index) {
     std::string t = (p.paper ? "Index A = " : "INDEX A = ") + fix(*p.index, 2);
@@ -562,7 +576,9 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   o << "<path d=\"M" << px << " " << py << "V" << py + ph << "H" << px + pw
     << "\" stroke=\"#333\" fill=\"none\"/>\n";
   text(o, px + pw / 2, py + ph + 40,
-       p.paper ? "Sample size (number of fixes)" : "SAMPLE SIZE (NUMBER OF LOCATIONS)",
+       p.days    ? "Days tracked (w consecutive days)"
+       : p.paper ? "Sample size (number of fixes)"
+                 : "SAMPLE SIZE (NUMBER OF LOCATIONS)",
        "font-size=\"12\" fill=\"#222\" text-anchor=\"middle\"");
   const double ly = py + ph / 2;
   o << "<text x=\"" << f.x + 20 << "\" y=\"" << ly << "\" " << kFont

@@ -162,8 +162,64 @@ std::string keyOf(const Table& t, std::size_t r, bool bySet) {
 
 }  // namespace
 
+namespace {
+
+// The panels of the consecutive-days table, one per set (consecutive rows of one key).
+std::vector<Panel> daysPanels(const std::string& path, const std::string& unit,
+                              const std::map<int, std::string>* names) {
+  const Table t = readTable(path, "days table");
+  const int cId = t.need("id"), cW = t.need("w"), cMean = t.need("mean"), cSd = t.col("sd"),
+            cMin = t.col("min"), cMax = t.col("max"), cWin = t.col("windows"),
+            cName = t.col("name"), cFile = t.col("file"), cFirst = t.col("first_date"),
+            cLast = t.col("last_date"), cSpan = t.col("span_days");
+  if (const std::string u = t.unitOf(); !u.empty() && !unit.empty() && u != unit)
+    throw PlotError(path + " gives areas in " + u + ", the fits table in " + unit +
+                    ": tables of different units");
+  std::vector<Panel> panels;
+  std::string last;
+  for (std::size_t r = 0; r < t.rows.size(); ++r) {
+    const std::string key =
+        t.text(r, cId) + "|" + t.text(r, cFirst) + "|" + t.text(r, cLast) + "|" + t.text(r, cFile);
+    if (panels.empty() || key != last) {
+      Panel p;
+      p.paper = true;
+      p.days = true;
+      p.ID = t.text(r, cId);
+      p.name = unguarded(t.text(r, cName));
+      if (p.name.empty() && names != nullptr) {
+        int id = 0;
+        if (readInt(p.ID, id) == FieldState::Number)
+          if (const auto it = names->find(id); it != names->end()) p.name = it->second;
+      }
+      p.file = unguarded(t.text(r, cFile));
+      p.firstDate = t.text(r, cFirst);
+      p.lastDate = t.text(r, cLast);
+      p.fixes = t.whole(r, cSpan);  // the days the track spans: the longest window
+      p.notes.push_back("Shaded from the smallest to the largest window; at w = " +
+                        (p.fixes ? std::to_string(*p.fixes) : std::string("the span")) +
+                        " days the window is the whole track");
+      panels.push_back(std::move(p));
+      last = key;
+    }
+    Panel& p = panels.back();
+    OutRow o;
+    o.line = t.lines[r];
+    o.SAMSIZ = t.whole(r, cW);
+    if (!o.SAMSIZ) continue;
+    o.est = t.number(r, cMean);
+    o.se = t.number(r, cSd);
+    o.plo = t.number(r, cMin);
+    o.phi = t.number(r, cMax);
+    p.rows.push_back(o);
+    p.windows.push_back(t.whole(r, cWin).value_or(0));
+  }
+  return panels;
+}
+
+}  // namespace
+
 Figure tablesFigure(const std::string& entriesPath, const std::string& fitsPath,
-                    const std::map<int, std::string>* names) {
+                    const std::map<int, std::string>* names, const std::string* daysPath) {
   const Table e = readTable(entriesPath, "entries table");
   const Table f = readTable(fitsPath, "fits table");
   const bool bySet = e.col("set") >= 0 && f.col("set") >= 0;
@@ -267,6 +323,27 @@ Figure tablesFigure(const std::string& entriesPath, const std::string& fitsPath,
     if (const std::string n = f.text(r, fNote); !n.empty()) p.notes.push_back(sentence(n));
     if (!p.index && st.empty()) p.notes.push_back("No curve fitted for this set");
     fig.panels.push_back(std::move(p));
+  }
+  if (daysPath != nullptr) {
+    // Each set's days panel after its bootstrap panel, matched by id, dates and file.
+    std::vector<Panel> days = daysPanels(*daysPath, unit, names);
+    std::vector<Panel> all;
+    std::vector<bool> placed(days.size(), false);
+    for (Panel& p : fig.panels) {
+      all.push_back(p);
+      for (std::size_t d = 0; d < days.size(); ++d)
+        if (!placed[d] && days[d].ID == p.ID && days[d].firstDate == p.firstDate &&
+            days[d].lastDate == p.lastDate &&
+            (days[d].file.empty() || p.file.empty() || days[d].file == p.file)) {
+          placed[d] = true;
+          all.push_back(days[d]);
+          break;
+        }
+    }
+    for (std::size_t d = 0; d < days.size(); ++d)
+      if (!placed[d]) all.push_back(days[d]);
+    for (Panel& p : all) p.unit = unit;
+    fig.panels = std::move(all);
   }
   // The file names a set only where the tables join runs of several files.
   bool oneFile = true;

@@ -122,6 +122,8 @@ TEST(PlotProcess, WrongCommandLinesAreRefused) {
        "rangeplot: --study takes the fits tables after the options, not --csv or --fits"},
       {{"--order", "size", "--study", "pic.svg", "out.txt"},
        "rangeplot: --order takes index or given"},
+      {{"--days", "d.csv", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --days draws beside the tables: give --csv ENTRIES and --fits FITS too"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);

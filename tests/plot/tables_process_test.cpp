@@ -401,3 +401,51 @@ TEST(PlotStudy, ThreeFitsTablesOfTwoRunsAreOneRowPerSetEachNamedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlotTables, EachSetsConsecutiveDaysPanelFollowsItsCurve) {
+  RB_NEED_RANGEPLOT();
+  Scratch s("days");
+  s.write("e.csv", kEntries);
+  s.write("f.csv", kFits);
+  // Animal 2 over 3 days (w = 1, 2, 3), and an animal the fits do not hold.
+  s.write("d.csv",
+          "id,name,file,first_date,last_date,days_with_fixes,span_days,w,windows,mean,sd,min,"
+          "max,unit\n"
+          "2,,fishers.dat,2009-04-01,2009-05-02,3,3,1,3,10.5,2.25,8,13,ha\n"
+          "2,,fishers.dat,2009-04-01,2009-05-02,3,3,2,2,30,5,25,35,ha\n"
+          "2,,fishers.dat,2009-04-01,2009-05-02,3,3,3,1,47,,47,47,ha\n"
+          "9,,other.dat,2009-04-01,2009-04-02,2,2,1,2,5,1,4,6,ha\n"
+          "9,,other.dat,2009-04-01,2009-04-02,2,2,2,1,7,,7,7,ha\n");
+  const PlotRun r = runPlot(s, {"--csv", "e.csv", "--fits", "f.csv", "--days", "d.csv", "fig.svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("fig.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  EXPECT_EQ(count(svg, "class=\"panel\""), 5);
+  // Animal 2's curve, then its days; the set of no fits last.
+  const std::string days2 = panelOf(svg, 3), days9 = panelOf(svg, 5);
+  for (const char* want :
+       {">Area of consecutive days: the mean of every window of w days</text>",
+        ">Days tracked (w consecutive days)</text>", ">Area (ha)</text>",
+        "<title>w = 1 day: mean 10.50 ha (SD 2.25) over 3 windows; 8.00 to 13.00</title>",
+        "<title>w = 3 days: mean 47.00 ha over 1 window; 47.00 to 47.00</title>",
+        ">Shaded from the smallest to the largest window; at w = 3 days the window is the"})
+    EXPECT_NE(days2.find(want), std::string::npos) << want;
+  EXPECT_NE(panelOf(svg, 2).find("More fixes needed"), std::string::npos);
+  EXPECT_EQ(days2.find("class=\"verdict\""), std::string::npos);
+  EXPECT_NE(days9.find("<title>w = 2 days: mean 7.00 ha"), std::string::npos);
+  // The days table's areas must be of the fits' unit.
+  std::string km = rbtest::slurp(s / "d.csv");
+  for (std::size_t at = km.find(",ha\n"); at != std::string::npos; at = km.find(",ha\n", at))
+    km.replace(at, 4, ",km2\n");
+  s.write("dkm.csv", km);
+  const PlotRun bad =
+      runPlot(s, {"--csv", "e.csv", "--fits", "f.csv", "--days", "dkm.csv", "bad.svg"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err,
+            "rangeplot: dkm.csv gives areas in km2, the fits table in ha: tables of different "
+            "units\n");
+}
+
+}  // namespace
