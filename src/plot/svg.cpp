@@ -258,42 +258,40 @@ void legend(Out& o, double y, bool paper, double width) {
   for (int i = 0; i < 6; ++i) {
     const int r = i / per, c = i % per;
     const Key& key = keys[i];
-    {
-      const double cy = y + 18 * r;
-      const double x = kMargin + 8 + 210 * c;
-      switch (key.kind) {
-        case 0:
-          o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << cy << "\" r=\"3\" fill=\""
-            << kPointColour << "\"/>\n";
-          break;
-        case 1:
-          o << "<path class=\"key\" d=\"M" << x + 10 << " " << cy - 6 << "V" << cy + 6 << "M"
-            << x + 7 << " " << cy - 6 << "h6M" << x + 7 << " " << cy + 6 << "h6\" stroke=\""
-            << kPointColour << "\" fill=\"none\"/>\n";
-          break;
-        case 2:
-          o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 6 << "\" width=\"20\" "
-            << "height=\"12\" fill=\"" << kBandColour << "\" fill-opacity=\"0.6\"/>\n";
-          break;
-        case 3:
-          o << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
-            << "\" y2=\"" << cy << "\" stroke=\"" << kCurveColour << "\" stroke-width=\"2\"/>\n";
-          break;
-        case 4:
-          o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 5 << "\" width=\"20\" "
-            << "height=\"10\" fill=\"" << kIndexColour << "\" fill-opacity=\"0.15\"/>\n"
-            << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
-            << "\" y2=\"" << cy << "\" stroke=\"" << kIndexColour
-            << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>\n";
-          break;
-        default:
-          o << "<line class=\"key\" x1=\"" << x + 10 << "\" y1=\"" << cy - 7 << "\" x2=\"" << x + 10
-            << "\" y2=\"" << cy + 7 << "\" stroke=\"" << kMarkColour
-            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
-          break;
-      }
-      text(o, x + 26, cy + 4, key.label, "font-size=\"11\" fill=\"#222\"");
+    const double cy = y + 18 * r;
+    const double x = kMargin + 8 + 210 * c;
+    switch (key.kind) {
+      case 0:
+        o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << cy << "\" r=\"3\" fill=\""
+          << kPointColour << "\"/>\n";
+        break;
+      case 1:
+        o << "<path class=\"key\" d=\"M" << x + 10 << " " << cy - 6 << "V" << cy + 6 << "M" << x + 7
+          << " " << cy - 6 << "h6M" << x + 7 << " " << cy + 6 << "h6\" stroke=\"" << kPointColour
+          << "\" fill=\"none\"/>\n";
+        break;
+      case 2:
+        o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 6 << "\" width=\"20\" "
+          << "height=\"12\" fill=\"" << kBandColour << "\" fill-opacity=\"0.6\"/>\n";
+        break;
+      case 3:
+        o << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
+          << "\" y2=\"" << cy << "\" stroke=\"" << kCurveColour << "\" stroke-width=\"2\"/>\n";
+        break;
+      case 4:
+        o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 5 << "\" width=\"20\" "
+          << "height=\"10\" fill=\"" << kIndexColour << "\" fill-opacity=\"0.15\"/>\n"
+          << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
+          << "\" y2=\"" << cy << "\" stroke=\"" << kIndexColour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>\n";
+        break;
+      default:
+        o << "<line class=\"key\" x1=\"" << x + 10 << "\" y1=\"" << cy - 7 << "\" x2=\"" << x + 10
+          << "\" y2=\"" << cy + 7 << "\" stroke=\"" << kMarkColour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
+        break;
     }
+    text(o, x + 26, cy + 4, key.label, "font-size=\"11\" fill=\"#222\"");
   }
 }
 
