@@ -93,6 +93,15 @@ bool renderPicture(const std::string& svg, PictureFormat f, std::string& bytes, 
     why = "the picture has no size in pixels";
     return false;
   }
+  // Cairo's image surfaces hold at most 32767 pixels a side.
+  constexpr double kMaxPixels = 32767;
+  if (f == PictureFormat::Png && (std::ceil(w) > kMaxPixels || std::ceil(hgt) > kMaxPixels)) {
+    why = "the picture is " + std::to_string(static_cast<long>(std::ceil(w))) + " by " +
+          std::to_string(static_cast<long>(std::ceil(hgt))) +
+          " pixels, and a PNG is made of at most " + std::to_string(static_cast<long>(kMaxPixels)) +
+          " a side: write it as .svg or .pdf, or draw fewer sets (--only)";
+    return false;
+  }
   Surface s;
   // A PDF page in points: the picture's CSS pixels at 96 to the inch, 72 points to the inch.
   const double scale = f == PictureFormat::Pdf ? 0.75 : 1.0;

@@ -19,8 +19,10 @@ TEST(Join, TheReadmesCommandsJoinTheFitsTablesOfManyRunsAndDrawTheStudy) {
               0);
   }
   s.write("join.sh", readmeBlock("FNR > 1"));
-  ASSERT_EQ(bash(recipeEnv(s, prefix) + "bash -euo pipefail join.sh > join.out 2>&1"), 0)
-      << s.read("join.out");
+  const int st = bash(recipeEnv(s, prefix) + "bash -euo pipefail join.sh > join.out 2>&1");
+  // A rangeplot built without librsvg draws SVG only, and says so.
+  const bool noPdf = s.read("join.out").find("built without librsvg") != std::string::npos;
+  ASSERT_TRUE(st == 0 || noPdf) << s.read("join.out");
   // One header, then every animal once, named, with the file it came from.
   const auto joined = lines(s.read("study.fits.csv"));
   ASSERT_EQ(joined.size(), 3u) << s.read("study.fits.csv");
@@ -30,6 +32,7 @@ TEST(Join, TheReadmesCommandsJoinTheFitsTablesOfManyRunsAndDrawTheStudy) {
   EXPECT_TRUE(joined[1].ends_with(",data/animal1.dat")) << joined[1];
   EXPECT_TRUE(joined[2].starts_with("3,Animal 3 of the study,")) << joined[2];
   EXPECT_TRUE(joined[2].ends_with(",data/animal3.dat")) << joined[2];
+  if (noPdf) GTEST_SKIP() << "rangeplot has no librsvg (Debian: librsvg2-dev libcairo2-dev)";
   EXPECT_TRUE(s.read("study.pdf").starts_with("%PDF-")) << s.read("join.out");
 }
 

@@ -146,6 +146,7 @@ TEST(PlotTables, EverySampleSizeAndTheAllFixesPointAreDrawnAndNamed) {
   EXPECT_TRUE(svg.find("class=\"verdict\"") != std::string::npos);
 
   // The same figure as PDF and PNG, at the width asked for.
+#ifdef RB_HAVE_RSVG
   const PlotRun pdf = runPlot(s, {"--csv", "e.csv", "--fits", "f.csv", "--unit", "ha", "fig.pdf"});
   ASSERT_EQ(pdf.status, 0) << pdf.err;
   const std::string p = s.read("fig.pdf");
@@ -169,6 +170,14 @@ TEST(PlotTables, EverySampleSizeAndTheAllFixesPointAreDrawnAndNamed) {
   for (int y = 0; y < img.h; ++y)
     for (int x = 0; x < img.w; ++x) inked += img.at(x, y)[0] < 128;
   EXPECT_GT(inked, 2000);
+#else
+  // Built without librsvg: the other formats are refused, saying what to install.
+  const PlotRun pdf = runPlot(s, {"--csv", "e.csv", "--fits", "f.csv", "fig.pdf"});
+  EXPECT_EQ(pdf.status, 1);
+  EXPECT_NE(pdf.err.find("apt-get install librsvg2-dev libcairo2-dev"), std::string::npos)
+      << pdf.err;
+  EXPECT_FALSE(fs::exists(s / "fig.pdf"));
+#endif
 }
 
 // Three sets of 20 fixes with four-digit years: Fisher F2 levelled off with fixes to spare,
@@ -297,11 +306,23 @@ TEST(PlotTables, TablesThatDoNotAgreeAreRefusedNamingThem) {
   std::string bad = kFits;
   bad.replace(bad.find(",99,100,96,"), 11, ",99,x,96,");
   s.write("bad.csv", bad);
+  // A study of 1500 sets is taller than a PNG can be.
+  std::string many = std::string(kFits).substr(0, std::string(kFits).find('\n') + 1);
+  for (int i = 1; i <= 1500; ++i)
+    many += std::to_string(i) +
+            ",,2009-01-01,2009-02-01,50,90,100,95,105,0.1,0.09,0.11,30,95,5,"
+            "converged,false,false,ha,a.dat\n";
+  s.write("many.csv", many);
   struct Case {
     std::vector<std::string> args;
     std::string err;
   };
   const Case cases[] = {
+#ifdef RB_HAVE_RSVG
+      {{"--study", "p.png", "many.csv"},
+       "rangeplot: p.png: the picture is 1000 by 36148 pixels, and a PNG is made of at most "
+       "32767 a side: write it as .svg or .pdf, or draw fewer sets (--only)\n"},
+#endif
       {{"--csv", "e.csv", "--fits", "km.csv", "p.svg"},
        "rangeplot: e.csv gives areas in ha, km.csv in km2: tables of different units\n"},
       {{"--csv", "e.csv", "--fits", "short.csv", "p.svg"},
@@ -327,6 +348,7 @@ TEST(PlotTables, TablesThatDoNotAgreeAreRefusedNamingThem) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(fs::exists(s / "p.svg"));
+    EXPECT_FALSE(fs::exists(s / "p.png"));
   }
 }
 
@@ -395,9 +417,11 @@ TEST(PlotStudy, ThreeFitsTablesOfTwoRunsAreOneRowPerSetEachNamedOnce) {
   EXPECT_EQ(rowLabels(s.read("o.svg")),
             (std::vector<std::string>{"r.fits.csv  Otter", "r.fits.csv  animal 2",
                                       "r.fits.csv  Fisher F2"}));
+#ifdef RB_HAVE_RSVG
   const PlotRun pdf = runPlot(s, {"--study", "study.pdf", "a.fits.csv", "b.fits.csv"});
   ASSERT_EQ(pdf.status, 0) << pdf.err;
   EXPECT_EQ(s.read("study.pdf").substr(0, 5), "%PDF-");
+#endif
 }
 
 }  // namespace
