@@ -5,6 +5,7 @@ what to install. It is imported only when a plot is asked for.
 """
 
 import math
+import numbers
 
 import pandas as pd
 
@@ -93,7 +94,7 @@ def _panel(ax, steps, fit, title, unit):
         if not _missing(fit["n95"]):
             ax.axvline(float(fit["n95"]), color="darkgreen", linestyle="-.", linewidth=1,
                        label="95% of the index")
-    ax.set_xlim(0, reach)
+    ax.set_xlim(0, reach * 1.03)  # the 95% line stands clear of the frame
     ax.set_xlabel("sample size (locations)")
     ax.set_ylabel(area_label(unit))
     ax.set_title(title)
@@ -125,14 +126,15 @@ def plot(result, which=None, file=None, columns=1):
         rows = range(len(fits)) if which is None else which
         panels = []
         for i in rows:
-            if not isinstance(i, int) or not 0 <= i < len(fits):
+            if (not isinstance(i, numbers.Integral) or isinstance(i, bool)
+                    or not 0 <= i < len(fits)):
                 raise ValueError("'which' must pick rows of the fits, 0 to %d" % (len(fits) - 1))
-            fit = fits.iloc[i]
+            fit = fits.iloc[int(i)]
             steps = result.steps[result.steps["set"] == fit["set"]]
             panels.append((steps, fit, panel_title(fit)))
-    if not isinstance(columns, int) or columns < 1:
+    if not isinstance(columns, numbers.Integral) or isinstance(columns, bool) or columns < 1:
         raise ValueError("'columns' must be a whole number from 1")
-    cols = min(columns, max(1, len(panels)))
+    cols = min(int(columns), max(1, len(panels)))
     rows_n = max(1, math.ceil(len(panels) / cols))
     fig, axes = plt.subplots(rows_n, cols, figsize=(6.4 * cols, 5.6 * rows_n), squeeze=False)
     for k, ax in enumerate(axes.flat):
