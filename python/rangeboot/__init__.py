@@ -10,6 +10,7 @@ means. The same locations, settings and seeds give the program's numbers bit for
     hr_bootstrap_sets(df, id=, x=, y=, date=, ...)   a data frame of many
     hr_days(df, id=, x=, y=, date=)                  the area of consecutive days
     capacity()                                       the most locations a set may hold
+    plot(result, file=...)                           its panels, with matplotlib
 
 The results' steps and fits are pandas DataFrames whose columns are named as the command
 line's tables (--csv, --fits) name theirs.
@@ -19,11 +20,12 @@ from importlib import metadata as _metadata
 
 from ._bootstrap import capacity, hr_bootstrap, hr_bootstrap_sets
 from ._days import Days, hr_days
+from ._plot import plot
 from ._prepare import hr_prepare
 from ._result import Result, Summary, summary
 
-__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "hr_days", "hr_prepare", "Days", "Result",
-           "Summary", "summary"]
+__all__ = ["capacity", "hr_bootstrap", "hr_bootstrap_sets", "hr_days", "hr_prepare", "plot", "Days",
+           "Result", "Summary", "summary"]
 # The project's version, which the installed package's metadata holds (setup.py takes it
 # from the project's CMakeLists.txt).
 __version__ = _metadata.version("rangeboot")

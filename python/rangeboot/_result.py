@@ -125,6 +125,11 @@ class Result:
     def summary(self):
         return Summary(self)
 
+    def plot(self, which=None, file=None, columns=1):
+        """The panels of the sets with matplotlib (see rangeboot.plot)."""
+        from ._plot import plot
+        return plot(self, which=which, file=file, columns=columns)
+
 
 class Summary:
     """The settings, the seeds, the whole table of fits and the sets skipped."""

@@ -92,9 +92,11 @@ def compare(rows, frame, what, keyed=True):
     assert len(rows) == len(frame), what
     shared = [c for c in rows[0] if c in frame.columns]
     # Every column the program's table has, the package has too, by the same name (one
-    # set alone has no id, name or dates).
+    # set alone has no id, name or dates; the package reads a data frame, not a location
+    # file, and has no file column).
     keys = {"id", "name", "first_date", "last_date", "fixes"}
-    assert shared == [c for c in rows[0] if keyed or c not in keys or c in frame.columns], (
+    assert shared == [c for c in rows[0] if c != "file" and (keyed or c not in keys or
+                                                             c in frame.columns)], (
         what, set(rows[0]) - set(frame.columns))
     if not keyed:
         # Nor has it dates: its consecutive-days columns are empty.

@@ -279,7 +279,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   LineSink notices(err);
   notices.before_ = [&] { progress.clear(); };
   NullSink quiet;
-  TablesFace tables(csv, fits, names, settings);
+  TablesFace tables(csv, fits, names, settings, opt.input);
   // The curves of tracking time: before the tables, whose fits rows end with its columns.
   DaysFace timeFace(days, names, settings, opt.input, !opt.days.empty());
   tables.setTime(&timeFace);

@@ -66,7 +66,7 @@ std::string TablesFace::setFields(const LOCSET& set) const {
 
 void TablesFace::fitsRow(const std::string& fields, const std::string& verdicts) {
   fitsRows_.clear();
-  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT) +
+  fitsRows_.push_back(fields + ',' + verdicts + ',' + csvField(rs_.UNIT) + ',' + file_ +
                       (time_ ? time_->fitsFields() : DaysFace::noFitsFields()));
 }
 
@@ -83,7 +83,7 @@ void TablesFace::sampleSize(const LOCSET& set, const StepResult& r) {
     row += ',';
     row += csvNumber(v);
   }
-  row += ',' + csvField(rs_.UNIT);
+  row += ',' + csvField(rs_.UNIT) + ',' + file_;
   csvRows_.push_back(std::move(row));
 }
 

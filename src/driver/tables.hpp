@@ -11,6 +11,7 @@
 
 #include "driver/face.hpp"
 #include "files/files.hpp"
+#include "files/names.hpp"
 
 namespace rb {
 
@@ -22,13 +23,15 @@ std::string csvNumber(const std::optional<double>& v);
 // digits (below 100): the century is never guessed.
 std::string isoDate(int month, int day, int year);
 
-// The header rows. The unit of the areas (RUNSET::UNIT, empty when unknown) ends both.
+// The header rows. The unit of the areas (RUNSET::UNIT, empty when unknown) follows the
+// results, then the location file's name as the command line gave it, so that the tables of
+// many runs joined into one still tell which animal of which file each row is.
 inline constexpr std::string_view CSV_HEADER =
     "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,y_high,"
-    "unit";
+    "unit,file";
 inline constexpr std::string_view FITS_HEADER =
     "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,n95,"
-    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit"
+    "area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit,file"
     // the curves of tracking time (driver/daysface.hpp)
     ",fixes_exp_a,fixes_exp_a_low,fixes_exp_a_high,fixes_exp_b,fixes_exp_n95"
     ",fixes_exp_aicc,fixes_hyp_a,fixes_hyp_a_low,fixes_hyp_a_high,fixes_hyp_k"
@@ -44,8 +47,8 @@ class DaysFace;
 class TablesFace : public ExtraFace {
  public:
   TablesFace(RecordFile& csv, RecordFile& fits, const std::map<int, std::string>& names,
-             const RUNSET& rs)
-      : csv_(csv), fits_(fits), names_(names), rs_(rs) {}
+             const RUNSET& rs, std::string_view file = {})
+      : csv_(csv), fits_(fits), names_(names), rs_(rs), file_(csvField(std::string(file))) {}
 
   void beginSet(const LOCSET& set) override;
   void sampleSize(const LOCSET& set, const StepResult& r) override;
@@ -72,6 +75,7 @@ class TablesFace : public ExtraFace {
   RecordFile& fits_;
   const std::map<int, std::string>& names_;
   const RUNSET& rs_;
+  std::string file_;  // the file column, as a CSV field
   std::vector<std::string> csvRows_, fitsRows_;
   std::optional<double> areaAll_;
   bool headerDone_ = false;

@@ -283,8 +283,52 @@ Figure buildFigure(const std::vector<OutRow>& rows, const ReportInfo& rpt, std::
 
 namespace rb {
 
+namespace {
+
+// The verdicts of a figure for readers, each said either way: what the fit says of the
+// tracking, in words.
+std::vector<Verdict> paperVerdicts(const Panel& p) {
+  std::vector<Verdict> v;
+  const Verdicts& d = p.verdicts;
+  if (!d.given || !p.n95) return v;
+  const std::string fixes = p.fixes ? std::to_string(*p.fixes) : std::string("?");
+  if (d.n95AboveFixes)
+    v.push_back(*d.n95AboveFixes
+                    ? Verdict{"More fixes needed: 95% of the index at " + fmt1(*p.n95) +
+                                  " fixes, above the " + fixes + " taken",
+                              true}
+                    : Verdict{"Enough fixes: 95% of the index at " + fmt1(*p.n95) + " of " + fixes +
+                                  " fixes",
+                              false});
+  if (d.areaAllAboveIndex) {
+    const std::string all = p.areaAll ? " " + fmt(*p.areaAll, 2) : std::string();
+    const std::string upper =
+        p.indexHi ? " (upper limit " + fmt(*p.indexHi, 2) + ")" : std::string();
+    v.push_back(*d.areaAllAboveIndex ? Verdict{"Not levelled off: area of all fixes" + all +
+                                                   ", above the index's interval" + upper,
+                                               true}
+                                     : Verdict{"Levelled off: area of all fixes" + all +
+                                                   ", within the index's interval",
+                                               false});
+  }
+  return v;
+}
+
+}  // namespace
+
+std::vector<Verdict> verdictItems(const Panel& p) {
+  if (p.paper) return paperVerdicts(p);
+  std::vector<Verdict> v;
+  for (std::string& t : verdictLines(p)) v.push_back({std::move(t), true});
+  return v;
+}
+
 std::vector<std::string> verdictLines(const Panel& p) {
   std::vector<std::string> v;
+  if (p.paper) {
+    for (Verdict& t : paperVerdicts(p)) v.push_back(std::move(t.text));
+    return v;
+  }
   const Verdicts& d = p.verdicts;
   if (!d.given) return v;
   const std::string n95 = std::string(VERDICT_N95_ABOVE_FIXES);

@@ -1,5 +1,6 @@
 // rangeplot: the area curve of every location set of one run, drawn from the run's output
-// file and report as one SVG picture.
+// file and report, or from the full-precision tables, as one picture (SVG, PDF or PNG); and
+// the study figure of many runs' fits tables.
 #pragma once
 
 #include <array>
@@ -114,10 +115,28 @@ struct Panel {
   Verdicts verdicts;
   std::vector<std::string> notes;
   std::string name;  // the animal's name from a names map, or empty
+  // Drawn from the tables: a figure for readers (ordinary capitalisation, ISO dates), every
+  // value at full precision.
+  bool paper = false;
+  std::string file;                 // the tables' file column: the run's location file
+  std::string firstDate, lastDate;  // as the tables write them (YYYY-MM-DD)
+  std::string unit;                 // of the areas, for the hover texts
+  // A panel of the consecutive-days table: rows hold w (SAMSIZ), the mean area of the
+  // windows of w days (est), their standard deviation (se) and the lowest and highest window
+  // (plo, phi); `windows` the number of windows of each row.
+  bool days = false;
+  std::vector<int> windows;
 };
 
 // The verdict lines of a panel, each beginning with the verdict's own words.
 std::vector<std::string> verdictLines(const Panel& p);
+// The same, each with whether it warns (drawn in the warning colour): a figure for readers
+// says each verdict either way.
+struct Verdict {
+  std::string text;
+  bool warns = true;
+};
+std::vector<Verdict> verdictItems(const Panel& p);
 
 struct Figure {
   std::string caption;
@@ -125,7 +144,43 @@ struct Figure {
   std::vector<std::string> skipped;  // IDs of sets with an animal line but no rows
   std::vector<std::string> remarks;  // about the run as a whole: how the files end
   std::string unit;                  // of the areas, for the axis labels; empty: not known
+  bool paper = false;                // drawn from the tables (see Panel::paper)
+  int columns = 1;                   // panels side by side
+  double width = 0;                  // of the picture in pixels; 0: as the columns need
 };
+
+// The figure of the full-precision tables: ENTRIES (one row per sample size and set, as
+// --csv writes it, or the steps table of R or Python) and FITS (one row per set). Columns
+// are found by their names, so tables with more columns, or written by R's write.csv or
+// pandas' to_csv (a row-name column, NA, TRUE/FALSE), are read alike. names: animal number
+// to name, for sets the tables leave unnamed.
+// days: the consecutive-days table (--days), or null; each of its sets is drawn as a panel of
+// its own after the set's bootstrap panel (at the end for a set the fits do not hold).
+Figure tablesFigure(const std::string& entries, const std::string& fits,
+                    const std::map<int, std::string>* names, const std::string* days = nullptr);
+
+// One set of a fits table, as the study figure draws it.
+struct StudyRow {
+  std::string table;  // the fits table it was read from, as given
+  std::string id, name, file, firstDate, lastDate, unit, status;
+  std::optional<int> fixes;
+  Field areaAll, index, indexLo, indexHi, n95;
+  std::optional<bool> n95AboveFixes, areaAllAboveIndex;
+};
+// Every set of the fits tables, in the order given. Tables of different units are refused,
+// naming them.
+std::vector<StudyRow> readStudy(const std::vector<std::string>& fits);
+// The forest plot: one row per set, the index with its interval and the area of all fixes.
+std::string studySvg(const std::vector<StudyRow>& rows, const std::string& title, double width);
+
+// The picture in the format its file's extension names: ".svg" (or any other) as it is,
+// ".pdf" and ".png" rendered from the SVG (librsvg and cairo). False with the reason when
+// the format cannot be made.
+enum class PictureFormat { Svg, Pdf, Png };
+PictureFormat formatOf(const std::string& path);
+// False, with what to install, for a format this build cannot write.
+bool canWrite(PictureFormat f, std::string& why);
+bool renderPicture(const std::string& svg, PictureFormat f, std::string& bytes, std::string& why);
 
 // Pairs every row with its results-table entry (both files list them in the same order),
 // one panel per set of the report that has rows. names: animal number to name, for the
@@ -184,15 +239,26 @@ std::string xmlEscape(std::string_view s);
 // "ANIMAL <ID>  <date range>", the dates as M/D/YY without the blanks of their fixed fields
 // (" 5/31/ 8" is 5/31/08).
 std::string panelTitle(const Panel& p);
+// A figure for readers: the animal's name (else "Animal <id>", with the file of joined
+// tables), then its dates as the tables write them: "Fisher F2, 2009-02-11 to 2009-03-20".
+std::string paperTitle(const Panel& p);
 // "1ST", "2ND", "11TH", "23RD", "111TH".
 std::string ordinal(int n);
 
 // The command line: options anywhere among the three file names; "--" ends the options.
 struct PlotArgs {
   std::string out, rpt, svg;
-  std::string names;     // --names FILE
-  std::string unit;      // --unit TEXT
-  bool replace = false;  // --replace: an existing picture may be replaced
+  std::string csv, fits;           // --csv ENTRIES --fits FITS: drawn from the tables
+  std::vector<std::string> study;  // --study: the fits tables (svg is the picture)
+  bool byIndex = false;            // --order index: the study's rows by index
+  int columns = 1;                 // --columns N
+  double width = 0;                // --width PX
+  std::string title;               // --title TEXT
+  std::vector<std::string> only;   // --only ID-OR-NAME,...
+  std::string days;                // --days FILE: the consecutive-days table
+  std::string names;               // --names FILE
+  std::string unit;                // --unit TEXT
+  bool replace = false;            // --replace: an existing picture may be replaced
   bool help = false, version = false;
 };
 extern const char* const kPlotUsage;  // the usage line

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "bootstrap/engine.hpp"
@@ -30,6 +32,7 @@ constexpr const char* kCurveColour = "#d62728";
 constexpr const char* kIndexColour = "#2a8f2a";
 constexpr const char* kMarkColour = "#7b3fa0";
 constexpr const char* kLevelColour = "#e6550d";
+constexpr const char* kFineColour = "#2f5f2f";  // a verdict that raises no concern
 constexpr double kLegendRow = 18;
 // Bars closer than this many pixels merge into a solid mass; they are then thinned to one
 // in every so many sample sizes, kBarSpacing apart at least, and lines join all limits.
@@ -44,14 +47,15 @@ std::string num(double v) {
   return s;
 }
 
-// A note in lines of at most kNoteChars characters, broken at blanks where it can be.
+// A note in lines of at most `chars` characters (kNoteChars in a panel of the full width),
+// broken at blanks where it can be.
 constexpr std::size_t kNoteChars = 80;
-std::vector<std::string> wrap(const std::string& note) {
+std::vector<std::string> wrap(const std::string& note, std::size_t chars = kNoteChars) {
   std::vector<std::string> lines;
   std::string_view rest = note;
-  while (rest.size() > kNoteChars) {
-    std::size_t cut = rest.rfind(' ', kNoteChars);
-    if (cut == std::string_view::npos || cut == 0) cut = kNoteChars;
+  while (rest.size() > chars) {
+    std::size_t cut = rest.rfind(' ', chars);
+    if (cut == std::string_view::npos || cut == 0) cut = chars;
     lines.emplace_back(rest.substr(0, cut));
     rest.remove_prefix(cut);
     while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -182,11 +186,23 @@ std::string ordinal(int n) {
 
 namespace {
 
+// "3rd", "11th", "22nd".
+std::string ordinalWord(int n) {
+  std::string t = ordinal(n);
+  for (std::size_t i = t.size() - 2; i < t.size(); ++i)
+    t[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[i])));
+  return t;
+}
+
 // The notes of a panel as drawn: the figure's, and how dense bars are shown.
-std::vector<std::string> drawnNotes(const Panel& p) {
+std::vector<std::string> drawnNotes(const Panel& p, double plotW = kPlotW) {
   std::vector<std::string> n = p.notes;
-  const int every = barEvery(p, xAxisOf(p, 0.0, kPlotW));
-  if (every > 1)
+  // A days panel has no interval X: its points simply lie close together.
+  const int every = p.days ? 1 : barEvery(p, xAxisOf(p, 0.0, plotW));
+  if (every > 1 && p.paper)
+    n.push_back("Interval X: lines join its limits, with a bar at every " + ordinalWord(every) +
+                " sample size");
+  else if (every > 1)
     n.push_back(
         "SAMPLE SIZES TOO CLOSE FOR A BAR EACH: LINES JOIN THE LIMITS OF INTERVAL X, "
         "WITH A BAR AT EVERY " +
@@ -194,10 +210,17 @@ std::vector<std::string> drawnNotes(const Panel& p) {
   return n;
 }
 
-std::size_t noteLines(const Panel& p) {
+// Characters of a note line in a panel of this width (12 px type).
+std::size_t noteChars(double panelW) {
+  return static_cast<std::size_t>(std::max(20.0, (panelW - 28.0) / 7.0));
+}
+
+std::size_t noteLines(const Panel& p, double panelW = kPanelW) {
   std::size_t n = 0;
-  for (const std::string& s : verdictLines(p)) n += wrap(s).size();
-  for (const std::string& s : drawnNotes(p)) n += wrap(s).size();
+  const double plotW = panelW - kPlotLeft - kPlotRight;
+  const std::size_t chars = panelW == kPanelW ? kNoteChars : noteChars(panelW);
+  for (const std::string& s : verdictLines(p)) n += wrap(s, chars).size();
+  for (const std::string& s : drawnNotes(p, plotW)) n += wrap(s, chars).size();
   return n;
 }
 
@@ -209,51 +232,67 @@ const OutRow* areaAboveMark(const Panel& p) {
   return all.est && all.SAMSIZ == p.fixes ? &all : nullptr;
 }
 
-void legend(Out& o, double y) {
+// Keys in a row across the picture: three in the width of one panel, more or fewer as the
+// picture is wider or narrower.
+int keysPerRow(double width) {
+  return std::clamp(static_cast<int>((width - 2 * kMargin - 8) / 210), 1, 6);
+}
+
+int legendRows(double width) {
+  const int per = keysPerRow(width);
+  return (6 + per - 1) / per;
+}
+
+void legend(Out& o, double y, bool paper, double width) {
   struct Key {
     const char* label;
     int kind;
   };
-  const Key rows[2][3] = {
-      {{"MEAN AREA", 0}, {"NORMAL INTERVAL (X)", 1}, {"PERCENTILE INTERVAL (Y)", 2}},
-      {{"FITTED CURVE", 3}, {"INDEX A AND ITS INTERVAL", 4}, {"95% OF INDEX", 5}}};
-  for (int r = 0; r < 2; ++r) {
+  const Key caps[6] = {
+      {"MEAN AREA", 0},    {"NORMAL INTERVAL (X)", 1},      {"PERCENTILE INTERVAL (Y)", 2},
+      {"FITTED CURVE", 3}, {"INDEX A AND ITS INTERVAL", 4}, {"95% OF INDEX", 5}};
+  const Key plain[6] = {
+      {"Mean area", 0},    {"Normal interval (X)", 1},      {"Percentile interval (Y)", 2},
+      {"Fitted curve", 3}, {"Index A and its interval", 4}, {"95% of index", 5}};
+  const Key* keys = paper ? plain : caps;
+  const int per = keysPerRow(width);
+  for (int i = 0; i < 6; ++i) {
+    const int r = i / per, c = i % per;
+    const Key& key = keys[i];
     const double cy = y + 18 * r;
-    for (int c = 0; c < 3; ++c) {
-      const double x = kMargin + 8 + 210 * c;
-      switch (rows[r][c].kind) {
-        case 0:
-          o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << cy << "\" r=\"3\" fill=\""
-            << kPointColour << "\"/>\n";
-          break;
-        case 1:
-          o << "<path class=\"key\" d=\"M" << x + 10 << " " << cy - 6 << "V" << cy + 6 << "M"
-            << x + 7 << " " << cy - 6 << "h6M" << x + 7 << " " << cy + 6 << "h6\" stroke=\""
-            << kPointColour << "\" fill=\"none\"/>\n";
-          break;
-        case 2:
-          o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 6 << "\" width=\"20\" "
-            << "height=\"12\" fill=\"" << kBandColour << "\" fill-opacity=\"0.6\"/>\n";
-          break;
-        case 3:
-          o << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
-            << "\" y2=\"" << cy << "\" stroke=\"" << kCurveColour << "\" stroke-width=\"2\"/>\n";
-          break;
-        case 4:
-          o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 5 << "\" width=\"20\" "
-            << "height=\"10\" fill=\"" << kIndexColour << "\" fill-opacity=\"0.15\"/>\n"
-            << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
-            << "\" y2=\"" << cy << "\" stroke=\"" << kIndexColour
-            << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>\n";
-          break;
-        default:
-          o << "<line class=\"key\" x1=\"" << x + 10 << "\" y1=\"" << cy - 7 << "\" x2=\"" << x + 10
-            << "\" y2=\"" << cy + 7 << "\" stroke=\"" << kMarkColour
-            << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
-          break;
-      }
-      text(o, x + 26, cy + 4, rows[r][c].label, "font-size=\"11\" fill=\"#222\"");
+    const double x = kMargin + 8 + 210 * c;
+    switch (key.kind) {
+      case 0:
+        o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << cy << "\" r=\"3\" fill=\""
+          << kPointColour << "\"/>\n";
+        break;
+      case 1:
+        o << "<path class=\"key\" d=\"M" << x + 10 << " " << cy - 6 << "V" << cy + 6 << "M" << x + 7
+          << " " << cy - 6 << "h6M" << x + 7 << " " << cy + 6 << "h6\" stroke=\"" << kPointColour
+          << "\" fill=\"none\"/>\n";
+        break;
+      case 2:
+        o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 6 << "\" width=\"20\" "
+          << "height=\"12\" fill=\"" << kBandColour << "\" fill-opacity=\"0.6\"/>\n";
+        break;
+      case 3:
+        o << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
+          << "\" y2=\"" << cy << "\" stroke=\"" << kCurveColour << "\" stroke-width=\"2\"/>\n";
+        break;
+      case 4:
+        o << "<rect class=\"key\" x=\"" << x << "\" y=\"" << cy - 5 << "\" width=\"20\" "
+          << "height=\"10\" fill=\"" << kIndexColour << "\" fill-opacity=\"0.15\"/>\n"
+          << "<line class=\"key\" x1=\"" << x << "\" y1=\"" << cy << "\" x2=\"" << x + 20
+          << "\" y2=\"" << cy << "\" stroke=\"" << kIndexColour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>\n";
+        break;
+      default:
+        o << "<line class=\"key\" x1=\"" << x + 10 << "\" y1=\"" << cy - 7 << "\" x2=\"" << x + 10
+          << "\" y2=\"" << cy + 7 << "\" stroke=\"" << kMarkColour
+          << "\" stroke-width=\"1.5\" stroke-dasharray=\"2 2\"/>\n";
+        break;
     }
+    text(o, x + 26, cy + 4, key.label, "font-size=\"11\" fill=\"#222\"");
   }
 }
 
@@ -272,14 +311,17 @@ ExtraKeys extraKeys(const Figure& fig) {
   return e;
 }
 
-void extraLegend(Out& o, double y, const ExtraKeys& e) {
+void extraLegend(Out& o, double y, const ExtraKeys& e, bool paper) {
   const double x = kMargin + 8;
   if (e.clipped) {
     o << "<path class=\"key\" d=\"M" << x + 10 << " " << y - 6 << "V" << y + 6 << "M" << x + 7
       << " " << y - 6 << "h6M" << x + 4 << " " << y + 6 << "h12\" stroke=\"" << kPointColour
       << "\" fill=\"none\"/>\n";
     text(o, x + 26, y + 4,
-         "INTERVAL X BELOW ZERO: THE AXIS STOPS AT ZERO, THE BAR ENDS THERE WITHOUT ITS CAP",
+         paper
+             ? "Interval X below zero: the axis stops at zero, the bar ends there without its "
+               "cap"
+             : "INTERVAL X BELOW ZERO: THE AXIS STOPS AT ZERO, THE BAR ENDS THERE WITHOUT ITS CAP",
          "class=\"keyclip\" font-size=\"11\" fill=\"#222\"");
     y += kLegendRow;
   }
@@ -287,13 +329,63 @@ void extraLegend(Out& o, double y, const ExtraKeys& e) {
     o << "<circle class=\"key\" cx=\"" << x + 10 << "\" cy=\"" << y << "\" r=\"5\" fill=\"none\" "
       << "stroke=\"" << kLevelColour << "\" stroke-width=\"2\"/>\n";
     text(o, x + 26, y + 4,
-         std::string(VERDICT_AREA_ABOVE_INDEX) + ": THE FITTED CURVE UNDERSTATES WHAT WAS SEEN",
+         paper ? std::string("Area of all fixes above the index's interval: the fitted curve "
+                             "understates what was seen")
+               : std::string(VERDICT_AREA_ABOVE_INDEX) +
+                     ": THE FITTED CURVE UNDERSTATES WHAT WAS SEEN",
          "class=\"keylevel\" font-size=\"11\" fill=\"#222\"");
   }
 }
 
 std::string unitOf(const Figure& fig) {
-  return fig.unit.empty() ? "SQUARE COORDINATE UNITS" : fig.unit;
+  if (fig.unit.empty()) return fig.paper ? "square coordinate units" : "SQUARE COORDINATE UNITS";
+  return fig.unit;
+}
+
+// A value of a hover text: two decimals, as the report prints areas, or three significant
+// digits for an area below one unit, which two decimals would show as nothing.
+std::string hoverNumber(double v) {
+  if (std::fabs(v) >= 1.0 || v == 0.0) return fix(v, 2);
+  char b[48];
+  std::snprintf(b, sizeof b, "%.3g", v);
+  return b;
+}
+
+// The text a viewer shows over an element, as its <title> child.
+std::string hover(const std::string& t) {
+  return "<title>" + xmlEscape(t) + "</title>";
+}
+
+std::string withUnit(double v, const std::string& unit) {
+  return hoverNumber(v) + (unit.empty() ? "" : " " + unit);
+}
+
+std::string pointHover(const Panel& p, const OutRow& r, const std::string& unit) {
+  if (p.days) {
+    const auto k = static_cast<std::size_t>(&r - p.rows.data());
+    std::string t = "w = " + std::to_string(*r.SAMSIZ) + (*r.SAMSIZ == 1 ? " day" : " days") +
+                    ": mean " + withUnit(*r.est, unit);
+    if (r.se) t += " (SD " + hoverNumber(*r.se) + ")";
+    if (k < p.windows.size() && p.windows[k] > 0)
+      t += " over " + std::to_string(p.windows[k]) + (p.windows[k] == 1 ? " window" : " windows");
+    if (r.plo && r.phi) t += "; " + hoverNumber(*r.plo) + " to " + hoverNumber(*r.phi);
+    return t;
+  }
+  std::string t = "n = " + std::to_string(*r.SAMSIZ);
+  if (p.fixes && r.SAMSIZ == p.fixes && &r == &p.rows.back())
+    t += p.paper ? " (all fixes)" : " (ALL LOCATIONS)";
+  t += ": " + withUnit(*r.est, unit);
+  if (r.se) t += " (SE " + hoverNumber(*r.se) + ")";
+  if (r.nlo && r.nhi) t += "; X " + hoverNumber(*r.nlo) + " to " + hoverNumber(*r.nhi);
+  if (r.plo && r.phi) t += "; Y " + hoverNumber(*r.plo) + " to " + hoverNumber(*r.phi);
+  return t;
+}
+
+std::string indexHover(const Panel& p, const std::string& unit) {
+  std::string t = "Index A = " + withUnit(*p.index, unit);
+  if (p.indexLo && p.indexHi)
+    t += " (95% interval " + hoverNumber(*p.indexLo) + " to " + hoverNumber(*p.indexHi) + ")";
+  return t;
 }
 
 void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
@@ -309,7 +401,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   o << "<g id=\"panel-" << std::to_string(k) << "\" class=\"panel\">\n";
   o << "<rect x=\"" << f.x << "\" y=\"" << f.y << "\" width=\"" << f.w << "\" height=\"" << f.h
     << "\" fill=\"#ffffff\" stroke=\"#c8c8c8\"/>\n";
-  text(o, f.x + 14, f.y + 24, panelTitle(p),
+  text(o, f.x + 14, f.y + 24, p.paper ? paperTitle(p) : panelTitle(p),
        "font-size=\"14\" font-weight=\"bold\" fill=\"#111\" xml:space=\"preserve\"");
   o << "<clipPath id=\"clip-" << std::to_string(k) << "\"><rect x=\"" << px << "\" y=\"" << py
     << "\" width=\"" << pw << "\" height=\"" << ph << "\"/></clipPath>\n";
@@ -342,12 +434,13 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
       const double y2 = ya.map(std::min(*p.indexLo, *p.indexHi));
       o << "<rect class=\"iband\" x=\"" << px << "\" y=\"" << y1 << "\" width=\"" << pw
         << "\" height=\"" << std::max(y2 - y1, 0.5) << "\" fill=\"" << kIndexColour
-        << "\" fill-opacity=\"0.15\"/>\n";
+        << "\" fill-opacity=\"0.15\">" << hover(indexHover(p, fig.unit)) << "</rect>\n";
     }
     const double y = ya.map(*p.index);
     o << "<line class=\"index\" x1=\"" << px << "\" y1=\"" << y << "\" x2=\"" << px + pw
       << "\" y2=\"" << y << "\" stroke=\"" << kIndexColour
-      << "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"/>\n";
+      << "\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\">" << hover(indexHover(p, fig.unit))
+      << "</line>\n";
   }
 
   // Percentile band: along the upper limits and back along the lower ones.
@@ -434,14 +527,15 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   for (const OutRow& r : p.rows)
     if (r.est)
       o << "<circle class=\"pt\" cx=\"" << xa.map(*r.SAMSIZ) << "\" cy=\"" << ya.map(*r.est)
-        << "\" r=\"" << radius << "\" fill=\"" << kPointColour << "\"/>\n";
+        << "\" r=\"" << radius << "\" fill=\"" << kPointColour << "\">"
+        << hover(pointHover(p, r, fig.unit)) << "</circle>\n";
 
   if (every > 1) drawCurve();
 
   if (const OutRow* all = areaAboveMark(p)) {
     o << "<circle class=\"levelmark\" cx=\"" << xa.map(*all->SAMSIZ) << "\" cy=\""
       << ya.map(*all->est) << "\" r=\"7\" fill=\"none\" stroke=\"" << kLevelColour
-      << "\" stroke-width=\"2.5\"/>\n";
+      << "\" stroke-width=\"2.5\">" << hover(pointHover(p, *all, fig.unit)) << "</circle>\n";
   }
 
   const bool marked = p.n95 && p.curve && *p.n95 >= 0.0 && *p.n95 <= xa.hi;
@@ -454,10 +548,14 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
 
   // The marker's label stands over the data, with a white halo to stay legible.
   const char* halo = "paint-order=\"stroke\" stroke=\"#ffffff\" stroke-width=\"3\"";
+  if (p.days)
+    text(o, f.x + 14, f.y + 42, "Area of consecutive days: the mean of every window of w days",
+         std::string("class=\"dlabel\" font-size=\"12\" fill=\"") + kPointColour + "\"");
   // The index is named in the title line, clear of the data whatever their shape.
   if (p.index) {
-    std::string t = "INDEX A = " + fix(*p.index, 2);
-    if (p.indexLo && p.indexHi) t += "  (" + fix(*p.indexLo, 2) + " TO " + fix(*p.indexHi, 2) + ")";
+    std::string t = (p.paper ? "Index A = " : "INDEX A = ") + fix(*p.index, 2);
+    if (p.indexLo && p.indexHi)
+      t += "  (" + fix(*p.indexLo, 2) + (p.paper ? " to " : " TO ") + fix(*p.indexHi, 2) + ")";
     if (!fig.unit.empty()) t += " " + fig.unit;
     // A line of its own under the title: a long name and an index of many digits both fit.
     text(o, f.x + 14, f.y + 42, t,
@@ -466,7 +564,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   }
   if (marked) {
     const double x = xa.map(*p.n95);
-    const std::string t = "95% OF INDEX AT " + fix(*p.n95, 1);
+    const std::string t = (p.paper ? "95% of index at " : "95% OF INDEX AT ") + fix(*p.n95, 1);
     const bool left = x > px + pw - 150;
     text(o, left ? x - 5 : x + 5, py + ph - 8, t,
          std::string("font-size=\"11\" fill=\"") + kMarkColour + "\" text-anchor=\"" +
@@ -476,23 +574,28 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   // Axes and their labels.
   o << "<path d=\"M" << px << " " << py << "V" << py + ph << "H" << px + pw
     << "\" stroke=\"#333\" fill=\"none\"/>\n";
-  text(o, px + pw / 2, py + ph + 40, "SAMPLE SIZE (NUMBER OF LOCATIONS)",
+  text(o, px + pw / 2, py + ph + 40,
+       p.days    ? "Days tracked (w consecutive days)"
+       : p.paper ? "Sample size (number of fixes)"
+                 : "SAMPLE SIZE (NUMBER OF LOCATIONS)",
        "font-size=\"12\" fill=\"#222\" text-anchor=\"middle\"");
   const double ly = py + ph / 2;
   o << "<text x=\"" << f.x + 20 << "\" y=\"" << ly << "\" " << kFont
     << " font-size=\"12\" fill=\"#222\" text-anchor=\"middle\" transform=\"rotate(-90 " << f.x + 20
-    << " " << ly << ")\">" << xmlEscape("AREA (" + unit + ")") << "</text>\n";
+    << " " << ly << ")\">" << xmlEscape((p.paper ? "Area (" : "AREA (") + unit + ")")
+    << "</text>\n";
 
   double ny = f.y + kPanelBaseH + 4;
-  for (const std::string& n : verdictLines(p))
-    for (const std::string& line : wrap(n)) {
+  const std::size_t chars = f.w == kPanelW ? kNoteChars : noteChars(f.w);
+  for (const Verdict& n : verdictItems(p))
+    for (const std::string& line : wrap(n.text, chars)) {
       text(o, f.x + 14, ny, line,
            std::string("class=\"verdict\" font-size=\"12\" font-weight=\"bold\" fill=\"") +
-               kLevelColour + "\"");
+               (n.warns ? kLevelColour : kFineColour) + "\"");
       ny += kNoteH;
     }
-  for (const std::string& n : drawnNotes(p))
-    for (const std::string& line : wrap(n)) {
+  for (const std::string& n : drawnNotes(p, pw))
+    for (const std::string& line : wrap(n, chars)) {
       text(o, f.x + 14, ny, line, "class=\"note\" font-size=\"12\" fill=\"#8a1c1c\"");
       ny += kNoteH;
     }
@@ -599,6 +702,22 @@ bool dateShaped(std::string_view d) {
 
 }  // namespace
 
+std::string paperTitle(const Panel& p) {
+  std::string t;
+  if (!p.name.empty()) {
+    t = shortName(p.name);
+  } else {
+    t = "Animal " + p.ID;
+    if (!p.file.empty())
+      t = shortName(std::filesystem::path(p.file).filename().string()) + ", animal " + p.ID;
+  }
+  if (!p.firstDate.empty()) {
+    t += ", " + p.firstDate;
+    if (p.lastDate != p.firstDate) t += " to " + p.lastDate;
+  }
+  return t;
+}
+
 std::string panelTitle(const Panel& p) {
   std::string id = p.ID;
   id.erase(0, id.find_first_not_of(' '));
@@ -623,67 +742,90 @@ std::string panelTitle(const Panel& p) {
 
 Svg renderSvg(const Figure& fig) {
   Svg svg;
-  double y = 0;
-  // The header: caption, legend (two fixed rows and the keys this picture needs), then
+  // The layout: one column of full-width panels unless asked for more columns or another
+  // width; then the panels share the width, row by row.
+  const int cols = std::max(1, fig.columns);
+  const double width = fig.width > 0
+                           ? fig.width
+                           : (cols == 1 ? kWidth : 2 * kMargin + cols * 420.0 + (cols - 1) * kGap);
+  const double panelW =
+      cols == 1 && fig.width <= 0 ? kPanelW : (width - 2 * kMargin - (cols - 1) * kGap) / cols;
+  // The header: caption, legend (the fixed keys and those this picture needs), then
   // lines about the run as a whole.
   const ExtraKeys keys = extraKeys(fig);
   std::vector<std::string> headLines;
+  const std::size_t headChars = width == kWidth ? kNoteChars : noteChars(width - 2 * kMargin);
   if (!fig.skipped.empty()) {
-    std::string t = "SETS SKIPPED (NO ROWS):";
+    std::string t = fig.paper ? "Not drawn (no sample sizes):" : "SETS SKIPPED (NO ROWS):";
     for (std::size_t i = 0; i < fig.skipped.size(); ++i) {
       std::string id = fig.skipped[i];
       id.erase(0, id.find_first_not_of(' '));
-      t += (i ? ", ANIMAL " : " ANIMAL ") + id;
+      if (fig.paper)
+        t += (i ? "; " : " ") + id;
+      else
+        t += (i ? ", ANIMAL " : " ANIMAL ") + id;
     }
-    headLines.push_back(t);
+    for (const std::string& l : wrap(t, headChars)) headLines.push_back(l);
   }
   for (const std::string& r : fig.remarks)
-    for (const std::string& l : wrap(r)) headLines.push_back(l);
-  const double keysEnd = 66 + kLegendRow * keys.rows();
+    for (const std::string& l : wrap(r, headChars)) headLines.push_back(l);
+  const double keysEnd = 48 + kLegendRow * (legendRows(width) - 1) + kLegendRow * keys.rows();
   const double headerH =
       headLines.empty() ? keysEnd + 18 : keysEnd + 24 + 18 * (headLines.size() - 1.0) + 14;
+  // Each row of panels is as tall as its tallest panel.
+  std::vector<double> rowH;
+  for (std::size_t i = 0; i < fig.panels.size(); ++i) {
+    const double h = kPanelBaseH + kNoteH * static_cast<double>(noteLines(fig.panels[i], panelW));
+    if (i % cols == 0)
+      rowH.push_back(h);
+    else
+      rowH.back() = std::max(rowH.back(), h);
+  }
   double total = headerH;
-  for (const Panel& p : fig.panels)
-    total += kPanelBaseH + kNoteH * static_cast<double>(noteLines(p)) + kGap;
+  for (double h : rowH) total += h + kGap;
   if (fig.panels.empty()) total += 30;
-  svg.width = kWidth;
+  svg.width = width;
   svg.height = total;
 
   Out o;
   o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  o << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth
-    << "\" height=\"" << total << "\" viewBox=\"0 0 " << kWidth << " " << total << "\">\n";
+  o << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << width
+    << "\" height=\"" << total << "\" viewBox=\"0 0 " << width << " " << total << "\">\n";
   o << "<title>" << xmlEscape(fig.caption) << "</title>\n";
-  o << "<rect x=\"0\" y=\"0\" width=\"" << kWidth << "\" height=\"" << total
+  o << "<rect x=\"0\" y=\"0\" width=\"" << width << "\" height=\"" << total
     << "\" fill=\"#ffffff\"/>\n";
   text(o, kMargin, 26, fig.caption, "font-size=\"15\" font-weight=\"bold\" fill=\"#111\"");
-  legend(o, 48);
-  extraLegend(o, 66 + kLegendRow, keys);
+  legend(o, 48, fig.paper, width);
+  extraLegend(o, 48 + kLegendRow * legendRows(width), keys, fig.paper);
   for (std::size_t i = 0; i < headLines.size(); ++i)
     text(o, kMargin, keysEnd + 24 + 18 * static_cast<double>(i), headLines[i],
          "class=\"remark\" font-size=\"12\" fill=\"#8a1c1c\"");
   if (fig.panels.empty())
-    text(o, kMargin, headerH + 16, "NO LOCATION SET HAS ROWS IN THE OUTPUT FILE",
+    text(o, kMargin, headerH + 16,
+         fig.paper ? "No set of the tables has sample sizes to draw"
+                   : "NO LOCATION SET HAS ROWS IN THE OUTPUT FILE",
          "font-size=\"13\" fill=\"#8a1c1c\"");
 
-  y = headerH;
+  double y = headerH;
   int k = 0;
-  for (const Panel& p : fig.panels) {
+  for (std::size_t i = 0; i < fig.panels.size(); ++i) {
+    const Panel& p = fig.panels[i];
+    const std::size_t c = i % cols;
     Frame f;
-    f.x = kMargin;
+    f.x = kMargin + static_cast<double>(c) * (panelW + kGap);
     f.y = y;
-    f.w = kPanelW;
-    f.h = kPanelBaseH + kNoteH * static_cast<double>(noteLines(p));
+    f.w = panelW;
+    f.h = rowH[i / cols];
     f.px = f.x + kPlotLeft;
     f.py = f.y + kPlotTop;
-    f.pw = kPanelW - kPlotLeft - kPlotRight;
+    f.pw = panelW - kPlotLeft - kPlotRight;
     f.ph = kPlotH;
     Axis xa, ya;
     panel(o, fig, p, ++k, f, xa, ya);
     svg.frames.push_back(f);
     svg.xaxes.push_back(xa);
     svg.yaxes.push_back(ya);
-    y += f.h + kGap;
+    if (c + 1 == static_cast<std::size_t>(cols) || i + 1 == fig.panels.size()) y += f.h + kGap;
   }
   o << "</svg>\n";
   svg.text = std::move(o.s);

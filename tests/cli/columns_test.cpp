@@ -130,7 +130,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSettings
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto f = fields(csv[i + 1]);
     const std::string where = "entry " + std::to_string(i + 1) + " " + csv[i + 1];
-    ASSERT_EQ(f.size(), 13u) << where;
+    ASSERT_EQ(f.size(), 14u) << where;
     const std::string& o = out[i];
     ASSERT_EQ(o.size(), 90u) << o;
     EXPECT_EQ(f[0], words(o.substr(0, 2))[0]) << where;
@@ -172,7 +172,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSettings
   for (std::size_t i = 1; i < fits.size(); ++i) {
     const auto f = fields(fits[i]);
     const std::string where = "set " + std::to_string(i) + " " + fits[i];
-    ASSERT_EQ(f.size(), 55u) << where;
+    ASSERT_EQ(f.size(), 56u) << where;
     const std::string& line = sum[i];
     EXPECT_EQ(f[0], words(line)[0]) << where;
     EXPECT_EQ(f[2] + "," + f[3], isoRange(line.substr(5, 19))) << where;

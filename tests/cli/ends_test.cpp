@@ -39,7 +39,7 @@ TEST_F(Ends, ASetWithTooFewFixesIsARowOfTheFitsAndNoEntries) {
   ASSERT_EQ(fits.size(), 3u);
   EXPECT_EQ(fits[2],
             "2,,26-03-01,26-03-04,3,,,,,,,,,,,\"skipped: ONLY 3 LOCATIONS, FEWER THAN THE "
-            "MINIMUM OF 10\",,," +
+            "MINIMUM OF 10\",,,,locations.dat" +
                 std::string(34, ',') + "3,4,");
   EXPECT_EQ(lines(s.read("entries.csv")).size(), lines(s.read("output.txt")).size() + 1);
   const auto out = lines(r.out);

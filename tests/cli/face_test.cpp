@@ -50,7 +50,8 @@ TEST(TablesFace, EveryColumnOfEveryKindOfRowIsWhatItStandsFor) {
   const std::map<int, std::string> names{{1, "Ann"}, {2, "Bo"}};
   rb::RUNSET rs;
   rs.UNIT = "ha";
-  rb::TablesFace face(csv, fits, names, rs);
+  // The file column holds the input file's name as given, quoted where it needs it.
+  rb::TablesFace face(csv, fits, names, rs, "runs/elk, west.dat");
   // Half-widths of A and B far apart, so that one taken for the other shows.
   rb::FitResult f;
   f.A = 100;
@@ -109,13 +110,15 @@ TEST(TablesFace, EveryColumnOfEveryKindOfRowIsWhatItStandsFor) {
   });
   ASSERT_TRUE(csv.close());
   ASSERT_TRUE(fits.close());
-  EXPECT_EQ(lines(s.read("e.csv")),
-            (std::vector<std::string>{
-                std::string(rb::CSV_HEADER), "1,Ann,2026-03-01,2026-03-20,20,3,10,2,6,14,7,13,ha",
-                "1,Ann,2026-03-01,2026-03-20,20,20,105,0,105,105,105,105,ha",
-                "2,Bo,2026-03-01,2026-03-10,10,10,99.5,0,99.5,99.5,99.5,99.5,ha",
-                "3,,2026-03-01,2026-03-12,12,12,50,0,50,50,50,50,ha",
-                "4,,2026-03-01,2026-03-12,12,12,50,0,50,50,50,50,ha"}));
+  EXPECT_EQ(
+      lines(s.read("e.csv")),
+      (std::vector<std::string>{
+          std::string(rb::CSV_HEADER),
+          "1,Ann,2026-03-01,2026-03-20,20,3,10,2,6,14,7,13,ha,\"runs/elk, west.dat\"",
+          "1,Ann,2026-03-01,2026-03-20,20,20,105,0,105,105,105,105,ha,\"runs/elk, west.dat\"",
+          "2,Bo,2026-03-01,2026-03-10,10,10,99.5,0,99.5,99.5,99.5,99.5,ha,\"runs/elk, west.dat\"",
+          "3,,2026-03-01,2026-03-12,12,12,50,0,50,50,50,50,ha,\"runs/elk, west.dat\"",
+          "4,,2026-03-01,2026-03-12,12,12,50,0,50,50,50,50,ha,\"runs/elk, west.dat\""}));
   const auto got = lines(s.read("f.csv"));
   // Without a face of tracking time beside it, the columns of the curve models stay empty.
   const std::string noTime(36, ',');
@@ -123,29 +126,25 @@ TEST(TablesFace, EveryColumnOfEveryKindOfRowIsWhatItStandsFor) {
   EXPECT_EQ(got[0], rb::FITS_HEADER);
   EXPECT_EQ(got[1],
             "1,Ann,2026-03-01,2026-03-20,20,105,100,96,104,0.25,0.1875,0.3125,11.982929094215963,"
-            "95,7,converged,false,true,ha" +
-                noTime);
+            "95,7,converged,false,true,ha,\"runs/elk, west.dat\"" + noTime);
   EXPECT_TRUE(got[2].starts_with("2,")) << got[2];
   EXPECT_TRUE(
       got[2].ends_with(",10,99.5,100,96,104,0.25,0.1875,0.3125,11.982929094215963,95,"
-                       "100,limit,true,false,ha" +
-                       noTime))
+                       "100,limit,true,false,ha,\"runs/elk, west.dat\"" + noTime))
       << got[2];
   EXPECT_EQ(got[3],
-            "3,,2026-03-01,2026-03-12,12,50,100,96,104,-0.125,-0.1875,-0.0625,,,7,converged,,,ha" +
+            "3,,2026-03-01,2026-03-12,12,50,100,96,104,-0.125,-0.1875,-0.0625,,,7,converged,,,ha,"
+            "\"runs/elk, west.dat\"" +
                 noTime);
   EXPECT_EQ(got[4],
             "4,,2026-03-01,2026-03-12,12,50,,,,,,,,,,skipped: TOO FEW SAMPLE SIZES TO FIT "
-            "THE CURVE,,,ha" +
-                noTime);
+            "THE CURVE,,,ha,\"runs/elk, west.dat\"" + noTime);
   EXPECT_EQ(got[5],
             "5,,2026-03-01,2026-03-04,4,,,,,,,,,,,\"skipped: ONLY 4 LOCATIONS, FEWER THAN THE "
-            "MINIMUM OF 10\",,,ha" +
-                noTime);
+            "MINIMUM OF 10\",,,ha,\"runs/elk, west.dat\"" + noTime);
   EXPECT_EQ(got[6],
             "6,,2026-03-01,2026-03-12,12,,,,,,,,,,,\"skipped: POLY LOOPING ON ERROR 1: THE "
-            "POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED\",,,ha" +
-                noTime);
+            "POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED\",,,ha,\"runs/elk, west.dat\"" + noTime);
 }
 
 }  // namespace

@@ -31,12 +31,14 @@ class Replace : public ::testing::Test {
     s.copyExample("defaults.def");
   }
   // The four results of a lone run of the example, with nothing there before.
-  std::map<std::string, std::string> loneRun() {
+  // The example run alone, its locations under the name `as` (the tables' file column).
+  std::map<std::string, std::string> loneRun(const std::string& as = "locations.dat") {
     Scratch lone(std::string("lone_") +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     lone.copyExample("locations.dat");
+    if (as != "locations.dat") fs::rename(lone / "locations.dat", lone / as);
     lone.copyExample("defaults.def");
-    const CmdResult r = runArgs(lone, kFiles + "locations.dat");
+    const CmdResult r = runArgs(lone, kFiles + as);
     EXPECT_EQ(r.status, 0) << r.err;
     std::map<std::string, std::string> m;
     for (const char* f : {"o.txt", "r.txt", "c.csv", "f.csv"}) m[f] = mask(lone.read(f));
@@ -82,7 +84,7 @@ TEST_F(Replace, AnErrorAfterTheFirstSetReplacesEveryFileWithTheSetsDone) {
   const CmdResult r = runArgs(s, "--replace " + kFiles + "bad.dat");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find("keep the content"), std::string::npos) << r.err;
-  const auto lone = loneRun();
+  const auto lone = loneRun("bad.dat");
   // Every file is the lone run's, cut at the end of the second set, and nothing else.
   const auto out = lines(s.read("o.txt"));
   ASSERT_EQ(out.size(), 70u + 46u);

@@ -112,7 +112,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(csv.size(), out.size() + 1);
   EXPECT_EQ(csv[0],
             "id,name,first_date,last_date,fixes,sample_size,estimate,std_err,x_low,x_high,y_low,"
-            "y_high,unit");
+            "y_high,unit,file");
   // The report's entries: the X line holds the estimate, standard error and interval X,
   // the Y line below it interval Y.
   const auto rpt = lines(s.read("report.txt"));
@@ -126,7 +126,8 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(ys.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto f = fields(csv[i + 1]);
-    ASSERT_EQ(f.size(), 13u) << csv[i + 1];
+    ASSERT_EQ(f.size(), 14u) << csv[i + 1];
+    EXPECT_EQ(f[13], "locations.dat") << csv[i + 1];  // the input file as the command names it
     const auto o = words(out[i]);
     const std::string where = "row " + std::to_string(i + 1);
     EXPECT_EQ(f[0], o[0]) << where;
@@ -150,7 +151,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(fits.size(), 4u);
   EXPECT_EQ(fits[0],
             "id,name,first_date,last_date,fixes,area_all,index,index_low,index_high,b,b_low,b_high,"
-            "n95,area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit,"
+            "n95,area_at_n95,iterations,status,n95_above_fixes,area_all_above_index,unit,file,"
             "fixes_exp_a,fixes_exp_a_low,fixes_exp_a_high,fixes_exp_b,fixes_exp_n95,fixes_exp_aicc,"
             "fixes_hyp_a,fixes_hyp_a_low,fixes_hyp_a_high,fixes_hyp_k,fixes_hyp_n95,fixes_hyp_aicc,"
             "fixes_pow_c,fixes_pow_z,fixes_pow_aicc,fixes_best,days_exp_a,days_exp_a_low,"
@@ -172,7 +173,8 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
                                        "26-05-01,26-08-27"};
   for (std::size_t i = 0; i < 3; ++i) {
     const auto f = fields(fits[i + 1]);
-    ASSERT_EQ(f.size(), 55u) << fits[i + 1];
+    ASSERT_EQ(f.size(), 56u) << fits[i + 1];
+    EXPECT_EQ(f[19], "locations.dat") << fits[i + 1];
     const std::string where = "set " + std::to_string(i + 1);
     EXPECT_EQ(f[0], std::to_string(i + 1));
     EXPECT_EQ(f[2] + "," + f[3], dates[i]);
@@ -243,8 +245,8 @@ TEST_F(Run, RAndPythonReadTheTables) {
     s.write(
         "read.R",
         "e <- read.csv('entries.csv'); f <- read.csv('fits.csv')\n"
-        "stopifnot(nrow(e) == 150, ncol(e) == 13, is.numeric(e$estimate), !anyNA(e$y_high),\n"
-        "          nrow(f) == 3, ncol(f) == 55, is.numeric(f$n95), all(f$status == 'converged'))\n"
+        "stopifnot(nrow(e) == 150, ncol(e) == 14, is.numeric(e$estimate), !anyNA(e$y_high),\n"
+        "          nrow(f) == 3, ncol(f) == 56, is.numeric(f$n95), all(f$status == 'converged'))\n"
         "writeLines(sprintf('%.17g', e$estimate), 'r.txt')\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && Rscript read.R").c_str()), 0);
     check("r.txt");
@@ -256,7 +258,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
             "import csv\n"
             "e = list(csv.DictReader(open('entries.csv', newline='', encoding='utf-8')))\n"
             "f = list(csv.DictReader(open('fits.csv', newline='', encoding='utf-8')))\n"
-            "assert len(e) == 150 and len(e[0]) == 13 and len(f) == 3 and len(f[0]) == 55\n"
+            "assert len(e) == 150 and len(e[0]) == 14 and len(f) == 3 and len(f[0]) == 56\n"
             "assert all(r['status'] == 'converged' for r in f)\n"
             "open('py.txt', 'w').write(''.join(repr(float(r['estimate'])) + '\\n' for r in e))\n");
     ASSERT_EQ(std::system(("cd '" + s.dir().string() + "' && python3 read.py").c_str()), 0);

@@ -76,7 +76,8 @@ inline std::string readmeBlock(const std::string& mark) {
 }
 
 // A study folder as the README's recipes take it: study.def and data/*.dat (the example's
-// three animals, a file each), and a home of its own for GNU parallel's files.
+// three animals, a file each, each with the names map rangeprep writes beside it), and a
+// home of its own for GNU parallel's files.
 inline void makeStudy(const Scratch& s) {
   fs::create_directories(s / "data");
   fs::create_directories(s / "home/.parallel");
@@ -89,6 +90,8 @@ inline void makeStudy(const Scratch& s) {
     for (const auto& r : recs)
       if (r.substr(0, 2) == std::string(" ") + id) text += r + "\n";
     s.write(std::string("data/animal") + id + ".dat", text);
+    s.write(std::string("data/animal") + id + "-names.csv",
+            std::string("number,name\n") + id + ",Animal " + id + " of the study\n");
   }
 }
 
@@ -115,10 +118,12 @@ inline void expectLoneRunsMatch(const Scratch& study, const fs::path& prefix) {
     fs::create_directories(alone / "data");
     fs::copy_file(study / "study.def", alone / "study.def");
     fs::copy_file(study / file, alone / file);
+    fs::copy_file(study / (stem + "-names.csv"), alone / (stem + "-names.csv"));
     ASSERT_EQ(bash("cd " + quote(alone.dir().string()) + " && " +
                    quote((prefix / "bin/rangeboot").string()) + " --settings study.def --seeds " +
-                   s1 + " " + s2 + " --quiet --output " + stem + ".out --report " + stem +
-                   ".rpt --csv " + stem + ".csv --fits " + stem + ".fits.csv " + file),
+                   s1 + " " + s2 + " --quiet --names " + stem + "-names.csv --output " + stem +
+                   ".out --report " + stem + ".rpt --csv " + stem + ".csv --fits " + stem +
+                   ".fits.csv " + file),
               0)
         << line;
     for (const std::string ext : {".out", ".csv", ".fits.csv"}) {

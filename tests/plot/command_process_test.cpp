@@ -58,13 +58,17 @@ TEST(PlotProcess, HelpAndVersion) {
   EXPECT_EQ(h.err, "");
   const std::vector<std::string> lines = rbtest::lines(h.out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE PICTURE");
+  EXPECT_EQ(lines[1], "       rangeplot [OPTIONS] --csv ENTRIES --fits FITS PICTURE");
+  EXPECT_EQ(lines[2], "       rangeplot [OPTIONS] --study PICTURE FITS...");
   EXPECT_EQ(lines.back(), "see README.md for running on own data and reading the picture");
   for (const char* want : {
            "  OUTPUT-FILE  the output file the run wrote (one row per sample size and set)",
            "  REPORT-FILE  the report the run wrote (the printed output saved to a file)",
-           "  SVG-FILE     the picture to write; an existing file is refused unless --replace is",
-           "  --replace     replace an existing SVG-FILE once the new picture is complete",
+           "  PICTURE      the picture to write: .svg, .pdf or .png by its extension (SVG for any",
+           "  --replace     replace an existing PICTURE once the new picture is complete",
+           "  --columns N   panels side by side, N of them a row (1 to 12)",
            "options (before or after the files):",
            "  --names FILE  panel titles show each animal's name from FILE, the CSV map",
            "  --unit TEXT   the unit of the areas for the axis labels, e.g. --unit ha; without it",
@@ -97,6 +101,25 @@ TEST(PlotProcess, WrongCommandLinesAreRefused) {
       {{"out.txt", "rep.txt"}, "rangeplot: expected 3 file arguments, got 2"},
       {{"out.txt", "rep.txt", "pic.svg", "more.svg"},
        "rangeplot: expected 3 file arguments, got 4"},
+      {{"--columns", "0", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --columns needs a whole number from 1 to 12"},
+      {{"--columns=2x", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --columns needs a whole number from 1 to 12"},
+      {{"--width", "100", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --width needs a whole number of pixels from 300 to 20000"},
+      {{"--only", ",", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --only needs ids or names, separated by commas"},
+      {{"--csv", "out.txt", "pic.svg"},
+       "rangeplot: the tables need both --csv ENTRIES and --fits FITS"},
+      {{"--csv", "out.txt", "--fits", "rep.txt", "a.svg", "pic.svg"},
+       "rangeplot: with --csv and --fits, expected 1 file argument (the picture), got 2"},
+      {{"--study", "pic.svg"}, "rangeplot: --study needs one or more fits tables"},
+      {{"--study", "pic.svg", "--fits", "rep.txt", "out.txt"},
+       "rangeplot: --study takes the fits tables after the options, not --csv or --fits"},
+      {{"--order", "size", "--study", "pic.svg", "out.txt"},
+       "rangeplot: --order takes index or given"},
+      {{"--days", "d.csv", "out.txt", "rep.txt", "pic.svg"},
+       "rangeplot: --days draws beside the tables: give --csv ENTRIES and --fits FITS too"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
@@ -105,7 +128,7 @@ TEST(PlotProcess, WrongCommandLinesAreRefused) {
     const std::vector<std::string> lines = rbtest::lines(r.err);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], c.first);
-    EXPECT_EQ(lines[1], "usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE");
+    EXPECT_EQ(lines[1], "usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE PICTURE");
     EXPECT_FALSE(fs::exists(s / "pic.svg"));
   }
 }

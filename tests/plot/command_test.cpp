@@ -65,7 +65,7 @@ TEST(Command, WrongUsageIsRefused) {
                                                {f.out.path(), f.rpt.path(), ""}}) {
     const Call c = run(args);
     EXPECT_EQ(c.status, 2);
-    EXPECT_NE(c.err.find("usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE SVG-FILE"),
+    EXPECT_NE(c.err.find("usage: rangeplot [OPTIONS] OUTPUT-FILE REPORT-FILE PICTURE"),
               std::string::npos)
         << c.err;
   }

@@ -128,23 +128,64 @@ area_label <- function(unit) {
                                 m2 = "square metres")[[unit]], ")")
 }
 
+# The verdicts on tracking time in words, as rangeplot writes them on its panels; none where
+# there is no 95% sample size.
+verdict_words <- function(fit) {
+  out <- character(0)
+  if (is.na(fit$index) || is.na(fit$n95)) return(out)
+  if (!is.na(fit$n95_above_fixes)) {
+    out <- c(out, if (fit$n95_above_fixes) {
+      sprintf("More fixes needed: 95%% of the index at %.1f fixes, above the %d taken",
+              fit$n95, fit$fixes)
+    } else {
+      sprintf("Enough fixes: 95%% of the index at %.1f of %d fixes", fit$n95, fit$fixes)
+    })
+  }
+  if (!is.na(fit$area_all_above_index)) {
+    out <- c(out, if (fit$area_all_above_index) {
+      sprintf("Not levelled off: area of all fixes %.2f, above the index's interval (upper limit %.2f)",
+              fit$area_all, fit$index_high)
+    } else {
+      sprintf("Levelled off: area of all fixes %.2f, within the index's interval", fit$area_all)
+    })
+  }
+  out
+}
+
+# A panel's title: the set's name (or its id) and the dates of its first and last location.
+panel_title <- function(d) {
+  who <- if (is.null(d$name) || is.na(d$name)) paste("id", d$id) else d$name
+  if (is.null(d$first_date) || is.na(d$first_date)) return(who)
+  paste0(who, ", ", format(d$first_date), " to ", format(d$last_date))
+}
+
 # One panel: the mean areas with both intervals, the fitted curve, the index with its
-# interval and the sample size at 95% of the index.
+# interval and the sample size at 95% of the index. The legend stands above the plot and the
+# verdicts below it, clear of the data; the curve goes on, dashed, past the largest sample
+# size, to the 95% sample size or a little past the fixes, whichever is larger.
 plot_set <- function(steps, fit, main, unit, ...) {
   n <- steps$sample_size
   fitted <- !is.na(fit$index)
+  last <- max(n)
+  reach <- if (fitted) max(1.1 * last, if (!is.na(fit$n95)) fit$n95 else 0) else last
+  words <- verdict_words(fit)
+  old <- graphics::par(mar = c(5.1 + 1.1 * length(words), 4.1, 6.6, 1.6))
+  on.exit(graphics::par(old))
   top <- max(steps$x_high, steps$y_high, if (fitted) fit$index_high, na.rm = TRUE)
   bottom <- min(0, steps$x_low, steps$y_low, na.rm = TRUE)
-  plot(n, steps$estimate, type = "n", xlim = c(0, max(n)), ylim = c(bottom, top),
-       xlab = "sample size (locations)", ylab = area_label(unit), main = main, ...)
+  plot(n, steps$estimate, type = "n", xlim = c(0, reach), ylim = c(bottom, top),
+       xlab = "sample size (locations)", ylab = area_label(unit), main = "", ...)
+  graphics::title(main = main, line = 5)
   polygon(c(n, rev(n)), c(steps$y_low, rev(steps$y_high)),
           col = adjustcolor("steelblue", 0.2), border = NA)
   lines(n, steps$x_low, lty = 2, col = "grey40")
   lines(n, steps$x_high, lty = 2, col = "grey40")
   lines(n, steps$estimate, type = "b", pch = 20, cex = 0.6)
   if (fitted) {
-    grid <- seq(0, max(n), length.out = 200)
+    grid <- seq(0, last, length.out = 200)
     lines(grid, fit$index * (1 - exp(-fit$b * grid)), col = "firebrick", lwd = 2)
+    beyond <- seq(last, reach, length.out = 100)
+    lines(beyond, fit$index * (1 - exp(-fit$b * beyond)), col = "firebrick", lwd = 2, lty = 2)
     abline(h = fit$index, col = "firebrick", lty = 1)
     abline(h = c(fit$index_low, fit$index_high), col = "firebrick", lty = 3)
     if (!is.na(fit$n95)) {
@@ -152,7 +193,7 @@ plot_set <- function(steps, fit, main, unit, ...) {
       points(fit$n95, fit$area_at_n95, pch = 4, col = "darkgreen")
     }
   }
-  legend("bottomright", bty = "n", cex = 0.8,
+  legend("bottom", inset = c(0, 1.01), xpd = NA, bty = "n", cex = 0.75, ncol = 3,
          legend = c("mean area", "normal interval", "percentile interval",
                     if (fitted) c("fitted curve", "index and interval"),
                     if (fitted && !is.na(fit$n95)) "95% of the index"),
@@ -161,12 +202,17 @@ plot_set <- function(steps, fit, main, unit, ...) {
                  if (fitted && !is.na(fit$n95)) "darkgreen"),
          lty = c(1, 2, NA, if (fitted) c(1, 3), if (fitted && !is.na(fit$n95)) 4),
          pch = c(20, NA, 15, if (fitted) c(NA, NA), if (fitted && !is.na(fit$n95)) 4))
+  warns <- grepl("^(More|Not)", words)
+  for (k in seq_along(words)) {
+    mtext(words[k], side = 1, line = 3.6 + 1.1 * k, adj = 0, cex = 0.8,
+          col = if (warns[k]) "firebrick" else "darkgreen")
+  }
 }
 
 plot.rangeboot <- function(x, which = NULL, ask = NULL, ...) {
   unit <- x$settings$unit
   if (is_one_set(x)) {
-    plot_set(x$steps, x$fit, main = sprintf("%d locations", x$fixes), unit = unit, ...)
+    plot_set(x$steps, x$fit, main = sprintf("%d fixes", x$fixes), unit = unit, ...)
     return(invisible(x))
   }
   if (is.null(which)) which <- seq_len(nrow(x$fits))
@@ -181,7 +227,7 @@ plot.rangeboot <- function(x, which = NULL, ask = NULL, ...) {
   for (i in which) {
     fit <- x$fits[i, , drop = FALSE]
     steps <- x$steps[x$steps$set == fit$set, , drop = FALSE]
-    title <- set_labels(fit)
+    title <- panel_title(fit)
     if (nrow(steps) == 0L) {
       plot.new()
       mtext(paste(title, "- no results:", fit$note))

@@ -32,7 +32,12 @@
   \code{plot} draws, per set, the mean area at each sample size with its normal interval
   (dashed) and percentile interval (shaded), the fitted curve, the index and its interval,
   and the sample size at 95\% of the index; the axis of the areas names their unit when
-  the results carry one.
+  the results carry one. Each panel is titled with the set's name (or id) and the dates of
+  its first and last location; the legend stands above the plot, clear of the data, and the
+  two verdicts on tracking time are said in words below it ("More fixes needed" or "Enough
+  fixes"; "Not levelled off" or "Levelled off"). The fitted curve goes on, dashed, past the
+  largest sample size, to the 95\% sample size or a tenth past the fixes, whichever is
+  larger.
 
   \code{print} shows a row per estimated set (its key, fixes, area of all fixes, the index
   with its interval, the 95\% sample size, the status and the two verdicts on tracking

@@ -125,9 +125,11 @@ same_field <- function(text, value) {
 }
 
 # Every column of the program's table has the package's column of the same name, equal in
-# every row.
+# every row; but for the location file's name, which the package, reading a data frame,
+# does not have.
 expect_same_table <- function(rows, frame, what) {
   expect_equal(nrow(rows), nrow(frame), label = what)
+  rows$file <- NULL
   missing <- setdiff(names(rows), names(frame))
   expect_length(missing, 0)
   for (col in names(rows)) {

@@ -139,3 +139,40 @@ test_that("plot labels the areas with their unit and draws every set", {
   expect_gt(file.size(f), 0)
   unlink(f)
 })
+
+test_that("plot titles each set by its name and dates and says the verdicts in words", {
+  texts_of <- function(r, ...) {
+    f <- tempfile(fileext = ".fig")
+    on.exit(unlink(f))
+    suppressWarnings(grDevices::xfig(f, onefile = TRUE))
+    suppressWarnings(plot(r, ...))
+    grDevices::dev.off()
+    l <- readLines(f)
+    sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 ", l, value = TRUE)))
+  }
+  t <- texts_of(mixed, which = 1)
+  for (want in c("id 1, 2026-01-01 to 2026-03-13",
+                 "More fixes needed: 95% of the index at 55.0 fixes, above the 30 taken",
+                 "Levelled off: area of all fixes 278.09, within the index's interval")) {
+    expect_true(want %in% t, label = want)
+  }
+  # A set's name stands in its title; a set without a 95% sample size has no verdict.
+  named <- transform(locations[locations$id %in% 1:2, ], id = c("F1", "M7")[id])
+  r <- hr_bootstrap_sets(named, "id", "east", "north", date = "date", nboot = 20,
+                         seeds = c(1, 2))
+  t <- texts_of(r, which = 2)
+  expect_true(any(startsWith(t, "M7, 2026-")))
+  t <- texts_of(mixed, which = 2)
+  expect_false(any(grepl("fixes needed|Enough fixes|levelled off", t, ignore.case = TRUE)))
+})
+
+test_that("plot draws the fitted curve past the largest sample size", {
+  # The x axis reaches the 95% sample size (55.0, above the 30 fixes): its labels go to 50.
+  f <- tempfile(fileext = ".fig")
+  on.exit(unlink(f))
+  suppressWarnings(grDevices::xfig(f, onefile = TRUE))
+  suppressWarnings(plot(mixed, which = 1))
+  grDevices::dev.off()
+  labels <- sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 1 0 ", readLines(f), value = TRUE)))
+  expect_true("50" %in% labels)
+})
