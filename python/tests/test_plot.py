@@ -17,8 +17,10 @@ def mixed():
     parts = [L[L.id == 1].iloc[:30], L[L.id == 2].iloc[:4], L[L.id == 3].iloc[:20],
              L[L.id == 2].iloc[10:14].assign(id=4)]
     d = pd.concat(parts, ignore_index=True)
+    # The file's whole metres, which unit="ha" divides by 100 as the program reads them.
+    d = d.assign(east=(d.east * 100).round(), north=(d.north * 100).round())
     return rangeboot.hr_bootstrap_sets(d, id="id", x="east", y="north", date="date", minpts=3,
-                                       nboot=100, seeds=(1, 2), unit="km2")
+                                       nboot=100, seeds=(1, 2), unit="ha")
 
 
 def svg_text(tmp_path, draw):
@@ -37,7 +39,7 @@ def test_plot_titles_each_set_and_says_the_verdicts_in_words(mixed, tmp_path):
     for want in ["id 1, 2026-01-01 to 2026-03-13",
                  "More fixes needed: 95% of the index at 55.0 fixes, above the 30 taken",
                  "Levelled off: area of all fixes 278.09, within the index's interval",
-                 "home range area (square kilometres)", "id 2, 2026-03-01 to 2026-03-06"]:
+                 "home range area (hectares)", "id 2, 2026-03-01 to 2026-03-06"]:
         assert want in svg, want
     # The second set has no 95% sample size: no verdict is said for it.
     assert svg.count("More fixes needed") == 1

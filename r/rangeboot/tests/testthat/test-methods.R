@@ -140,6 +140,18 @@ test_that("plot labels the areas with their unit and draws every set", {
   unlink(f)
 })
 
+# The same sets in the file's whole metres, which unit = "ha" divides by 100 as the program
+# reads them: the areas are mixed's own numbers, in hectares.
+mixed_ha <- local({
+  d <- rbind(locations[locations$id == 1, ][1:30, ], locations[locations$id == 2, ][1:4, ],
+             locations[locations$id == 3, ][1:20, ],
+             transform(locations[locations$id == 2, ][11:14, ], id = 4L))
+  d$east <- round(d$east * 100)
+  d$north <- round(d$north * 100)
+  hr_bootstrap_sets(d, "id", "east", "north", date = "date", minpts = 3, nboot = 100,
+                    seeds = c(1, 2), unit = "ha")
+})
+
 test_that("plot titles each set by its name and dates and says the verdicts in words", {
   texts_of <- function(r, ...) {
     f <- tempfile(fileext = ".fig")
@@ -150,7 +162,7 @@ test_that("plot titles each set by its name and dates and says the verdicts in w
     l <- readLines(f)
     sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 ", l, value = TRUE)))
   }
-  t <- texts_of(mixed, which = 1)
+  t <- texts_of(mixed_ha, which = 1)
   for (want in c("id 1, 2026-01-01 to 2026-03-13",
                  "More fixes needed: 95% of the index at 55.0 fixes, above the 30 taken",
                  "Levelled off: area of all fixes 278.09, within the index's interval")) {
@@ -162,7 +174,7 @@ test_that("plot titles each set by its name and dates and says the verdicts in w
                          seeds = c(1, 2))
   t <- texts_of(r, which = 2)
   expect_true(any(startsWith(t, "M7, 2026-")))
-  t <- texts_of(mixed, which = 2)
+  t <- texts_of(mixed_ha, which = 2)
   expect_false(any(grepl("fixes needed|Enough fixes|levelled off", t, ignore.case = TRUE)))
 })
 
@@ -171,7 +183,7 @@ test_that("plot draws the fitted curve past the largest sample size", {
   f <- tempfile(fileext = ".fig")
   on.exit(unlink(f))
   suppressWarnings(grDevices::xfig(f, onefile = TRUE))
-  suppressWarnings(plot(mixed, which = 1))
+  suppressWarnings(plot(mixed_ha, which = 1))
   grDevices::dev.off()
   labels <- sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 1 0 ", readLines(f), value = TRUE)))
   expect_true("50" %in% labels)
