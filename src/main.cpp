@@ -11,12 +11,15 @@
 #include "driver/batch.hpp"
 #include "driver/cli.hpp"
 #include "driver/driver.hpp"
+#include "driver/errbuf.hpp"
 #include "run/signals.hpp"
 
 int main(int argc, char** argv) {
   // A print command that goes away must show as a write error, not kill the run silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(true);
+  static rb::SignalSafeErrBuf errBuf(STDERR_FILENO);
+  std::cerr.rdbuf(&errBuf);
 
   if (argc <= 1) {
     rb::catchStopSignals();
