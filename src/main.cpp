@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
   // A print command that goes away must show as a write error, not kill the run silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(true);
-  static rb::SignalSafeErrBuf errBuf(STDERR_FILENO);
-  std::cerr.rdbuf(&errBuf);
+  // Never destroyed: std::cerr is flushed once more after the static objects are gone.
+  std::cerr.rdbuf(new rb::SignalSafeErrBuf(STDERR_FILENO));
 
   if (argc <= 1) {
     rb::catchStopSignals();

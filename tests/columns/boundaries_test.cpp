@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "common/scratch.hpp"
+#include "driver/tables.hpp"
 
 namespace {
 
@@ -195,6 +200,104 @@ TEST(ColumnsBoundaries, PeriodsSplitWhereTheMonthsPeriodChanges) {
     rb::RUNSET rs = col::runSettings(cs);
     const col::Columns out = col::runColumns(in, rs, 1, {});
     EXPECT_EQ(out.sets.firstRow, c.firstRows);
+  }
+}
+
+// A set of four locations has one sample size (3) and all locations: too few to fit. The
+// fits table says so in its status and its note, with the area of all locations.
+TEST(ColumnsBoundaries, ASetOfTooFewSizesIsNotedAsTheReportNotesIt) {
+  col::ColumnInput in;
+  lattice(in, 1, 4, 101, 211);
+  rb::RUNSET rs = seeded(4, 50);
+  const col::Columns c = col::runColumns(in, rs, 1, {});
+  ASSERT_EQ(c.fits.set.size(), 1u);
+  EXPECT_EQ(c.fits.status[0], "skipped: TOO FEW SAMPLE SIZES TO FIT THE CURVE");
+  EXPECT_EQ(c.fits.note[0], "TOO FEW SAMPLE SIZES TO FIT THE CURVE");
+  ASSERT_EQ(c.steps.set.size(), 2u);
+  EXPECT_EQ(c.fits.area_all[0], c.steps.estimate[1]);
+  EXPECT_TRUE(std::isnan(c.fits.index[0]));
+}
+
+// An interrupt is seen between sets too: a file of small sets, none bootstrapped, stops.
+TEST(ColumnsBoundaries, AnInterruptStopsARunOfSetsTooSmallToEstimate) {
+  struct Interrupt {};
+  col::ColumnInput in;
+  for (int id = 1; id <= 5; ++id) lattice(in, id, 4, 101, 211);
+  rb::RUNSET rs = seeded(10, 50);
+  int calls = 0;
+  EXPECT_THROW(col::runColumns(in, rs, 1,
+                               [&] {
+                                 if (++calls == 3) throw Interrupt{};
+                               }),
+               Interrupt);
+  EXPECT_EQ(calls, 3);
+}
+
+// The settings as the packages pass them are the run's: nothing is dropped on the way.
+TEST(ColumnsBoundaries, ThePackagesSettingsAreTheRunsSettings) {
+  col::ColumnSettings cs;
+  cs.minpts = 7;
+  cs.initsz = 4;
+  cs.incr = 2;
+  cs.nboot = 321;
+  cs.maxit = 55;
+  cs.crit = 1.5;
+  cs.start = {300.0, 0.05};
+  cs.seeds = {11, 22};
+  const rb::RUNSET rs = col::runSettings(cs);
+  EXPECT_EQ(rs.MINPTS, 7);
+  EXPECT_EQ(rs.INITSZ, 4);
+  EXPECT_EQ(rs.INCR, 2);
+  EXPECT_EQ(rs.NBOOT, 321);
+  EXPECT_EQ(rs.MAXIT, 55);
+  EXPECT_EQ(rs.CRIT, 1.5);
+  EXPECT_TRUE(rs.USERST);
+  EXPECT_EQ(rs.START[0], 300.0);
+  EXPECT_EQ(rs.START[1], 0.05);
+  EXPECT_EQ(rs.SEED1, 11);
+  EXPECT_EQ(rs.SEED2, 22);
+  cs.start.clear();
+  EXPECT_FALSE(col::runSettings(cs).USERST);
+}
+
+// Repeated locations are moved apart as the program's reading moves them: the same
+// numbers from the columns as from the command line on the same locations.
+TEST(ColumnsBoundaries, RepeatedLocationsAreMovedApartAsTheProgramReadsThem) {
+  rbtest::ScratchDir dir("columns", "repeats");
+  std::string file;
+  col::ColumnInput in;
+  for (long k = 0; k < 14; ++k) {
+    // Locations 4, 8 and 12 repeat the first; 9 repeats 5.
+    const long j = k % 4 == 3 ? 0 : k == 8 ? 4 : k;
+    const long north = 4499000 + (j * 211) % 2001, east = 499000 + (j * 101) % 2001;
+    char l[64];
+    std::snprintf(l, sizeof l, " 1  1 %2ld 26 %7ld %6ld\n", k + 1, north, east);
+    file += l;
+    in.id.push_back(1);
+    in.month.push_back(1);
+    in.day.push_back(static_cast<int>(k + 1));
+    in.year.push_back(26);
+    in.north.push_back(static_cast<double>(north) / 100);
+    in.east.push_back(static_cast<double>(east) / 100);
+  }
+  { std::ofstream(dir / "rep.dat") << file; }
+  const std::string cmd = std::string("'") + RB_EXE + "' --settings '" + RB_SOURCE_DIR +
+                          "/examples/defaults.def' --output '" + (dir / "out").string() +
+                          "' --report '" + (dir / "rep").string() + "' --csv '" +
+                          (dir / "e.csv").string() + "' --quiet '" + (dir / "rep.dat").string() +
+                          "' </dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream csv(dir / "e.csv");
+  std::vector<std::string> rows;
+  for (std::string l; std::getline(csv, l);) rows.push_back(l);
+  rb::RUNSET rs = seeded(10, 1000);
+  const col::Columns c = col::runColumns(in, rs, 2, {});
+  ASSERT_EQ(rows.size(), c.steps.estimate.size() + 1);
+  for (std::size_t i = 0; i < c.steps.estimate.size(); ++i) {
+    // The estimate follows id, name, the two dates, fixes and the sample size.
+    std::string f = rows[i + 1];
+    for (int k = 0; k < 6; ++k) f = f.substr(f.find(',') + 1);
+    EXPECT_EQ(f.substr(0, f.find(',')), rb::csvNumber(c.steps.estimate[i])) << "row " << i + 1;
   }
 }
 
