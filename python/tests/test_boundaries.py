@@ -111,3 +111,17 @@ def test_periods_split_where_the_months_period_changes(periods, first_rows, peri
 def test_periods_other_than_twelve_are_refused(periods):
     with pytest.raises(ValueError, match=r"'periods' must be None or 12 whole numbers"):
         sets(dated(), date="date", periods=periods, minpts=3, nboot=5)
+
+
+@pytest.mark.parametrize("sizes, drawn, warned", [
+    ([18, 19], [18, 19, 20], None),
+    ([19, 20], [19, 20], "sizes: 1 of the sizes listed is not from 3 to 19 and left out for the "
+                         "set (20 locations)"),
+])
+def test_listed_sizes_up_to_one_below_the_locations_are_drawn(sizes, drawn, warned):
+    d = lattice(1, 20, 101, 211)
+    with warnings.catch_warnings(record=True) as said:
+        warnings.simplefilter("always")
+        r = rangeboot.hr_bootstrap(d["east"], d["north"], nboot=10, seeds=(1, 2), sizes=sizes)
+    assert list(r.steps["sample_size"]) == drawn
+    assert [str(w.message) for w in said] == ([warned] if warned else [])

@@ -105,3 +105,14 @@ test_that("periods other than twelve are refused", {
                  "'periods' must be NULL or 12 whole numbers", fixed = TRUE)
   }
 })
+
+test_that("listed sizes up to one below the locations are drawn", {
+  d <- lattice(1, 20, 101, 211)
+  r <- expect_silent(hr_bootstrap(d$east, d$north, nboot = 10, seeds = c(1, 2),
+                                  sizes = c(18, 19)))
+  expect_equal(r$steps$sample_size, c(18, 19, 20))
+  expect_warning(r <- hr_bootstrap(d$east, d$north, nboot = 10, seeds = c(1, 2),
+                                   sizes = c(19, 20)),
+                 "1 of the sizes listed is not from 3 to 19 and left out", fixed = TRUE)
+  expect_equal(r$steps$sample_size, c(19, 20))
+})
