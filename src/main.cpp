@@ -12,12 +12,15 @@
 #include "driver/batch.hpp"
 #include "driver/cli.hpp"
 #include "driver/driver.hpp"
+#include "driver/errbuf.hpp"
 #include "run/signals.hpp"
 
 int main(int argc, char** argv) {
   // A print command that goes away must show as a write error, not kill the run silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(true);
+  // Never destroyed: std::cerr is flushed once more after the static objects are gone.
+  std::cerr.rdbuf(new rb::SignalSafeErrBuf(STDERR_FILENO));
 
   // RANGEBOOT_THREADS serves the dialogue and the command line alike; nothing below here
   // reads the environment. The dialogue has always passed over a value that is no count.
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   }
   rb::catchStopSignals();
   if (opt.dialogue)
-    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime, opt.run.threads,
-                          *opt.run.repeats);
+    return rb::runProgram(std::cin, std::cout, isatty(STDIN_FILENO) == 0, rb::systemLocalTime,
+                          opt.run.threads, *opt.run.repeats);
   return rb::runBatch(opt, std::cout, std::cerr, isatty(STDERR_FILENO) != 0, rb::systemLocalTime);
 }

@@ -312,7 +312,10 @@ RUNSET runSettings(const ColumnSettings& s) {
   rs.NBOOT = s.nboot;
   rs.MAXIT = s.maxit;
   rs.CRIT = s.crit;
-  rs.BYDATE = s.periods.size() == rs.PERIOD.size();
+  if (!s.periods.empty() && s.periods.size() != rs.PERIOD.size())
+    throw ColumnError("periods: " + std::to_string(s.periods.size()) +
+                      " given; give none or 12, the period of each month from January");
+  rs.BYDATE = !s.periods.empty();
   if (rs.BYDATE) std::copy(s.periods.begin(), s.periods.end(), rs.PERIOD.begin());
   rs.REPEATS = s.repeats;
   rs.USERST = s.start.size() == 2;

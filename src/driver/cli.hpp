@@ -15,8 +15,8 @@ struct CliOptions {
   std::string input;
   std::string settings;  // saved-defaults file; empty: the built-in defaults
   std::string output, report, csv, fits, names;
-  RunOptions run;  // --threads, --sizes (in place of the settings' schedule), --seeds, --draw,
-                   // --repeat-move
+  RunOptions run;    // --threads, --sizes (in place of the settings' schedule), --seeds, --draw,
+                     // --repeat-move
   std::string days;  // --days: the table of the consecutive-days curve
   // --repeat-move alone: the dialogue, with that move
   bool dialogue = false;

@@ -30,6 +30,7 @@ bool BlockRing::produce() {
   // Block b goes into the slot of block b - kRing, which the reader must have left.
   if (b >= reading_.load(std::memory_order_acquire) + kRing || !slotFree(b)) return false;
   if (!claimed_.compare_exchange_strong(b, b + 1, std::memory_order_relaxed)) return false;
+  if (whileTaken != nullptr) whileTaken(whileTakenContext, b);
   make(b);
   return true;
 }

@@ -46,6 +46,12 @@ class BlockRing {
   // goes back.
   const std::uint16_t* block(long long b);
 
+  // For tests: called in produce() between taking block b and making it, so that a test
+  // can hold a maker there and the reader must make its own copy. Null in the program,
+  // where it costs a test per block.
+  void (*whileTaken)(void* context, long long b) = nullptr;
+  void* whileTakenContext = nullptr;
+
  private:
   static constexpr int kPatience = 2048;  // pauses before the reader makes a block itself
   bool slotFree(long long b) const;

@@ -126,11 +126,13 @@ TEST(TablesFace, EveryColumnOfEveryKindOfRowIsWhatItStandsFor) {
   EXPECT_EQ(got[0], rb::FITS_HEADER);
   EXPECT_EQ(got[1],
             "1,Ann,2026-03-01,2026-03-20,20,105,100,96,104,0.25,0.1875,0.3125,11.982929094215963,"
-            "95,7,converged,false,true,ha,\"runs/elk, west.dat\"" + noTime);
+            "95,7,converged,false,true,ha,\"runs/elk, west.dat\"" +
+                noTime);
   EXPECT_TRUE(got[2].starts_with("2,")) << got[2];
   EXPECT_TRUE(
       got[2].ends_with(",10,99.5,100,96,104,0.25,0.1875,0.3125,11.982929094215963,95,"
-                       "100,limit,true,false,ha,\"runs/elk, west.dat\"" + noTime))
+                       "100,limit,true,false,ha,\"runs/elk, west.dat\"" +
+                       noTime))
       << got[2];
   EXPECT_EQ(got[3],
             "3,,2026-03-01,2026-03-12,12,50,100,96,104,-0.125,-0.1875,-0.0625,,,7,converged,,,ha,"
@@ -138,13 +140,16 @@ TEST(TablesFace, EveryColumnOfEveryKindOfRowIsWhatItStandsFor) {
                 noTime);
   EXPECT_EQ(got[4],
             "4,,2026-03-01,2026-03-12,12,50,,,,,,,,,,skipped: TOO FEW SAMPLE SIZES TO FIT "
-            "THE CURVE,,,ha,\"runs/elk, west.dat\"" + noTime);
+            "THE CURVE,,,ha,\"runs/elk, west.dat\"" +
+                noTime);
   EXPECT_EQ(got[5],
             "5,,2026-03-01,2026-03-04,4,,,,,,,,,,,\"skipped: ONLY 4 LOCATIONS, FEWER THAN THE "
-            "MINIMUM OF 10\",,,ha,\"runs/elk, west.dat\"" + noTime);
+            "MINIMUM OF 10\",,,ha,\"runs/elk, west.dat\"" +
+                noTime);
   EXPECT_EQ(got[6],
             "6,,2026-03-01,2026-03-12,12,,,,,,,,,,,\"skipped: POLY LOOPING ON ERROR 1: THE "
-            "POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED\",,,ha,\"runs/elk, west.dat\"" + noTime);
+            "POLYGONS OF THIS SET FAIL, IT IS NOT ESTIMATED\",,,ha,\"runs/elk, west.dat\"" +
+                noTime);
 }
 
 }  // namespace

@@ -82,4 +82,48 @@ TEST(BlockRing, ReaderSeesTheStreamItsOwnCursorMakes) {
   }
 }
 
+// A maker held between taking a block and making it, as a busy machine holds a thread: the
+// reader, finding the block taken and not made, makes its own copy and reads on; the
+// stream is the same, and so it is once the maker has finished the block late.
+TEST(BlockRing, AReaderWhoseBlockIsHeldUpMakesItsOwnCopy) {
+  const long long length = 2LL * rb::BlockRing::kRing * rb::BlockRing::kBlock + 77;
+  auto chain = std::make_unique<rb::IndexChain>();
+  chain->open(-1234, 4321, 37, nullptr);
+  auto ring = std::make_unique<rb::BlockRing>();
+  ring->open(chain.get());
+  struct Hold {
+    long long block = 5;
+    std::atomic<bool> held{false}, released{false};
+  } hold;
+  ring->whileTakenContext = &hold;
+  ring->whileTaken = [](void* c, long long b) {
+    auto& h = *static_cast<Hold*>(c);
+    if (b != h.block) return;
+    h.held.store(true);
+    while (!h.released.load()) std::this_thread::yield();
+  };
+  {
+    Makers m(*ring, 2);
+    // Let go on every way out, a failed assertion's too, before the makers are joined.
+    struct Release {
+      std::atomic<bool>& r;
+      ~Release() { r.store(true); }
+    } release{hold.released};
+    // The held maker has taken block 5; the other fills the rest of the ring.
+    while (!hold.held.load() || ring->wantsBlock()) std::this_thread::yield();
+    rb::ChainCursor fed(chain.get());
+    fed.ring = ring.get();
+    rb::ChainCursor own(chain.get());
+    // Past the held block, which the reader can only have had from its own copy, and on
+    // round the ring, whose slot of block 5 stays taken until the maker is let go.
+    const long long late = (hold.block + rb::BlockRing::kRing + 3) * rb::BlockRing::kBlock;
+    while (fed.pos < length) {
+      if (fed.pos == late) hold.released.store(true);
+      const long long at = fed.pos;
+      ASSERT_EQ(fed.next(), own.next()) << "candidate " << at;
+    }
+  }
+  ring->whileTaken = nullptr;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // as a user sees it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,12 +32,14 @@ class Terminal : public ::testing::Test {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "tmux is not installed (Debian package tmux): the terminal test is skipped";
     name = "rangeboot_test_" + std::to_string(::getpid());
+    // A server of the test's own: the default server is shared by every tmux of the user,
+    // and a session ended elsewhere (another test, run in parallel) can take it down while
+    // this test starts its session.
+    tmux = "tmux -L " + name + " -f /dev/null ";
   }
-  void TearDown() override {
-    std::system(("tmux kill-session -t " + name + " 2>/dev/null").c_str());
-  }
+  void TearDown() override { std::system((tmux + "kill-server 2>/dev/null").c_str()); }
 
-  std::string screen() { return sh("tmux capture-pane -p -t " + name); }
+  std::string screen() { return sh(tmux + "capture-pane -p -t " + name); }
   // Waits until the screen shows `text` (the screen keeps no trailing blanks, so neither
   // does the text looked for); false after 20 seconds.
   bool waitFor(std::string text) {
@@ -48,17 +51,17 @@ class Terminal : public ::testing::Test {
     return false;
   }
   void type(const std::string& keys) {
-    std::system(("tmux send-keys -t " + name + " -l '" + keys + "'").c_str());
-    std::system(("tmux send-keys -t " + name + " Enter").c_str());
+    std::system((tmux + "send-keys -t " + name + " -l '" + keys + "'").c_str());
+    std::system((tmux + "send-keys -t " + name + " Enter").c_str());
   }
-  std::string name;
+  std::string name, tmux;
 };
 
 TEST_F(Terminal, PromptsKeepTheAnswerOnTheirLine) {
   Scratch s("terminal");
   s.copyExample("locations.dat");
   s.copyExample("defaults.def");
-  const std::string start = "tmux new-session -d -x 100 -y 60 -s " + name + " \"cd '" +
+  const std::string start = tmux + "new-session -d -x 100 -y 60 -s " + name + " \"cd '" +
                             s.dir().string() + "' && '" RB_EXE "'; echo EXIT=\\$?; sleep 30\"";
   ASSERT_EQ(std::system(start.c_str()), 0);
   ASSERT_TRUE(waitFor("INPUT FILE NAME? ")) << screen();
@@ -121,14 +124,11 @@ TEST_F(Terminal, CommandLineShowsItsProgressInPlaceAndCtrlCEndsTheRunAtASet) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const int held = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(held, 0);
-  ::fcntl(held, F_SETPIPE_SZ, 4096);
+  // A set's rows (some 15 kB) must not fit in the pipe.
+  ASSERT_LE(::fcntl(held, F_SETPIPE_SZ, 4096), 8192) << "the pipe cannot be made small";
   char buf[65536];
-  const auto drain = [&] {
-    while (::read(held, buf, sizeof buf) > 0) {
-    }
-  };
   const std::string start =
-      "tmux new-session -d -x 120 -y 40 -s " + name + " \"cd '" + s.dir().string() +
+      tmux + "new-session -d -x 120 -y 40 -s " + name + " \"cd '" + s.dir().string() +
       "' && '" RB_EXE
       "' --replace --settings defaults.def --output o.txt --report r.txt --csv held.csv "
       "locations.dat; echo EXIT=\\$?; sleep 30\"";
@@ -136,24 +136,37 @@ TEST_F(Terminal, CommandLineShowsItsProgressInPlaceAndCtrlCEndsTheRunAtASet) {
   // Standard error is the terminal: one line, rewritten as the sizes rise. The first set
   // then waits in its write of the table until the test reads it.
   ASSERT_TRUE(waitFor("set 1 (ID 1): sample size")) << screen();
-  // Read what the run writes until the second set is under way; the run then stops again at
-  // the end of that set, its progress line on the screen.
+  // Read the table up to the first row of the second set, a line at a time: the run has then
+  // finished the first set and drawn the second, and waits again in the write of the second
+  // set's rows (more than the pipe holds), its progress line on the screen. Reading all that
+  // is there instead could let the run through the second set between two looks at the
+  // screen.
+  ::fcntl(held, F_SETFL, 0);
+  std::string line;
   bool second = false;
-  for (int i = 0; i < 400 && !second; ++i) {
-    drain();
-    second = screen().find("set 2 (ID 2): sample size") != std::string::npos;
-    if (!second) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!second) {
+    pollfd p{held, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 120000), 1) << "the run wrote no table rows: " << screen();
+    char c;
+    ASSERT_EQ(::read(held, &c, 1), 1) << "the table ended before the second set: " << screen();
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    ASSERT_TRUE(line.starts_with("id,") || line.starts_with("1,") || line.starts_with("2,"))
+        << line;
+    second = line.starts_with("2,");
+    line.clear();
   }
-  ASSERT_TRUE(second) << screen();
+  ASSERT_TRUE(waitFor("set 2 (ID 2): sample size")) << screen();
   {
     const std::string sc = screen();
     EXPECT_EQ(sc.find("set 1 (ID 1): sample size"), std::string::npos) << "not rewritten: " << sc;
     // The finished set's line stands above the progress line.
     EXPECT_NE(sc.find("\n  1   1/ 1/26 - "), std::string::npos) << sc;
   }
-  std::system(("tmux send-keys -t " + name + " C-c").c_str());
+  std::system((tmux + "send-keys -t " + name + " C-c").c_str());
   // The run ends at the set it is in; what it still writes is read to its end.
-  ::fcntl(held, F_SETFL, 0);
   while (::read(held, buf, sizeof buf) > 0) {
   }
   ::close(held);
