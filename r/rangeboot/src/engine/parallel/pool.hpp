@@ -186,9 +186,28 @@ class BootPool {
   }
 
  private:
+  // An array on whole cache lines of its own, a line clear on either side: a thread writes
+  // it over and over (a sample's points, the polygon's work, a made sample's flags), and
+  // another thread's small arrays from the same heap must not share its lines. Grown, never
+  // shrunk; `count` elements from `at`.
+  template <class T>
+  struct LineArray {
+    static constexpr std::size_t kLine = 64 / sizeof(T);
+    std::vector<T> buf;
+    T* at = nullptr;
+    std::size_t count = 0;
+    void fit(std::size_t n) {
+      if (count >= n) return;
+      const std::size_t whole = (n + kLine - 1) / kLine * kLine;
+      buf.assign(whole + 3 * kLine, T{});
+      const auto a = reinterpret_cast<std::uintptr_t>(buf.data());
+      at = buf.data() + ((64 - a % 64) % 64) / sizeof(T) + kLine;
+      count = whole;
+    }
+  };
   struct Worker {
-    std::vector<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
-    std::vector<std::uint64_t> own;  // a made sample's flags
+    LineArray<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
+    LineArray<std::uint64_t> own;  // a made sample's flags
     NullSink con;
     std::thread thread;
   };
@@ -245,7 +264,7 @@ class BootPool {
   bool helpRing();
 
   // The stretch in hand, written only while no chunk or split of it is posted.
-  const GatherPlan* plan_ = nullptr;
+  GatherView plan_{};
   decltype(&POLY) poly_ = nullptr;
   int nboot_ = 0;
   std::span<const int> sizes_;
@@ -255,7 +274,7 @@ class BootPool {
   int stride_ = 8;  // words from one slot's flags to the next
   bool open_ = false;
   const SampleMaker* maker_ = nullptr;
-  std::vector<std::uint64_t> callerOwn_;  // the caller's buffer for a made sample
+  LineArray<std::uint64_t> callerOwn_;  // the caller's buffer for a made sample
   IndexChain chain_;
   BlockRing ring_;
 
