@@ -308,6 +308,9 @@ class BootPool {
   // Samples evaluated, per bank; the caller sleeps on its bank's count.
   std::array<Own<std::atomic<std::uint32_t>>, BANKS> done_{};
   Own<std::atomic<bool>> callerSleeps_;
+  // The bank and the count it sleeps for, set before the flag.
+  Own<std::atomic<int>> callerBank_;
+  Own<std::atomic<std::uint32_t>> callerNeed_;
   // The ring is fed while live; threads inside it are counted, so that close can wait them
   // out.
   Own<std::atomic<bool>> ringLive_;

@@ -319,8 +319,11 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
     if (helpRing()) {
       spin.reset();
     } else if (!spin.pause()) {
-      // Every chunk is taken: only the threads' ends of them remain. Either a thread that
-      // counts one sees the flag and wakes this one, or the count read here covers it.
+      // Every chunk is taken: only the threads' ends of them remain. Either the thread whose
+      // count reaches `need` sees the flag and wakes this one, or the count read here covers
+      // it; the threads that count less leave it asleep.
+      callerBank_.v.store(b, std::memory_order_relaxed);
+      callerNeed_.v.store(need, std::memory_order_relaxed);
       callerSleeps_.v.store(true, std::memory_order_seq_cst);
       const std::uint32_t seen = done.load(std::memory_order_seq_cst);
       if (seen < need) parkOn(done, seen);
@@ -432,9 +435,15 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
     }
     result(k) = Result{AREA, IERR};
   }
-  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % layout_.banks)].v;
-  done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);
-  if (callerSleeps_.v.load(std::memory_order_seq_cst)) wakeWord(done, 0);
+  const int b = s % layout_.banks;
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(b)].v;
+  const auto count = static_cast<std::uint32_t>(ch.last - ch.first);
+  const std::uint32_t now = done.fetch_add(count, std::memory_order_seq_cst) + count;
+  // The flag's store hands over the bank and the count the caller sleeps for (see waitBank).
+  if (callerSleeps_.v.load(std::memory_order_seq_cst) &&
+      callerBank_.v.load(std::memory_order_relaxed) == b &&
+      now >= callerNeed_.v.load(std::memory_order_relaxed))
+    wakeWord(done, 0);
 }
 
 }  // namespace rb
