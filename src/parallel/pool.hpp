@@ -1,10 +1,11 @@
 // The polygons of the bootstrap on every core. The calling thread draws the subsamples,
-// in sequence since every draw continues the run's one random sequence, and publishes
+// in sequence when every draw continues the run's one random sequence, and publishes
 // them as it goes, or has them split ahead by the pool's threads and checks the split
-// (see postSplit); the pool's threads (and the caller, while it waits for a sample size
-// to be done) gather and evaluate them in any order, each with its own PTS and WORK. The
-// areas are kept per sample, so that the caller can take them into the sums in drawing
-// order.
+// (see postSplit); or it publishes whole sample sizes whose samples any thread can make
+// from their place alone (a SampleMaker). The pool's threads (and the caller, while it
+// waits for a sample size to be done) gather and evaluate them in any order, each with its
+// own PTS and WORK. The areas are kept per sample, so that the caller can take them into
+// the sums in drawing order.
 //
 // The threads live as long as the pool and never wait for a stretch of sample sizes to
 // open or close: the published samples form one queue of chunks through the pool's life,
