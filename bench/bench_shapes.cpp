@@ -8,7 +8,7 @@
 //     the same sets split into as many files as threads, run at once by as many processes
 //     of one thread each. The goal: wall at most 1.25 times the split's, processor time at
 //     most 1.10 times the split's (which is what one thread needs for them all, give or
-//     take the processes' start).
+//     take the processes' start). Measured for the default draws and for --draw streams.
 //
 // Run: build/bench/bench_shapes [threads [previous-rangeboot]] (a plain timing harness; the
 // command measured is the rangeboot beside the bench's folder). Three rounds, alternating
@@ -89,7 +89,7 @@ Timing runAll(const std::vector<std::vector<std::string>>& commands) {
 
 std::vector<std::string> command(const std::string& exe, const fs::path& dir,
                                  const std::string& tag, int threads, const std::string& input,
-                                 bool logSizes) {
+                                 bool logSizes, bool streams = false) {
   std::vector<std::string> c{exe,
                              "--settings",
                              (dir / "bench.def").string(),
@@ -104,6 +104,10 @@ std::vector<std::string> command(const std::string& exe, const fs::path& dir,
   if (logSizes) {
     c.push_back("--sizes");
     c.push_back("log:20");
+  }
+  if (streams) {
+    c.push_back("--draw");
+    c.push_back("streams");
   }
   c.push_back((dir / input).string());
   return c;
@@ -163,23 +167,27 @@ int main(int argc, char** argv) {
         "wall this/previous %.3f (goal: at most 0.35)\n",
         largePrev.wall, largePrev.cpu, largePrev.cpu / largePrev.wall, large.wall / largePrev.wall);
 
-  Timing one, split;
-  for (int round = 0; round < 3; ++round) {
-    keepLeast(one, runAll({command(exe, dir, "many", threads, "many.dat", false)}));
-    std::vector<std::vector<std::string>> parts;
-    for (int p = 0; p < threads; ++p)
-      parts.push_back(command(exe, dir, "part" + std::to_string(p), 1,
-                              "part" + std::to_string(p) + ".dat", false));
-    keepLeast(split, runAll(parts));
+  // Drawn by URAND (the default) and by per-sample streams (--draw streams), each against
+  // the split drawn the same way.
+  for (const bool streams : {false, true}) {
+    Timing one, split;
+    for (int round = 0; round < 3; ++round) {
+      keepLeast(one, runAll({command(exe, dir, "many", threads, "many.dat", false, streams)}));
+      std::vector<std::vector<std::string>> parts;
+      for (int p = 0; p < threads; ++p)
+        parts.push_back(command(exe, dir, "part" + std::to_string(p), 1,
+                                "part" + std::to_string(p) + ".dat", false, streams));
+      keepLeast(split, runAll(parts));
+    }
+    std::printf("%d sets of %d fixes%s, one process:  wall %7.3f s  cpu %7.3f s\n", sets, fixes,
+                streams ? " (--draw streams)" : "", one.wall, one.cpu);
+    std::printf("  %d processes of one thread:      wall %7.3f s  cpu %7.3f s\n", threads,
+                split.wall, split.cpu);
+    std::printf(
+        "  wall one/split %.3f (goal: at most 1.25), cpu one/split %.3f (goal: at most "
+        "1.10)\n",
+        one.wall / split.wall, one.cpu / split.cpu);
   }
-  std::printf("%d sets of %d fixes, one process:  wall %7.3f s  cpu %7.3f s\n", sets, fixes,
-              one.wall, one.cpu);
-  std::printf("  %d processes of one thread:      wall %7.3f s  cpu %7.3f s\n", threads, split.wall,
-              split.cpu);
-  std::printf(
-      "  wall one/split %.3f (goal: at most 1.25), cpu one/split %.3f (goal: at most "
-      "1.10)\n",
-      one.wall / split.wall, one.cpu / split.cpu);
   fs::remove_all(dir);
   return 0;
 }

@@ -29,15 +29,17 @@ class StreamDraws final : public SampleDraws, public SampleMaker {
   void openStretch(BootPool& pool, long long first, long long) override {
     pool_ = &pool;
     first_ = first;
+    made_ = Made{key_, c_.sizes.data() + first, c_.set.NPTS, c_.plan.rank.data()};
     pool.open(c_.plan, c_.poly, c_.rs.NBOOT,
               std::span<const int>(c_.sizes).subspan(static_cast<std::size_t>(first)),
               BankLayout{kDrawAhead, 0, 0, 0}, false, 0, 0, this);
   }
 
+  // On every thread at once: reads only what openStretch put in made_.
   void make(int s, int j, std::uint64_t* bits) const override {
-    const int SAMSIZ = c_.sizeOf(first_ + s);
-    WideGen g = sampleStream(key_, SAMSIZ, j);
-    drawWideBits(g, c_.set.NPTS, SAMSIZ, c_.includes(SAMSIZ), c_.plan.rank.data(), bits);
+    const int SAMSIZ = made_.sizes[s];
+    WideGen g = sampleStream(made_.key, SAMSIZ, j);
+    drawWideBits(g, made_.NPTS, SAMSIZ, SAMSIZ <= made_.NPTS / 2, made_.rank, bits);
   }
 
   // Nothing to draw here: the whole step goes to the threads at once.
@@ -61,6 +63,14 @@ class StreamDraws final : public SampleDraws, public SampleMaker {
   const std::uint64_t key_;
   BootPool* pool_ = nullptr;
   long long first_ = 0;
+  // What make() reads, on a cache line of its own: the context lives on the stack of the
+  // thread that draws, whose writes nearby would take the line from every other core.
+  struct alignas(64) Made {
+    std::uint64_t key = 0;
+    const int* sizes = nullptr;  // the stretch's sizes, from its first
+    int NPTS = 0;
+    const int* rank = nullptr;
+  } made_;
   // The sample drawn one at a time last, and its generator as it left it.
   int size_ = -1, sample_ = 0;
   WideGen gen_{};

@@ -59,13 +59,11 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   // sets holds the room of its largest, and only what a set needs is touched.
   const auto n = static_cast<std::size_t>(std::max(plan.n, 1));
   for (auto& wk : workers_) {
-    if (wk->pts.size() < 2 * n) wk->pts.assign(2 * n, 0.0);
-    if (wk->work.size() < (n + 1) * NCWORK) wk->work.assign((n + 1) * NCWORK, 0.0);
-    if (maker && wk->own.size() < static_cast<std::size_t>(plan.words()))
-      wk->own.assign(static_cast<std::size_t>(plan.words()), 0);
+    wk->pts.fit(2 * n);
+    wk->work.fit((n + 1) * NCWORK);
+    if (maker) wk->own.fit(static_cast<std::size_t>(plan.words()));
   }
-  if (maker && callerOwn_.size() < static_cast<std::size_t>(plan.words()))
-    callerOwn_.assign(static_cast<std::size_t>(plan.words()), 0);
+  if (maker) callerOwn_.fit(static_cast<std::size_t>(plan.words()));
   layout.banks = std::clamp(layout.banks, 1, BANKS);
   layout_ = layout;
   slots_ = (layout.front + nboot + layout.back + 7) / 8 * 8;
@@ -91,7 +89,7 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
   }
   if (chain) chain_.open(SEED1, SEED2, plan.n, plan.rank.data());
   drawCon_.clear();
-  plan_ = &plan;
+  plan_ = plan.view();
   poly_ = poly;
   maker_ = maker;
   nboot_ = nboot;
@@ -218,7 +216,7 @@ void BootPool::runSplit(Task& t, long long start) {
   const int count = start < 0 ? nboot_ + std::min(layout_.extra, layout_.back) : nboot_;
   if (start < 0) start = t.guess;
   ChainCursor c(&chain_, start);
-  const int made = splitRun(c, plan_->n, t.picks, t.include, count, bits(t.step, front), stride_,
+  const int made = splitRun(c, plan_.n, t.picks, t.include, count, bits(t.step, front), stride_,
                             &end(t.step, front));
   t.made = Split{start, made, made < count};
   // Either the caller, about to sleep on the state, reads kMade, or this reads its flag and
@@ -253,7 +251,7 @@ BootPool::Split BootPool::awaitSplit(int s, long long start, MatView PTS, MatVie
     }
     std::uint32_t c = 0;
     if (claim(c)) {
-      runChunk(c, evalCon_, PTS, WORK, callerOwn_.data());
+      runChunk(c, evalCon_, PTS, WORK, callerOwn_.at);
       spin.reset();
     } else if (!spin.pause()) {
       // Posted and not next means claimed by a thread that has yet to mark it taken.
@@ -314,15 +312,18 @@ void BootPool::waitBank(int b, int n, MatView PTS, MatView WORK) {
     // more will be published while it waits. Without PTS (on closing) it only waits.
     std::uint32_t c = 0;
     if (PTS.data != nullptr && claim(c)) {
-      runChunk(c, evalCon_, PTS, WORK, callerOwn_.data());
+      runChunk(c, evalCon_, PTS, WORK, callerOwn_.at);
       spin.reset();
       continue;
     }
     if (helpRing()) {
       spin.reset();
     } else if (!spin.pause()) {
-      // Every chunk is taken: only the threads' ends of them remain. Either a thread that
-      // counts one sees the flag and wakes this one, or the count read here covers it.
+      // Every chunk is taken: only the threads' ends of them remain. Either the thread whose
+      // count reaches `need` sees the flag and wakes this one, or the count read here covers
+      // it; the threads that count less leave it asleep.
+      callerBank_.v.store(b, std::memory_order_relaxed);
+      callerNeed_.v.store(need, std::memory_order_relaxed);
       callerSleeps_.v.store(true, std::memory_order_seq_cst);
       const std::uint32_t seen = done.load(std::memory_order_seq_cst);
       if (seen < need) parkOn(done, seen);
@@ -340,14 +341,14 @@ void BootPool::store(int s, int j, const bool* flags, int n) {
   std::uint64_t* b = bits(s, j);
   std::fill_n(b, words_, std::uint64_t{0});
   for (int r = 0; r < n; ++r)
-    b[r / 64] |= static_cast<std::uint64_t>(flags[plan_->order[static_cast<std::size_t>(r)]])
+    b[r / 64] |= static_cast<std::uint64_t>(flags[plan_.order[static_cast<std::size_t>(r)]])
                  << (r % 64);
 }
 
 void BootPool::load(int s, int j, bool* flags, int n) const {
   const std::uint64_t* b = bits_.data() + static_cast<std::ptrdiff_t>(flagSlot(s, j)) * stride_;
   for (int r = 0; r < n; ++r)
-    flags[plan_->order[static_cast<std::size_t>(r)]] = ((b[r / 64] >> (r % 64)) & 1u) != 0;
+    flags[plan_.order[static_cast<std::size_t>(r)]] = ((b[r / 64] >> (r % 64)) & 1u) != 0;
 }
 
 void BootPool::loop(Worker& wk) {
@@ -370,8 +371,8 @@ void BootPool::loop(Worker& wk) {
           sleepers_.v.load(std::memory_order_relaxed) > 0)
         wakeOne();
       // The buffers as open() left them for the chunk's stretch.
-      runChunk(c, wk.con, MatView{wk.pts.data(), static_cast<int>(wk.pts.size() / 2)},
-               MatView{wk.work.data(), static_cast<int>(wk.work.size() / NCWORK)}, wk.own.data());
+      runChunk(c, wk.con, MatView{wk.pts.at, static_cast<int>(wk.pts.count / 2)},
+               MatView{wk.work.at, static_cast<int>(wk.work.count / NCWORK)}, wk.own.at);
       spin.reset();
       continue;
     }
@@ -422,7 +423,7 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
       // now, they arrive while this polygon is made.
       if (j + 1 < ch.last) __builtin_prefetch(bits + stride);
     }
-    if (plan_->gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
+    if (plan_.gather(bits, PTS.col(1), PTS.col(2)) == samsiz) {
       PolyMsg MSG;
       try {
         poly_(con, samsiz, PTS, WORK, AREA, IERR, MSG);
@@ -434,9 +435,15 @@ void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView W
     }
     result(k) = Result{AREA, IERR};
   }
-  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(s % layout_.banks)].v;
-  done.fetch_add(static_cast<std::uint32_t>(ch.last - ch.first), std::memory_order_seq_cst);
-  if (callerSleeps_.v.load(std::memory_order_seq_cst)) wakeWord(done, 0);
+  const int b = s % layout_.banks;
+  std::atomic<std::uint32_t>& done = done_[static_cast<std::size_t>(b)].v;
+  const auto count = static_cast<std::uint32_t>(ch.last - ch.first);
+  const std::uint32_t now = done.fetch_add(count, std::memory_order_seq_cst) + count;
+  // The flag's store hands over the bank and the count the caller sleeps for (see waitBank).
+  if (callerSleeps_.v.load(std::memory_order_seq_cst) &&
+      callerBank_.v.load(std::memory_order_relaxed) == b &&
+      now >= callerNeed_.v.load(std::memory_order_relaxed))
+    wakeWord(done, 0);
 }
 
 }  // namespace rb

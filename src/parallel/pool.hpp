@@ -1,10 +1,11 @@
 // The polygons of the bootstrap on every core. The calling thread draws the subsamples,
-// in sequence since every draw continues the run's one random sequence, and publishes
+// in sequence when every draw continues the run's one random sequence, and publishes
 // them as it goes, or has them split ahead by the pool's threads and checks the split
-// (see postSplit); the pool's threads (and the caller, while it waits for a sample size
-// to be done) gather and evaluate them in any order, each with its own PTS and WORK. The
-// areas are kept per sample, so that the caller can take them into the sums in drawing
-// order.
+// (see postSplit); or it publishes whole sample sizes whose samples any thread can make
+// from their place alone (a SampleMaker). The pool's threads (and the caller, while it
+// waits for a sample size to be done) gather and evaluate them in any order, each with its
+// own PTS and WORK. The areas are kept per sample, so that the caller can take them into
+// the sums in drawing order.
 //
 // The threads live as long as the pool and never wait for a stretch of sample sizes to
 // open or close: the published samples form one queue of chunks through the pool's life,
@@ -186,9 +187,28 @@ class BootPool {
   }
 
  private:
+  // An array on whole cache lines of its own, a line clear on either side: a thread writes
+  // it over and over (a sample's points, the polygon's work, a made sample's flags), and
+  // another thread's small arrays from the same heap must not share its lines. Grown, never
+  // shrunk; `count` elements from `at`.
+  template <class T>
+  struct LineArray {
+    static constexpr std::size_t kLine = 64 / sizeof(T);
+    std::vector<T> buf;
+    T* at = nullptr;
+    std::size_t count = 0;
+    void fit(std::size_t n) {
+      if (count >= n) return;
+      const std::size_t whole = (n + kLine - 1) / kLine * kLine;
+      buf.assign(whole + 3 * kLine, T{});
+      const auto a = reinterpret_cast<std::uintptr_t>(buf.data());
+      at = buf.data() + ((64 - a % 64) % 64) / sizeof(T) + kLine;
+      count = whole;
+    }
+  };
   struct Worker {
-    std::vector<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
-    std::vector<std::uint64_t> own;  // a made sample's flags
+    LineArray<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
+    LineArray<std::uint64_t> own;  // a made sample's flags
     NullSink con;
     std::thread thread;
   };
@@ -245,7 +265,7 @@ class BootPool {
   bool helpRing();
 
   // The stretch in hand, written only while no chunk or split of it is posted.
-  const GatherPlan* plan_ = nullptr;
+  GatherView plan_{};
   decltype(&POLY) poly_ = nullptr;
   int nboot_ = 0;
   std::span<const int> sizes_;
@@ -255,7 +275,7 @@ class BootPool {
   int stride_ = 8;  // words from one slot's flags to the next
   bool open_ = false;
   const SampleMaker* maker_ = nullptr;
-  std::vector<std::uint64_t> callerOwn_;  // the caller's buffer for a made sample
+  LineArray<std::uint64_t> callerOwn_;  // the caller's buffer for a made sample
   IndexChain chain_;
   BlockRing ring_;
 
@@ -289,6 +309,9 @@ class BootPool {
   // Samples evaluated, per bank; the caller sleeps on its bank's count.
   std::array<Own<std::atomic<std::uint32_t>>, BANKS> done_{};
   Own<std::atomic<bool>> callerSleeps_;
+  // The bank and the count it sleeps for, set before the flag.
+  Own<std::atomic<int>> callerBank_;
+  Own<std::atomic<std::uint32_t>> callerNeed_;
   // The ring is fed while live; threads inside it are counted, so that close can wait them
   // out.
   Own<std::atomic<bool>> ringLive_;

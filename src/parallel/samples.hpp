@@ -13,6 +13,33 @@
 
 namespace rb {
 
+// A plan's arrays as the pool's threads read them, taken once while no thread reads them:
+// the pool keeps the view in its own memory, since a plan held on the drawing thread's
+// stack would share its cache lines with that thread's writes.
+struct GatherView {
+  int n = 0;
+  const int* order = nullptr;
+  const double* x = nullptr;
+  const double* y = nullptr;
+
+  int words() const { return flagWords(n); }
+  // The flagged locations into px, py in rank order, from flags packed 64 to a word by rank, rank r in bit r % 64 of word r / 64
+  // (none at or above n): only the flagged ranks are visited, lowest first.
+  int gather(const std::uint64_t* bits, double* px, double* py) const {
+    int m = 0;
+    const int nw = words();
+    for (int w = 0; w < nw; ++w) {
+      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+        const auto r = static_cast<std::size_t>(64 * w + std::countr_zero(word));
+        px[m] = x[r];
+        py[m] = y[r];
+        ++m;
+      }
+    }
+    return m;
+  }
+};
+
 // The set's locations in the order in which a subsample is gathered: rank r holds location
 // order[r] (0-based), its north in x[r] and east in y[r]; location i has rank rank[i]. The
 // arrays keep the room of the largest set they have held.
@@ -48,21 +75,8 @@ struct GatherPlan {
     }
     return m;
   }
-  // The same from flags packed 64 to a word by rank, rank r in bit r % 64 of word r / 64
-  // (none at or above n): only the flagged ranks are visited, lowest first.
-  int gather(const std::uint64_t* bits, double* px, double* py) const {
-    int m = 0;
-    const int nw = words();
-    for (int w = 0; w < nw; ++w) {
-      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-        const auto r = static_cast<std::size_t>(64 * w + std::countr_zero(word));
-        px[m] = x[r];
-        py[m] = y[r];
-        ++m;
-      }
-    }
-    return m;
-  }
+  // The arrays as the pool's threads read them.
+  GatherView view() const { return GatherView{n, order.data(), x.data(), y.data()}; }
 };
 
 // The samples of a stretch made by whichever thread evaluates them, from nothing but their
