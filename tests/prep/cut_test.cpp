@@ -1,0 +1,56 @@
+// Exports cut short while being written or copied: the last line without a line end.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rb::test::runPrepExe;
+using rb::test::Scratch;
+
+// Ten fixes of one animal, UTM metres, each line ended; `last` follows without a line end.
+std::string exportWith(const std::string& last) {
+  std::string t = "animal,time,east,north\n";
+  for (int k = 0; k < 10; ++k)
+    t += "BEAR,2023-06-" + std::string(k < 9 ? "0" : "") + std::to_string(k + 1) + "T08:00:00Z," +
+         std::to_string(600100 + 37 * k * k % 900) + ".25," + std::to_string(4400200 + 53 * k) +
+         ".75\n";
+  return t + last;
+}
+
+TEST(CutExport, ALastLineWithoutItsLineEndIsReadOnlyWhenWhole) {
+  NEED_PREP_EXE();
+  struct Case {
+    const char* last;
+    bool refused;
+  } cases[] = {
+      {"BEAR,2023-06-11T08:00:00Z,600500.25,4400700.75", false},  // whole, only no line end
+      {"BEAR,2023-06-11T08:00:00Z,600500.25,44", true},           // the north cut in its digits
+      {"BEAR,2023-06-11T08:00:00Z,600500.25,4400700.", true},     // cut at the point
+      {"BEAR,2023-06-11T08:00:00Z,600500.25", true},              // a field short
+      {"BEAR,2023-06-11T08:00:00Z,600500.25,", true},             // the last field empty
+  };
+  for (const Case& c : cases) {
+    Scratch s("cut");
+    s.write("in.csv", exportWith(c.last));
+    const auto r = runPrepExe(s.dir(), {"--id", "animal", "--time", "time", "--east", "east",
+                                        "--north", "north", "in.csv", "loc.dat", "def.txt"});
+    SCOPED_TRACE(c.last);
+    if (!c.refused) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(rb::test::fileLines(s / "loc.dat").size(), 11u);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("in.csv: line 12: the file ends inside this line"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(s / "loc.dat"));
+    EXPECT_FALSE(fs::exists(s / "def.txt"));
+  }
+}
+
+}  // namespace
