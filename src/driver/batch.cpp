@@ -17,6 +17,7 @@
 #include "bootstrap/sizes.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
+#include "driver/namesface.hpp"
 #include "driver/summary.hpp"
 #include "driver/tables.hpp"
 #include "files/linefile.hpp"
@@ -206,9 +207,11 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   }
 
   std::map<int, std::string> names;
+  std::map<int, NamedSet> namedSets;
   if (!opt.names.empty()) {
     std::string why;
-    if (!readNames(opt.names, names, why)) return refuse(why, 2);
+    if (!readNames(opt.names, namedSets, why)) return refuse(why, 2);
+    for (const auto& [n, set] : namedSets) names.emplace(n, set.name);
   }
 
   std::istringstream noInput;
@@ -233,6 +236,8 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (!LODDEF(def, loaded, fault)) return refuse(loadFaultText(opt.settings, fault), 2);
     settings = loaded;
   }
+  if (const std::string w = unitMismatch(opt.names, namedSets, settings.UNIT); !w.empty())
+    return refuse(w, 2);
   if (opt.sizes) settings.SIZES = *opt.sizes;
   if (opt.seeds) {
     settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
@@ -282,8 +287,13 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   notices.before_ = [&] { progress.clear(); };
   NullSink quiet;
   TablesFace tables(csv, fits, names, settings);
+  NamesFace namesCheck(opt.names, namedSets, settings, [&](const std::string& w) {
+    progress.clear();
+    if (!opt.quiet) err << "rangeboot: warning: " << w << '\n' << std::flush;
+  });
   int setNo = 0;
   ro.onFace = [&](ReportFace& face) {
+    if (!namedSets.empty()) face.addFace(namesCheck);
     face.addFace(tables);
     face.setNotices(opt.quiet ? static_cast<RecordSink&>(quiet) : notices);
     face.setProgress([&](const LOCSET& set, int size) { progress.show(setNo + 1, set, size); });

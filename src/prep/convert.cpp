@@ -6,6 +6,7 @@
 
 #include "files/csv.hpp"
 #include "files/names.hpp"
+#include "files/visible.hpp"
 #include "prep/animal.hpp"
 #include "prep/fields.hpp"
 #include "prep/locfile.hpp"
@@ -148,6 +149,13 @@ int Conversion::thinnedOut() const {
 
 bool convert(std::string_view text, const Options& opt, Conversion& c, std::string& why) {
   c = Conversion{};
+  // Spreadsheets save "Unicode text" as UTF-16: every other byte a NUL, which no field of
+  // a CSV file holds.
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+      text.substr(0, text.find('\n')).find('\0') != std::string_view::npos) {
+    why = "line 1: the file is UTF-16 text (it holds NUL bytes); save it as CSV in UTF-8";
+    return false;
+  }
   CsvReader csv(text);
   std::vector<std::string> header;
   if (!csv.next(header)) {
@@ -209,6 +217,19 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     if (id.empty()) {
       skip(Skip::NoId, line);
       continue;
+    }
+    // A NUL would end the name in every program that reads the names map.
+    if (id.find('\0') != std::string_view::npos) {
+      why = "line " + std::to_string(line) + ": the animal's name holds a NUL byte";
+      return false;
+    }
+    // The names map is UTF-8: an export in a legacy code page would put bytes there that
+    // every reader shows as garbage.
+    if (!wellFormedUtf8(id)) {
+      why = "line " + std::to_string(line) + ": the animal's name '" + visible(id) +
+            "' is not UTF-8 text (the file may be in ISO-8859-1 or Windows-1252); save it as CSV "
+            "in UTF-8";
+      return false;
     }
     auto [it, added] = number.try_emplace(std::string(id), named.size());
     if (added) named.push_back(Named{std::string(id), 0, line, {}});

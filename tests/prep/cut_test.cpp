@@ -54,3 +54,40 @@ TEST(CutExport, ALastLineWithoutItsLineEndIsReadOnlyWhenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text a spreadsheet saves in another encoding than UTF-8 is refused with the reason, before
+// a name the names map could not hold is written.
+TEST(ExportEncoding, Utf16AndLegacyCodePagesAreRefusedByName) {
+  NEED_PREP_EXE();
+  auto utf16 = [](const std::string& ascii) {
+    std::string t = "\xFF\xFE";
+    for (char ch : ascii) t += std::string(1, ch) + '\0';
+    return t;
+  };
+  const std::string rows = "a,time,east,north\nB,2023-06-01T08:00:00Z,600100,4400200\n";
+  struct Case {
+    std::string text, err;
+  } cases[] = {
+      {utf16(rows), "in.csv: line 1: the file is UTF-16 text (it holds NUL bytes)"},
+      {utf16(rows).substr(2), "in.csv: line 1: the file is UTF-16 text (it holds NUL bytes)"},
+      {"a,time,east,north\nRen\xE9,2023-06-01T08:00:00Z,600100,4400200\n",
+       "in.csv: line 2: the animal's name 'Ren\\xE9' is not UTF-8 text"},
+      {std::string("a,time,east,north\nB") + '\0' + "X,2023-06-01T08:00:00Z,600100,4400200\n",
+       "in.csv: line 2: the animal's name holds a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    Scratch s("enc");
+    s.write("in.csv", c.text);
+    const auto r = runPrepExe(s.dir(), {"--id", "a", "--time", "time", "--east", "east", "--north",
+                                        "north", "in.csv", "loc.dat", "def.txt"});
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(s / "loc-names.csv")) << c.err;
+    // The message itself is plain text.
+    EXPECT_EQ(r.err.find('\0'), std::string::npos) << c.err;
+  }
+}
+
+}  // namespace
