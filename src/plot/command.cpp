@@ -47,6 +47,8 @@ int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostrea
       readLines(a.names, "names file");
       std::string why;
       if (!readNames(a.names, names, why)) throw PlotError(why);
+      // Names of another location file would title every panel with the wrong animal.
+      if (const std::string w = mapContradicts(a.names, info); !w.empty()) throw PlotError(w);
     }
     // The run's own location file, and the map beside it, are never the picture either.
     // Only regular files count: a run reads no other kind, and a name in a report must not
