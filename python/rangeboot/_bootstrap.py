@@ -11,7 +11,7 @@ import pandas as pd
 from . import _engine
 from ._checks import (check_coordinate, check_periods, check_settings, column_of,
                       date_parts, whole_in)
-from ._result import Result, set_labels
+from ._result import Result, set_labels, visible
 
 _EMPTY_I = np.zeros(0, dtype=np.int32)
 _FIT_COLUMNS = ["fixes", "area_all", "index", "index_low", "index_high", "b", "b_low",
@@ -26,7 +26,7 @@ def capacity():
     return _engine.capacity()
 
 
-def _run(codes, parts, x, y, periods, minpts, s, label):
+def _run(codes, parts, x, y, periods, minpts, s, label, rows=None):
     ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"]]
     try:
         r = _engine.run_sets(
@@ -39,7 +39,9 @@ def _run(codes, parts, x, y, periods, minpts, s, label):
             s["sizes"] if isinstance(s["sizes"], list) else [])
     except ValueError as e:
         # The engine counts rows from 1; here they count from 0, as positions in Python do.
-        m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (int(h.group(1)) - 1), str(e))
+        # With the rows grouped by id, `rows` gives each position's row in the data.
+        m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (
+            int(h.group(1)) - 1 if rows is None else rows[int(h.group(1)) - 1]), str(e))
         # A set too large is named by its animal as well as its first row.
         hit = re.match(r"the set beginning at row (\d+)", m)
         if hit:
@@ -141,8 +143,38 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
                   seed_source=r["seed_source"], settings=_settings_of(s))
 
 
+def _warn_returns(codes, label):
+    """An id whose rows come back after another id's: each run of its rows is a set of its
+    own. Said once a call, for the first such id, with how many sets come back in all."""
+    if len(codes) < 2:
+        return
+    starts = np.concatenate(([0], np.flatnonzero(codes[1:] != codes[:-1]) + 1))
+    seen, back = set(), []
+    for k, at in enumerate(starts):
+        c = int(codes[at])
+        if c in seen:
+            back.append((at, int(codes[starts[k - 1]])))
+        seen.add(c)
+    if back:
+        at, after = back[0]
+        more = len(back) - 1
+        warnings.warn("%s comes back at row %d, after %s: its rows are not consecutive, so they "
+                      "make more than one set%s; sort the rows by id, or give group=\"id\"" % (
+                          label(at), at, label(int(np.flatnonzero(codes == after)[0])),
+                          " (%d more sets come back so)" % more if more else ""), stacklevel=3)
+
+
+def _grouped(codes):
+    """The order that brings the rows of each id together, ids in order of first appearance,
+    each id's rows in their order."""
+    _, first, inverse = np.unique(codes, return_index=True, return_inverse=True)
+    rank = np.empty(len(first), dtype=np.int64)
+    rank[np.argsort(first, kind="stable")] = np.arange(len(first))
+    return np.argsort(rank[inverse], kind="stable")
+
+
 def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=None,
-                      **settings):
+                      group="consecutive", **settings):
     """Home range areas of many sets: consecutive rows of one `id` (and, with `periods`, of
     one period of months) form a set, as in the program's reading of a location file.
 
@@ -152,7 +184,10 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
     sets with fewer locations are skipped (and named in a warning); sizes: the sample sizes
     of every set, as in hr_bootstrap (None, "log:M" spaced to each set's locations - 1, or
     a list, of which each set draws those below its locations; a warning names the first
-    set that leaves some out); settings: those of hr_bootstrap.
+    set that leaves some out); group: "consecutive" (the program's reading: an id whose rows
+    come back after another id's makes a further set, and a warning names it) or "id" (all
+    rows of an id together, in their order, whatever rows lie between; ids in order of
+    first appearance); settings: those of hr_bootstrap.
 
     Whole-number ids are the sets' `id`, as the program's files number their animals; other
     ids are numbered in order of appearance and kept as the sets' `name`.
@@ -174,6 +209,8 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
         raise ValueError("'periods' needs 'date': the period of a location is that of its "
                          "month")
     minpts = whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
+    if not isinstance(group, str) or group not in ("consecutive", "id"):
+        raise ValueError("'group' must be \"consecutive\" or \"id\", not %r" % (group,))
     s = check_settings(sizes=sizes, **settings)
 
     numbered = ids.dtype.kind in "iu" or (
@@ -189,11 +226,21 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
         codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
         names = text
 
-    def label(row):
-        return "id %s" % (codes[row] if numbered else names[row])
+    def label(row, codes=codes, names=names):
+        return "id %s" % (codes[row] if numbered else visible(names[row]))
+
+    rows = None
+    if group == "id":
+        rows = _grouped(codes)
+        codes, names, xs, ys = codes[rows], names[rows], xs[rows], ys[rows]
+        if parts is not None:
+            parts = {k: v[rows] for k, v in parts.items()}
+            stamps = stamps[rows]
+    else:
+        _warn_returns(codes, label)
 
     unit = s["unit"]
-    r = _run(codes, parts, xs, ys, periods, minpts, s, label)
+    r = _run(codes, parts, xs, ys, periods, minpts, s, label, rows)
 
     first = np.asarray(r["sets"]["first_row"]) - 1
     fixes = np.asarray(r["sets"]["fixes"])

@@ -1,6 +1,7 @@
 #include "driver/driver.hpp"
 
 #include <memory>
+#include <set>
 
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
@@ -20,6 +21,15 @@ namespace rb {
 
 namespace {
 
+// An animal whose locations are not consecutive in the file: each run of them is a set of
+// its own, and each would be reported as a home range of the animal without a word.
+std::vector<std::string> comesBack(int id, int after, long long line) {
+  return {"0WARNING: ANIMAL ID " + std::to_string(id) + " COMES BACK AT LINE " +
+              std::to_string(line) + ", AFTER ID " + std::to_string(after) + ":",
+          " ITS LOCATIONS ARE NOT CONSECUTIVE IN THE FILE, SO THIS IS ANOTHER SET OF IT;",
+          " SORT THE FILE BY ANIMAL TO ANALYSE ALL ITS LOCATIONS TOGETHER."};
+}
+
 // The set loop: every set gets its page and animal line; a set too small is skipped with a
 // console message, any other is bootstrapped. Each set reaches the files only when it is
 // complete. Ends through NMTERM after the last set.
@@ -28,14 +38,21 @@ namespace {
   // The run header and the settings page are the first piece of the report.
   s.LUPRT.flush();
   s.LUOUT.flush();
+  std::set<int> seen;  // the IDs of the sets so far
+  int lastId = -999;
   for (;;) {
     face.checkpoint();
     rptSetTitle(face.report(), s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
+    // A set after the first begins with the record read ahead at the end of the one before.
+    const long long firstLine = set.HAVNXT ? s.LUIN.lineNo() : s.LUIN.lineNo() + 1;
     RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set);
     rptAnimal(face.report(), set.ID);
     // Numbers that a wrong column layout would give: said once per set, on the console and
     // in the report, before anything is computed from them.
     face.warn(setWarnings(set, rs.BYDATE));
+    if (set.ID != lastId && !seen.insert(set.ID).second)
+      face.warn(comesBack(set.ID, lastId, firstLine));
+    lastId = set.ID;
     if (set.NPTS < rs.MINPTS) {
       s.con.put(Record("0IGNORING ID ")
                     .I(2, set.ID)

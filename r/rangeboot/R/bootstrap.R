@@ -5,7 +5,8 @@
 # The largest set the engine takes.
 capacity <- function() .Call(rb_capacity)
 
-run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
+# rows: with the rows grouped by id, each position's row in the data, or NULL.
+run_sets <- function(codes, parts, x, y, periods, minpts, s, label, rows = NULL) {
   empty <- integer(0)
   ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads)
   r <- tryCatch(
@@ -20,6 +21,11 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
           if (is.numeric(s$sizes)) s$sizes else empty),
     error = function(e) {
       m <- conditionMessage(e)
+      if (!is.null(rows)) {
+        at <- gregexpr("\\brow [0-9]+", m)
+        hit <- regmatches(m, at)[[1]]
+        regmatches(m, at) <- list(paste("row", rows[as.integer(sub("row ", "", hit))]))
+      }
       # A set too large is named by its animal as well as its first row.
       row <- regmatches(m, regexec("^the set beginning at row ([0-9]+)", m))[[1]]
       if (length(row)) {
@@ -96,8 +102,26 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
             class = "rangeboot")
 }
 
+# An id whose rows come back after another id's: each run of its rows is a set of its own.
+# Said once a call, for the first such id, with how many sets come back in all.
+warn_returns <- function(codes, label) {
+  if (length(codes) < 2L) return(invisible())
+  starts <- c(1L, which(codes[-1L] != codes[-length(codes)]) + 1L)
+  back <- which(duplicated(codes[starts]))
+  if (!length(back)) return(invisible())
+  at <- starts[back[1L]]
+  after <- starts[back[1L] - 1L]
+  more <- length(back) - 1L
+  warning(sprintf(paste0("%s comes back at row %d, after %s: its rows are not consecutive, so ",
+                         "they make more than one set%s; sort the rows by id, or give ",
+                         "group = \"id\""),
+                  label(at), at, label(match(codes[after], codes)),
+                  if (more) sprintf(" (%d more sets come back so)", more) else ""),
+          call. = FALSE)
+}
+
 hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
-                              sizes = NULL, ...) {
+                              sizes = NULL, group = c("consecutive", "id"), ...) {
   if (!is.data.frame(data)) stop("'data' must be a data frame", call. = FALSE)
   if (nrow(data) == 0L) stop("'data' has no rows", call. = FALSE)
   ids <- column_of(data, id, "id")
@@ -113,6 +137,10 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
          call. = FALSE)
   }
   minpts <- whole_in(minpts, "minpts", 3, capacity(), "locations a set needs to be estimated")
+  if (!is.character(group) || length(group) < 1L || !(group[1L] %in% c("consecutive", "id"))) {
+    stop("'group' must be \"consecutive\" or \"id\"", call. = FALSE)
+  }
+  group <- group[1L]
   s <- do.call(check_settings, c(list(...), list(sizes = sizes)))
 
   # Whole-number ids are the sets' ids, as the program's files number their animals; other
@@ -126,10 +154,29 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
     codes <- match(as.character(ids), keys)
     names_of <- as.character(ids)
   }
-  label <- function(row) {
-    if (numbered) sprintf("id %d", codes[row]) else sprintf("id %s", names_of[row])
+  label <- local({
+    codes <- codes
+    names_of <- names_of
+    function(row) {
+      if (numbered) sprintf("id %d", codes[row]) else sprintf("id %s", visible(names_of[row]))
+    }
+  })
+  rows <- NULL
+  if (group == "id") {
+    # Every id's rows together, in their order, the ids in order of first appearance.
+    rows <- order(match(codes, unique(codes)), seq_along(codes))
+    codes <- codes[rows]
+    names_of <- names_of[rows]
+    xs <- xs[rows]
+    ys <- ys[rows]
+    if (!is.null(dates)) {
+      dates <- dates[rows]
+      parts <- lapply(parts, function(v) v[rows])
+    }
+  } else {
+    warn_returns(codes, label)
   }
-  r <- run_sets(codes, parts, xs, ys, periods, minpts, s, label)
+  r <- run_sets(codes, parts, xs, ys, periods, minpts, s, label, rows)
 
   first <- r$sets$first_row
   last <- first + r$sets$fixes - 1L

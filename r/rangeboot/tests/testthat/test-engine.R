@@ -39,7 +39,8 @@ test_that("sets are consecutive rows of one id, and of one period by date", {
   # The same animal twice, apart, is two sets, as in the program's reading.
   d <- locations[c(which(locations$id == 1)[1:15], which(locations$id == 2)[1:12],
                    which(locations$id == 1)[16:30]), ]
-  r <- hr_bootstrap_sets(d, "id", "east", "north", nboot = 50, seeds = c(5, 6))
+  expect_warning(r <- hr_bootstrap_sets(d, "id", "east", "north", nboot = 50, seeds = c(5, 6)),
+                 "id 1 comes back at row 28, after id 2", fixed = TRUE)
   expect_equal(r$sets$id, c(1L, 2L, 1L))
   expect_equal(r$sets$fixes, c(15L, 12L, 15L))
   # Months 1-6 in one period and 7-12 in another: animal 3 (May to August) splits, and
