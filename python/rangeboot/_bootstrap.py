@@ -26,8 +26,18 @@ def capacity():
     return _engine.capacity()
 
 
+def fresh_seeds():
+    """Two seeds from 1 to 32767 drawn afresh from the system's entropy: calls in a loop, or
+    in the same second, each get their own random sequence (the clock's seeds of the program
+    repeat within a second)."""
+    return [int(v) for v in np.random.default_rng().integers(1, 32768, size=2)]
+
+
 def _run(codes, parts, x, y, periods, minpts, s, label, rows=None):
     ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"]]
+    drawn = s["seeds"] is None
+    if drawn:
+        s = dict(s, seeds=fresh_seeds())
     try:
         r = _engine.run_sets(
             np.asarray(codes, dtype=np.int32),
@@ -47,7 +57,7 @@ def _run(codes, parts, x, y, periods, minpts, s, label, rows=None):
         if hit:
             m = m.replace("the set ", "the set of %s " % label(int(hit.group(1))), 1)
         raise ValueError(m) from None
-    r["seed_source"] = "clock" if s["seeds"] is None else "given"
+    r["seed_source"] = "drawn" if drawn else "given"
     return r
 
 
@@ -110,8 +120,8 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     3 or more, finite); the areas are in the square of their unit. nboot: samples per sample
     size (1-2000); initsz, incr: the first sample size (3-999) and the step (1-999); crit:
     the multiple of the standard error of the normal interval; maxit: the regression's
-    iteration limit; start: None or the start values of A and B; seeds: None (from the
-    clock) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None or
+    iteration limit; start: None or the start values of A and B; seeds: None (drawn
+    afresh for every call, and returned) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None or
     "ha", "km2", "m2", carried in the results; sizes: the sample sizes drawn, as the
     command line's --sizes gives them: None for every incr-th size from initsz up to the
     number of locations - 1, "log:M" for M sizes (2 to the capacity) spaced evenly on a log
@@ -122,7 +132,9 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     of the number of locations, so sets of thousands are best drawn at fewer sizes.
 
     Returns a Result with `steps` (a row per sample size, the last of all locations) and
-    `fit` (one row); its `seeds` continue the random sequence in a next call. Ctrl-C stops
+    `fit` (one row); its `seeds` continue the random sequence in a next call (pass
+    `seeds=previous.seeds` to chain calls as the program chains its sets, or
+    `seeds=previous.seeds_start` to repeat a call exactly). Ctrl-C stops
     the run between sample sizes with KeyboardInterrupt.
     """
     x = check_coordinate(x, "x")

@@ -64,7 +64,7 @@ class Result:
     """Attributes: `steps` (a row per sample size and one of all locations per set), `fit`
     (one set) or `fits` (a row per set estimated), for many sets `sets` and `skipped`;
     `seeds` after the run (they continue the random sequence in a next call),
-    `seeds_start`, `seed_source` ("given" or "clock"), `settings`; for one set `fixes`."""
+    `seeds_start`, `seed_source` ("given", or "drawn" afresh for the call), `settings`; for one set `fixes`."""
 
     def __init__(self, steps, settings, seeds, seeds_start, seed_source, fit=None, fits=None,
                  fixes=None, skipped=None, sets=None):
@@ -94,7 +94,7 @@ class Result:
     def seeds_text(self):
         return "seeds %d %d (%s), after the run %d %d" % (
             self.seeds_start[0], self.seeds_start[1],
-            "from the clock" if self.seed_source == "clock" else "given",
+            "drawn afresh" if self.seed_source == "drawn" else "given",
             self.seeds[0], self.seeds[1])
 
     def _unit_text(self):

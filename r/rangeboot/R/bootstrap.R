@@ -8,6 +8,11 @@ capacity <- function() .Call(rb_capacity)
 # rows: with the rows grouped by id, each position's row in the data, or NULL.
 run_sets <- function(codes, parts, x, y, periods, minpts, s, label, rows = NULL) {
   empty <- integer(0)
+  # Seeds not given are drawn from R's random number generator: calls in a loop each get
+  # their own sequence (the program's clock seeds repeat within a second), and set.seed()
+  # makes a script repeatable.
+  drawn <- is.null(s$seeds)
+  if (drawn) s$seeds <- sample.int(32767L, 2L, replace = TRUE)
   ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads)
   r <- tryCatch(
     .Call(rb_sets, codes,
@@ -33,7 +38,7 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label, rows = NULL)
       }
       stop(m, call. = FALSE)
     })
-  r$seed_source <- if (is.null(s$seeds)) "clock" else "given"
+  r$seed_source <- if (drawn) "drawn" else "given"
   r
 }
 

@@ -39,7 +39,7 @@ set_labels <- function(d) {
 
 seeds_text <- function(x) {
   sprintf("seeds %d %d (%s), after the run %d %d", x$seeds_start[1L], x$seeds_start[2L],
-          if (x$seed_source == "clock") "from the clock" else "given", x$seeds[1L],
+          if (x$seed_source == "drawn") "drawn afresh" else "given", x$seeds[1L],
           x$seeds[2L])
 }
 

@@ -25,9 +25,9 @@ test_that("the seeds returned continue the sequence: two calls are one call on b
   expect_false(identical(first$seeds, first$seeds_start))
 })
 
-test_that("without seeds they come from the clock, and the object says so", {
+test_that("without seeds they are drawn afresh, and the object says so", {
   r <- hr_bootstrap(locations$east[1:20], locations$north[1:20], nboot = 20)
-  expect_equal(r$seed_source, "clock")
+  expect_equal(r$seed_source, "drawn")
   expect_true(all(r$seeds_start >= 1 & r$seeds_start <= 32767))
   again <- hr_bootstrap(locations$east[1:20], locations$north[1:20], nboot = 20,
                         seeds = r$seeds_start)
