@@ -15,6 +15,7 @@
 #include <streambuf>
 
 #include "bootstrap/sizes.hpp"
+#include "driver/clockseeds.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
 #include "driver/namesface.hpp"
@@ -243,6 +244,9 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     settings.SEED1 = static_cast<std::int16_t>(opt.seeds->first);
     settings.SEED2 = static_cast<std::int16_t>(opt.seeds->second);
   }
+  // Said when the first set is done: a run that stops before drawing anything shares nothing.
+  const bool seedsShared =
+      !opt.seeds && opt.settings.empty() && seedsTakenElsewhere(settings.SEED1, settings.SEED2);
 
   const std::vector<Role> roles{{"the input file", opt.input, false},
                                 {"--settings", opt.settings, false},
@@ -324,6 +328,11 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
+      if (seedsShared)
+        err << "rangeboot: warning: another run, still going, took the same seeds from the "
+               "clock ("
+            << settings.SEED1 << " " << settings.SEED2
+            << "): both draw the same samples; give --seeds to make runs differ\n";
       out << plain(summaryHeading(nameWidth)[1]) << '\n';
     }
     if (opt.quiet) return;
