@@ -136,6 +136,13 @@ bool exists(const std::string& p) {
   return lstat(p.c_str(), &st) == 0;
 }
 
+// A FIFO or a character device (a null device, a terminal, a pipe to another program),
+// through links: written in place, never replaced, so it needs no --replace.
+bool inPlace(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 // The checks made before anything is opened for writing. False with the reason.
 bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) {
   for (std::size_t i = 0; i < roles.size(); ++i) {
@@ -153,7 +160,7 @@ bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) 
             " is a block device (a disk): results go to files, FIFOs or character devices";
       return false;
     }
-    if (!replace && exists(r.path)) {
+    if (!replace && exists(r.path) && !inPlace(r.path)) {
       why = std::string(r.option) + " " + r.path +
             " exists already (--replace replaces it); nothing is written";
       return false;
@@ -271,7 +278,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
       {{&roles[3], &s.LUOUT}, {&roles[4], &s.LUPRT}, {&roles[5], &csv}, {&roles[6], &fits}}};
   for (const auto& [role, file] : outs) {
     if (role->path.empty()) continue;
-    if (!file->create(role->path, opt.replace, true)) {
+    if (!file->create(role->path, opt.replace || inPlace(role->path), true)) {
       const int e = errno;
       const bool busy = file->busy();
       for (const auto& [r2, f2] : outs) f2->removeIfUnused();
