@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/linefile.hpp"
 #include "files/outfile.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
@@ -36,6 +37,8 @@ bool readAll(const std::string& path, std::string& text, std::string& why) {
   // Opened without waiting for a writer; read with waiting.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   text.clear();
+  long long line = 1;
+  std::size_t length = 0;
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -46,6 +49,19 @@ bool readAll(const std::string& path, std::string& text, std::string& why) {
       return false;
     }
     if (n == 0) break;
+    // No row of an export comes near this; a longer line is not CSV text, and reading stops
+    // at the bound so that a huge file without line ends fails at once.
+    for (ssize_t k = 0; k < n; ++k) {
+      if (buf[k] == '\n') {
+        ++line;
+        length = 0;
+      } else if (++length > LineFile::kMaxLine) {
+        why = path + ": line " + std::to_string(line) + " is longer than " +
+              std::to_string(LineFile::kMaxLine) + " characters: not a CSV export";
+        ::close(fd);
+        return false;
+      }
+    }
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);

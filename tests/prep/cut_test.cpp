@@ -91,3 +91,22 @@ TEST(ExportEncoding, Utf16AndLegacyCodePagesAreRefusedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line far longer than any row (a binary file, a dump without line ends) is refused at
+// the bound, not read whole into memory.
+TEST(LongLine, ALineBeyondTheBoundIsRefusedWithItsNumber) {
+  NEED_PREP_EXE();
+  Scratch s("longline");
+  std::string t = "a,time,east,north\nB,2023-06-01T08:00:00Z,600100,4400200\nB,";
+  t += std::string(70000, '7');
+  s.write("in.csv", t + "\n");
+  const auto r = runPrepExe(s.dir(), {"--id", "a", "--time", "time", "--east", "east", "--north",
+                                      "north", "in.csv", "loc.dat", "def.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "rangeprep: in.csv: line 3 is longer than 65536 characters: not a CSV export\n");
+  EXPECT_FALSE(fs::exists(s / "loc.dat"));
+}
+
+}  // namespace
