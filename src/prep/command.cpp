@@ -8,6 +8,7 @@
 
 #include "files/linefile.hpp"
 #include "files/outfile.hpp"
+#include "files/visible.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
 #include "run/sink.hpp"
@@ -94,7 +95,8 @@ int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Options opt;
   std::string why;
   if (!parseOptions(args, opt, why)) {
-    err << "rangeprep: " << why << "\n"
+    // Arguments echoed with their control characters escaped (a CR hides what precedes it).
+    err << "rangeprep: " << visible(why) << "\n"
         << "try 'rangeprep --help'\n";
     return 2;
   }

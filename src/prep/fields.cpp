@@ -163,7 +163,9 @@ bool parseDuration(std::string_view s, long long& seconds, std::string& why) {
   while (pos < s.size()) {
     const std::size_t from = pos;
     long long n = 0;
-    while (pos < s.size() && isDigit(s[pos]) && n < 1000000000LL) n = n * 10 + (s[pos++] - '0');
+    // Digits past the bound only make the number larger: it is too large, not unitless.
+    for (; pos < s.size() && isDigit(s[pos]); ++pos)
+      n = n < 1000000000LL ? n * 10 + (s[pos] - '0') : n;
     if (pos == from) {
       why =
           "--every wants whole numbers with units d, h, min or s (30min, 4h, 1d, 1h30min), "
