@@ -81,6 +81,17 @@ def check_sizes(sizes):
     return [int(e) for e in v]
 
 
+def _useful_threads(n):
+    """Threads beyond the engine's cap (the processors, or 16 on a smaller machine) add no
+    speed, only the workspace each holds: the engine starts no more, and says so here."""
+    cap = _engine.thread_cap()
+    if n > cap:
+        import warnings
+        warnings.warn("threads=%d: threads beyond the processors add no speed, only memory; "
+                      "%d are used" % (n, cap), stacklevel=4)
+    return n
+
+
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
                    threads=0, unit=None, sizes=None):
     s = {
@@ -88,7 +99,7 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
         "initsz": whole_in(initsz, "initsz", 3, 999, "the first sample size"),
         "incr": whole_in(incr, "incr", 1, 999, "the step between sample sizes"),
         "maxit": whole_in(maxit, "maxit", 2, 99999, "regression iterations"),
-        "threads": whole_in(threads, "threads", 0, 1024, "0 takes every core"),
+        "threads": _useful_threads(whole_in(threads, "threads", 0, 1024, "0 takes every core")),
     }
     # Above 9999.95 the program's settings page and defaults file could not show the value.
     if not _is_number(crit):

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "parallel/threads.hpp"
 #include "run/types.hpp"
 
 namespace py = pybind11;
@@ -116,4 +117,5 @@ PYBIND11_MODULE(_engine, m) {
   m.doc() = "The rangeboot engine: sets formed from columns, bootstrapped as the program does.";
   m.def("run_sets", &runSets);
   m.def("capacity", &col::capacity);
+  m.def("thread_cap", &rb::threadCap);
 }

@@ -12,6 +12,7 @@
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
 #include "input/rdlocs.hpp"
+#include "parallel/threads.hpp"
 #include "random/random.hpp"
 #include "run/dattim.hpp"
 #include "run/sink.hpp"
@@ -266,7 +267,7 @@ Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
   c.seedsStart[1] = rs.SEED2;
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
-  w->threads = threads;
+  w->threads = usefulThreads(threads);
   Receiver rcv(c, checkpoint);
   const std::size_t n = in.north.size();
   try {

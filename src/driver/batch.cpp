@@ -214,6 +214,14 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
       return refuse(threadsRefused(std::string("RANGEBOOT_THREADS=") + env), 2);
   }
 
+  // More threads than help are not started: each would only hold its own workspace.
+  if (const int asked = opt.threads ? *opt.threads : defaultThreads();
+      asked > threadCap() && !opt.quiet)
+    err << "rangeboot: warning: " << (opt.threads ? "--threads " : "RANGEBOOT_THREADS=") << asked
+        << ": this process may use " << processorsAvailable() << " processor"
+        << (processorsAvailable() == 1 ? "" : "s") << ", and threads beyond them add no speed, "
+        << "only memory; " << threadCap() << " are used\n";
+
   std::map<int, std::string> names;
   std::map<int, NamedSet> namedSets;
   if (!opt.names.empty()) {

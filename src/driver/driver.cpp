@@ -8,6 +8,7 @@
 #include "driver/summary.hpp"
 #include "input/rdlocs.hpp"
 #include "input/warnings.hpp"
+#include "parallel/threads.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/records.hpp"
@@ -102,7 +103,7 @@ int runSession(Session& s, const RunOptions& opt,
   auto rs = std::make_unique<RUNSET>();
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
-  w->threads = opt.threads;
+  w->threads = usefulThreads(opt.threads);
   ReportFace face(s, *w, *rs);
   if (opt.onFace) opt.onFace(face);
   int status = 0;

@@ -26,6 +26,21 @@ int defaultThreads() {
   if (const char* env = std::getenv("RANGEBOOT_THREADS")) {
     if (const auto n = parseThreads(env)) return *n;
   }
+  return processorsAvailable();
+}
+
+int threadCap() {
+  const int n = processorsAvailable();
+  return n > kFreeThreads ? n : kFreeThreads;
+}
+
+int usefulThreads(int requested) {
+  const int want = requested > 0 ? requested : defaultThreads();
+  const int cap = threadCap();
+  return want < cap ? want : cap;
+}
+
+int processorsAvailable() {
   cpu_set_t mask;
   CPU_ZERO(&mask);
   if (sched_getaffinity(0, sizeof mask, &mask) == 0) {

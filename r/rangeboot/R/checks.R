@@ -20,7 +20,7 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
     initsz = whole_in(initsz, "initsz", 3, 999, "the first sample size"),
     incr = whole_in(incr, "incr", 1, 999, "the step between sample sizes"),
     maxit = whole_in(maxit, "maxit", 2, 99999, "regression iterations"),
-    threads = whole_in(threads, "threads", 0, 1024, "0 takes every core")
+    threads = useful_threads(whole_in(threads, "threads", 0, 1024, "0 takes every core"))
   )
   # Above 9999.95 the program's settings page and defaults file could not show the value.
   if (!(is.numeric(crit) && length(crit) == 1L && is.finite(crit) && crit > 0 &&
@@ -144,4 +144,15 @@ date_parts <- function(date) {
   lt <- as.POSIXlt(date)
   list(month = as.integer(lt$mon + 1L), day = as.integer(lt$mday),
        year = as.integer(lt$year + 1900L))
+}
+
+# Threads beyond the engine's cap (the processors, or 16 on a smaller machine) add no speed,
+# only the workspace each holds: the engine starts no more, and says so here.
+useful_threads <- function(n) {
+  cap <- .Call(rb_thread_cap)
+  if (n > cap) {
+    warning(sprintf("threads = %d: threads beyond the processors add no speed, only memory; %d are used",
+                    n, cap), call. = FALSE)
+  }
+  n
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "columns/columns.hpp"
+#include "parallel/threads.hpp"
 #include "run/types.hpp"
 
 // After the engine's headers: R's headers define macros that must not reach them.
@@ -104,11 +105,18 @@ SEXP rb_capacity() {
   END_RCPP
 }
 
+SEXP rb_thread_cap() {
+  BEGIN_RCPP
+  return Rcpp::wrap(rb::threadCap());
+  END_RCPP
+}
+
 // R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
     {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 13},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
+    {"rb_thread_cap", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_thread_cap)), 0},
     {nullptr, nullptr, 0}};
 
 void R_init_rangeboot(DllInfo* dll) {

@@ -18,3 +18,12 @@ test_that("calls without seeds each draw their own, and set.seed repeats them", 
   expect_identical(one$seeds_start, two$seeds_start)
   expect_identical(one$fits, two$fits)
 })
+
+test_that("threads beyond the cap are said and change nothing", {
+  a <- locations[locations$id == 2, ]
+  want <- hr_bootstrap(a$east, a$north, nboot = 20, seeds = c(1, 2), threads = 1)
+  expect_warning(got <- hr_bootstrap(a$east, a$north, nboot = 20, seeds = c(1, 2),
+                                     threads = 1024),
+                 "threads = 1024: threads beyond the processors add no speed, only memory")
+  expect_identical(got$steps, want$steps)
+})
