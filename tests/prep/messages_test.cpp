@@ -22,6 +22,8 @@ TEST(PrepMessages, OptionValuesAreJudgedAndShownAsTheyAre) {
        "rangeprep: --every: '18446744073709551616s' is longer than any tracking period"},
       {{"--every", "99999999999h"},
        "rangeprep: --every: '99999999999h' is longer than any tracking period"},
+      {{"--thin", "2", "--thin", "5"},
+       "rangeprep: --thin is given twice (each option may be given once)"},
       {{"--unit", "ha\r"}, "rangeprep: --unit wants ha or km2, not 'ha\\r'"},
       {{"--unit", "\x1B]0;x\x07"}, "rangeprep: --unit wants ha or km2, not '\\x1B]0;x\\x07'"},
   };
