@@ -208,6 +208,14 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
         raise TypeError("'data' must be a pandas DataFrame, not %s" % type(data).__name__)
     if len(data) == 0:
         raise ValueError("'data' has no rows")
+    # One column for two roles would put every location on the line north = east.
+    seen = {}
+    for role, arg in (("id", id), ("x", x), ("y", y)):
+        if isinstance(arg, str):
+            if arg in seen:
+                raise ValueError("'%s' and '%s' both name the column %r; give each its own "
+                                 "column" % (seen[arg], role, arg))
+            seen[arg] = role
     ids = column_of(data, id, "id")
     missing = np.flatnonzero(pd.isna(ids))
     if missing.size:

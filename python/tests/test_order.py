@@ -55,3 +55,8 @@ def test_names_with_control_characters_print_escaped(locations):
         assert "\\x1B]0;owned\\x07" in text and "Bo\\rX" in text and "Cy\\x9B2J" in text
     # The tables keep the names as the data gives them.
     assert list(r.sets["name"]) == list(names.values())
+
+
+def test_one_column_for_two_roles_is_refused(locations):
+    with pytest.raises(ValueError, match="'x' and 'y' both name the column 'east'; give each"):
+        rb.hr_bootstrap_sets(locations, "id", "east", "east")

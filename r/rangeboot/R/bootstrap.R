@@ -129,6 +129,15 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
                               sizes = NULL, group = c("consecutive", "id"), ...) {
   if (!is.data.frame(data)) stop("'data' must be a data frame", call. = FALSE)
   if (nrow(data) == 0L) stop("'data' has no rows", call. = FALSE)
+  # One column for two roles would put every location on the line north = east.
+  roles <- list(id = id, x = x, y = y)
+  named <- Filter(function(v) is.character(v) && length(v) == 1L, roles)
+  twice <- names(named)[duplicated(unlist(named))]
+  if (length(twice)) {
+    first <- names(named)[match(named[[twice[1L]]], unlist(named))]
+    stop(sprintf("'%s' and '%s' both name the column '%s'; give each its own column", first,
+                 twice[1L], named[[twice[1L]]]), call. = FALSE)
+  }
   ids <- column_of(data, id, "id")
   if (!is.atomic(ids)) stop("'id' must be a vector of animal identifiers", call. = FALSE)
   if (anyNA(ids)) stop(sprintf("'id' is missing at row %d", which(is.na(ids))[1L]), call. = FALSE)

@@ -141,6 +141,12 @@ date_parts <- function(date) {
   }
   bad <- which(is.na(date))
   if (length(bad)) stop(sprintf("'date' is missing at row %d", bad[1L]), call. = FALSE)
+  # as.Date(Inf) is a Date that no calendar holds: its month and day would be NA.
+  bad <- which(!is.finite(unclass(date)))
+  if (length(bad)) {
+    stop(sprintf("'date' must be a calendar date: row %d is %s", bad[1L],
+                 format(unclass(date)[bad[1L]])), call. = FALSE)
+  }
   lt <- as.POSIXlt(date)
   list(month = as.integer(lt$mon + 1L), day = as.integer(lt$mday),
        year = as.integer(lt$year + 1900L))

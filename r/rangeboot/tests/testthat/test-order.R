@@ -47,3 +47,14 @@ test_that("names with control characters reach the console escaped", {
   expect_warning(hr_bootstrap_sets(d, "id", "east", "north", nboot = 20, minpts = 3),
                  "id \\x1B]0;owned\\x07 comes back at row 3, after id Bo\\rX:", fixed = TRUE)
 })
+
+test_that("one column for two roles and dates no calendar holds are refused", {
+  expect_error(hr_bootstrap_sets(locations, "id", "east", "east"),
+               "'x' and 'y' both name the column 'east'; give each its own column", fixed = TRUE)
+  expect_error(hr_bootstrap_sets(locations, "id", "id", "north"),
+               "'id' and 'x' both name the column 'id'", fixed = TRUE)
+  d <- locations
+  d$date[5] <- as.Date(Inf)
+  expect_error(hr_bootstrap_sets(d, "id", "east", "north", date = "date"),
+               "'date' must be a calendar date: row 5 is Inf", fixed = TRUE)
+})
