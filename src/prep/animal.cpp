@@ -140,6 +140,14 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
     }
     c.projected = true;
   }
+  // Times with several offsets (a collar that switched to summer time, an export that mixes
+  // them) are sorted by their instant; their dates are all written at the offset of the
+  // animal's first fix, so that the dates run in time order as the fixes do.
+  bool mixed = false;
+  for (const Raw& r : kept)
+    mixed = mixed || (r.when.timed && r.when.zoned && kept.front().when.timed &&
+                      kept.front().when.zoned && r.when.offsetMin != kept.front().when.offsetMin);
+  if (mixed) a.datesAt = kept.front().when.offsetMin;
   std::vector<std::pair<double, double>> points;
   for (const Raw& r : kept) {
     double east = r.x, north = r.y;
@@ -158,8 +166,9 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
       // The hemisphere only moves the false northing; another zone distorts.
       if (own.zone != a.proj.zone.zone) ++a.otherZone;
     }
-    a.fixes.push_back(Fix{r.when.ymd[1], r.when.ymd[2], r.when.ymd[0], static_cast<long>(no),
-                          static_cast<long>(e)});
+    const std::array<int, 3> ymd =
+        mixed && r.when.timed && r.when.zoned ? dateAt(r.when.at, *a.datesAt) : r.when.ymd;
+    a.fixes.push_back(Fix{ymd[1], ymd[2], ymd[0], static_cast<long>(no), static_cast<long>(e)});
     points.emplace_back(e, no);
   }
   a.area = hullArea(std::move(points));

@@ -29,8 +29,14 @@ struct Stamp {
   std::array<int, 3> ymd{};  // the date as written
   long long at = 0;
   bool timed = false;  // a time of day was given, not only a date
+  bool zoned = false;  // with Z or an offset from UTC
+  int offsetMin = 0;   // that offset, east of UTC positive
 };
 bool parseStamp(std::string_view s, Stamp& st);
+
+// The date (year, month, day) of the instant `at` (microseconds since 1970-01-01 UTC, as
+// Stamp::at) on a clock offsetMin minutes east of UTC.
+std::array<int, 3> dateAt(long long at, int offsetMin);
 
 // A duration for --every: whole numbers with the units d, h, min and s, largest first,
 // each at most once ("1d", "4h", "1h30min", "90s"). In seconds; false with a reason for
