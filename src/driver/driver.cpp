@@ -1,5 +1,6 @@
 #include "driver/driver.hpp"
 
+#include <csignal>
 #include <memory>
 #include <set>
 
@@ -31,6 +32,28 @@ std::vector<std::string> comesBack(int id, int after, long long line) {
           " SORT THE FILE BY ANIMAL TO ANALYSE ALL ITS LOCATIONS TOGETHER."};
 }
 
+// The records a second signal writes to the report before it ends the process: those an
+// interrupted run closes its report with, stamped with the time of the last whole set.
+void armEnding(Session& s) {
+  const int fd = s.LUPRT.appendFd();
+  if (fd < 0) {
+    disarmSecondSignalEnding();
+    return;
+  }
+  std::string d, t;
+  DATTIM(systemLocalTime, d, t);
+  std::string text[3];
+  const int sigs[3] = {SIGINT, SIGTERM, SIGHUP};
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = signalName(sigs[k]);
+    for (const auto& r : freeFormat(
+             {"RUN INTERRUPTED BY " + name + ": THE FILES HOLD THE SETS COMPLETED BEFORE IT."}))
+      text[k] += r + "\n";
+    text[k] += "0INTERRUPTED BY " + name + ".  " + d + t + "\n";
+  }
+  armSecondSignalEnding(fd, text[0], text[1], text[2]);
+}
+
 // The set loop: every set gets its page and animal line; a set too small is skipped with a
 // console message, any other is bootstrapped. Each set reaches the files only when it is
 // complete. Ends through NMTERM after the last set.
@@ -39,6 +62,7 @@ std::vector<std::string> comesBack(int id, int after, long long line) {
   // The run header and the settings page are the first piece of the report.
   s.LUPRT.flush();
   s.LUOUT.flush();
+  armEnding(s);
   std::set<int> seen;  // the IDs of the sets so far
   int lastId = -999;
   for (;;) {
@@ -72,9 +96,11 @@ std::vector<std::string> comesBack(int id, int after, long long line) {
       if (now.areaAll && *now.areaAll == 0.0) face.warn({std::string(WARN_SAME_PLACE)});
     }
     face.commit();
+    armEnding(s);
     if (opt.onSet) opt.onSet(face.summary().back());
     if (set.ENDFLG) break;
   }
+  disarmSecondSignalEnding();  // the report's own closing follows
   if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name());
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
   rptClosing(s.LUPRT, s.DATTXT, s.TIMTXT);
@@ -86,6 +112,7 @@ std::vector<std::string> comesBack(int id, int after, long long line) {
 // After an abnormal end the report says why and how the run ended, after the last set
 // that is whole in both files. A report that itself failed is closed already.
 void closeReport(Session& s, const std::vector<std::string>& reason, std::string_view ending) {
+  disarmSecondSignalEnding();  // these records end the report instead
   if (!s.LUPRT.isOpen()) return;
   s.LUPRT.drop();
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
@@ -142,6 +169,8 @@ int runSession(Session& s, const RunOptions& opt,
     closeReport(s, text, std::string("0INTERRUPTED BY ") + signalName(sig) + ".  ");
     status = 128 + sig;
   }
+  // The report is closed below: a second signal from here on has nothing to add.
+  disarmSecondSignalEnding();
   // An output file made by this run that never received a row (no set, or every set too
   // small) is not left behind to be taken for a result (or to raise the overwrite question
   // of the next run).
