@@ -114,7 +114,7 @@ std::vector<Raw> thinned(const std::vector<Raw>& once, const Options& opt, Anima
 }  // namespace
 
 bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, const Options& opt,
-                 Conversion& c, Animal& a, std::string& why) {
+                 Conversion& c, Animal& a, std::string& why, ProjectorCache* cache) {
   a = Animal{};
   a.name = name;
   const bool utm = opt.lonLat && !opt.equalArea;
@@ -123,6 +123,7 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
   const std::vector<Raw> kept = thinned(once, opt, a);
 
   Projector proj;
+  const Projector* used = nullptr;
   if (opt.lonLat && !once.empty()) {
     std::vector<double> lat;
     for (const Raw& r : once) lat.push_back(r.y);
@@ -134,7 +135,12 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
     if (opt.zone != 0) a.proj.zone.zone = opt.zone;
     if (opt.hemisphere != 0) a.proj.zone.south = opt.hemisphere == 'S';
     std::string fault;
-    if (!proj.open(a.proj, fault)) {
+    if (cache != nullptr && !opt.equalArea) {
+      used = cache->utm(a.proj.zone, fault);
+    } else if (proj.open(a.proj, fault)) {
+      used = &proj;
+    }
+    if (used == nullptr) {
       why = "line " + std::to_string(firstLine) + ": " + fault;
       return false;
     }
@@ -151,7 +157,7 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
   std::vector<std::pair<double, double>> points;
   for (const Raw& r : kept) {
     double east = r.x, north = r.y;
-    if (opt.lonLat && !proj.forward(r.x, r.y, east, north)) {
+    if (opt.lonLat && !used->forward(r.x, r.y, east, north)) {
       c.leaveOut(Skip::NotProjected, r.line);
       continue;
     }

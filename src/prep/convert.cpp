@@ -281,9 +281,10 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     return false;
   }
 
+  ProjectorCache projectors;
   for (Named& n : named) {
     Animal a;
-    if (!buildAnimal(n.name, n.firstLine, n.raw, opt, c, a, why)) return false;
+    if (!buildAnimal(n.name, n.firstLine, n.raw, opt, c, a, why, &projectors)) return false;
     if (a.fixes.empty()) {
       c.leftOut.push_back(LeftOut{n.name, n.rows});
       continue;
