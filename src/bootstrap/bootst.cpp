@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "bootstrap/degenerate.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
 #include "bootstrap/start.hpp"
@@ -675,6 +676,8 @@ struct Boot {
     const bool chosen = rs.SIZES.kind != SizeSchedule::Kind::Step;
     if (!haveArea) {
       rcv.fitSkipped(set, NOTE_NO_AREA);
+    } else if (AREA > 0.0 && onOneLine(set, AREA)) {
+      rcv.fitSkipped(set, NOTE_ON_A_LINE);
     } else if (k < 3 || (chosen && k < 4)) {
       rcv.fitSkipped(set, NOTE_FEW_SIZES);
     } else {
