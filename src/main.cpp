@@ -13,6 +13,7 @@
 #include "driver/cli.hpp"
 #include "driver/driver.hpp"
 #include "driver/errbuf.hpp"
+#include "files/visible.hpp"
 #include "run/signals.hpp"
 
 int main(int argc, char** argv) {
@@ -37,7 +38,9 @@ int main(int argc, char** argv) {
   rb::CliOptions opt;
   std::string why;
   if (!rb::parseCli(args, opt, why)) {
-    std::cerr << "rangeboot: " << why << '\n';
+    // An argument echoed in the message may hold a control character (a CR from a CR-LF
+    // list of seeds would hide the value): shown escaped.
+    std::cerr << "rangeboot: " << rb::visible(why) << '\n';
     return 2;
   }
   if (opt.help) {

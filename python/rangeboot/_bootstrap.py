@@ -12,7 +12,7 @@ from . import _engine
 from ._checks import (LIMITS, check_coordinate, check_periods, check_settings, column_of,
                       date_parts, whole_in)
 from ._days import time_frame
-from ._result import Result, set_labels
+from ._result import Result, set_labels, visible
 
 _EMPTY_I = np.zeros(0, dtype=np.int32)
 _FIT_COLUMNS = ["fixes", "area_all", "index", "index_low", "index_high", "b", "b_low",
@@ -27,7 +27,14 @@ def capacity():
     return _engine.capacity()
 
 
-def _run(codes, parts, x, y, periods, minpts, s, label):
+def fresh_seeds():
+    """Two seeds from 1 to 32767 drawn afresh from the system's entropy: calls in a loop, or
+    in the same second, each get their own random sequence (the clock's seeds of the program
+    repeat within a second)."""
+    return [int(v) for v in np.random.default_rng().integers(1, 32768, size=2)]
+
+
+def _run(codes, parts, x, y, periods, minpts, s, label, rows=None):
     ints = [minpts, s["initsz"], s["incr"], s["nboot"], s["maxit"], s["threads"],
             1 if s["draw"] == "streams" else 0]
     # With a unit the engine refuses longitude and latitude given as metres; without one the
@@ -37,6 +44,9 @@ def _run(codes, parts, x, y, periods, minpts, s, label):
                       "y within +-90, spread over a few degrees): the areas are then in "
                       "square degrees; project them first (rangeprep --lon --lat does) and "
                       "give the metres with unit=\"ha\", \"km2\" or \"m2\"", stacklevel=3)
+    drawn = s["seeds"] is None
+    if drawn:
+        s = dict(s, seeds=fresh_seeds())
     try:
         r = _engine.run_sets(
             np.asarray(codes, dtype=np.int32),
@@ -49,13 +59,15 @@ def _run(codes, parts, x, y, periods, minpts, s, label):
             s["unit"] or "", s["repeat_move"])
     except ValueError as e:
         # The engine counts rows from 1; here they count from 0, as positions in Python do.
-        m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (int(h.group(1)) - 1), str(e))
+        # With the rows grouped by id, `rows` gives each position's row in the data.
+        m = re.sub(r"\brow (\d+)", lambda h: "row %d" % (
+            int(h.group(1)) - 1 if rows is None else rows[int(h.group(1)) - 1]), str(e))
         # A set too large is named by its animal as well as its first row.
         hit = re.match(r"the set beginning at row (\d+)", m)
         if hit:
             m = m.replace("the set ", "the set of %s " % label(int(hit.group(1))), 1)
         raise ValueError(m) from None
-    r["seed_source"] = "clock" if s["seeds"] is None else "given"
+    r["seed_source"] = "drawn" if drawn else "given"
     return r
 
 
@@ -122,8 +134,8 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     one, in any unit, the areas in its square. nboot: samples per sample
     size (1-2000); initsz, incr: the first sample size (3-999) and the step (1-999); crit:
     the multiple of the standard error of the normal interval; maxit: the regression's
-    iteration limit; start: None or the start values of A and B; seeds: None (from the
-    clock) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None (the
+    iteration limit; start: None or the start values of A and B; seeds: None (drawn
+    afresh for every call, and returned) or two whole numbers from 1 to 32767; threads: 0 for every core; unit: None (the
     coordinates as given) or "m2", "ha", "km2": x and y are metres, divided by 1, 100 or
     1000 as the program reads whole metres with 0, 2 or 3 implied decimals, so the areas are
     the program's bit for bit, in that unit, which the results carry (longitude and
@@ -144,7 +156,9 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
     engine's docs/draws.md).
 
     Returns a Result with `steps` (a row per sample size, the last of all locations) and
-    `fit` (one row); its `seeds` continue the random sequence in a next call. Ctrl-C stops
+    `fit` (one row); its `seeds` continue the random sequence in a next call (pass
+    `seeds=previous.seeds` to chain calls as the program chains its sets, or
+    `seeds=previous.seeds_start` to repeat a call exactly). Ctrl-C stops
     the run between sample sizes with KeyboardInterrupt.
     """
     x = check_coordinate(x, "x")
@@ -166,8 +180,38 @@ def hr_bootstrap(x, y, nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=No
                   seed_source=r["seed_source"], settings=_settings_of(s))
 
 
+def _warn_returns(codes, label):
+    """An id whose rows come back after another id's: each run of its rows is a set of its
+    own. Said once a call, for the first such id, with how many sets come back in all."""
+    if len(codes) < 2:
+        return
+    starts = np.concatenate(([0], np.flatnonzero(codes[1:] != codes[:-1]) + 1))
+    seen, back = set(), []
+    for k, at in enumerate(starts):
+        c = int(codes[at])
+        if c in seen:
+            back.append((at, int(codes[starts[k - 1]])))
+        seen.add(c)
+    if back:
+        at, after = back[0]
+        more = len(back) - 1
+        warnings.warn("%s comes back at row %d, after %s: its rows are not consecutive, so they "
+                      "make more than one set%s; sort the rows by id, or give group=\"id\"" % (
+                          label(at), at, label(int(np.flatnonzero(codes == after)[0])),
+                          " (%d more sets come back so)" % more if more else ""), stacklevel=3)
+
+
+def _grouped(codes):
+    """The order that brings the rows of each id together, ids in order of first appearance,
+    each id's rows in their order."""
+    _, first, inverse = np.unique(codes, return_index=True, return_inverse=True)
+    rank = np.empty(len(first), dtype=np.int64)
+    rank[np.argsort(first, kind="stable")] = np.arange(len(first))
+    return np.argsort(rank[inverse], kind="stable")
+
+
 def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=None,
-                      **settings):
+                      group="consecutive", **settings):
     """Home range areas of many sets: consecutive rows of one `id` (and, with `periods`, of
     one period of months) form a set, as in the program's reading of a location file.
 
@@ -177,7 +221,10 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
     sets with fewer locations are skipped (and named in a warning); sizes: the sample sizes
     of every set, as in hr_bootstrap (None, "log:M" spaced to each set's locations - 1, or
     a list, of which each set draws those below its locations; a warning names the first
-    set that leaves some out); settings: those of hr_bootstrap.
+    set that leaves some out); group: "consecutive" (the program's reading: an id whose rows
+    come back after another id's makes a further set, and a warning names it) or "id" (all
+    rows of an id together, in their order, whatever rows lie between; ids in order of
+    first appearance); settings: those of hr_bootstrap.
 
     Whole-number ids are the sets' `id`, as the program's files number their animals; other
     ids are numbered in order of appearance and kept as the sets' `name`.
@@ -186,6 +233,14 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
         raise TypeError("'data' must be a pandas DataFrame, not %s" % type(data).__name__)
     if len(data) == 0:
         raise ValueError("'data' has no rows")
+    # One column for two roles would put every location on the line north = east.
+    seen = {}
+    for role, arg in (("id", id), ("x", x), ("y", y)):
+        if isinstance(arg, str):
+            if arg in seen:
+                raise ValueError("'%s' and '%s' both name the column %r; give each its own "
+                                 "column" % (seen[arg], role, arg))
+            seen[arg] = role
     ids = column_of(data, id, "id")
     missing = np.flatnonzero(pd.isna(ids))
     if missing.size:
@@ -200,6 +255,8 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
                          "month")
     minpts = whole_in(minpts, "minpts", LIMITS["minpts"][0], capacity(),
                       "locations a set needs to be estimated")
+    if not isinstance(group, str) or group not in ("consecutive", "id"):
+        raise ValueError("'group' must be \"consecutive\" or \"id\", not %r" % (group,))
     s = check_settings(sizes=sizes, **settings)
 
     numbered = ids.dtype.kind in "iu" or (
@@ -215,11 +272,21 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
         codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
         names = text
 
-    def label(row):
-        return "id %s" % (codes[row] if numbered else names[row])
+    def label(row, codes=codes, names=names):
+        return "id %s" % (codes[row] if numbered else visible(names[row]))
+
+    rows = None
+    if group == "id":
+        rows = _grouped(codes)
+        codes, names, xs, ys = codes[rows], names[rows], xs[rows], ys[rows]
+        if parts is not None:
+            parts = {k: v[rows] for k, v in parts.items()}
+            stamps = stamps[rows]
+    else:
+        _warn_returns(codes, label)
 
     unit = s["unit"]
-    r = _run(codes, parts, xs, ys, periods, minpts, s, label)
+    r = _run(codes, parts, xs, ys, periods, minpts, s, label, rows)
 
     first = np.asarray(r["sets"]["first_row"]) - 1
     fixes = np.asarray(r["sets"]["fixes"])

@@ -25,12 +25,20 @@ def _is_number(v):
     return isinstance(v, numbers.Real) and not isinstance(v, (bool, np.bool_))
 
 
+def _whole_between(v, lo, hi):
+    """A number that is a whole number from lo to hi; Python's ints of any size (2**64)
+    compared as they are, not through a float or an int64."""
+    if isinstance(v, numbers.Integral):
+        return lo <= int(v) <= hi
+    return bool(np.isfinite(v)) and v == int(v) and lo <= v <= hi
+
+
 def whole_in(value, name, lo, hi, what=None):
     tail = "" if what is None else " (%s)" % what
     if not _is_number(value):
         raise TypeError("'%s' must be a whole number from %d to %d%s, not %r"
                         % (name, lo, hi, tail, value))
-    if not (np.isfinite(value) and value == int(value) and lo <= value <= hi):
+    if not _whole_between(value, lo, hi):
         raise ValueError("'%s' must be a whole number from %d to %d%s, not %r"
                          % (name, lo, hi, tail, value))
     return int(value)
@@ -77,10 +85,21 @@ def check_sizes(sizes):
         if not _is_number(e):
             raise TypeError("'sizes' must be whole numbers from %d to %d (the sample sizes): "
                             "element %d is %r" % (low, cap, k, e))
-        if not (np.isfinite(e) and e == int(e) and low <= e <= cap):
+        if not _whole_between(e, low, cap):
             raise ValueError("'sizes' must be whole numbers from %d to %d (the sample sizes): "
                              "element %d is %r" % (low, cap, k, e))
     return [int(e) for e in v]
+
+
+def _useful_threads(n):
+    """Threads beyond the engine's cap (the processors, or 16 on a smaller machine) add no
+    speed, only the workspace each holds: the engine starts no more, and says so here."""
+    cap = _engine.thread_cap()
+    if n > cap:
+        import warnings
+        warnings.warn("threads=%d: threads beyond the processors add no speed, only memory; "
+                      "%d are used" % (n, cap), stacklevel=4)
+    return n
 
 
 def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, seeds=None,
@@ -90,7 +109,8 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
         "initsz": whole_in(initsz, "initsz", *LIMITS["initsz"], "the first sample size"),
         "incr": whole_in(incr, "incr", *LIMITS["incr"], "the step between sample sizes"),
         "maxit": whole_in(maxit, "maxit", *LIMITS["maxit"], "regression iterations"),
-        "threads": whole_in(threads, "threads", 0, LIMITS["threads"][1], "0 takes every core"),
+        "threads": _useful_threads(whole_in(threads, "threads", 0, LIMITS["threads"][1],
+                                             "0 takes every core")),
     }
     # From crit_below on the program's settings page and defaults file could not show the
     # value.
@@ -124,7 +144,7 @@ def check_settings(nboot=1000, initsz=3, incr=1, crit=2, maxit=100, start=None, 
 def check_coordinate(v, name):
     """A coordinate column: numeric and finite everywhere, the first bad row named (rows
     count from 0, as positions in Python do)."""
-    a = np.asarray(v)
+    a = _plain(v)
     if a.ndim != 1:
         raise ValueError("'%s' must be one-dimensional, not of shape %s" % (name, a.shape))
     if a.dtype.kind not in "iuf" :
@@ -155,13 +175,32 @@ def check_periods(periods):
     return [int(v) for v in p]
 
 
+def _plain(v):
+    """Values as numpy holds them: pandas' nullable columns (Int64, Float64, boolean) become
+    plain numbers when they have no missing value, floats with NaN where they have (refused
+    later with their row); other columns as they are."""
+    if isinstance(v, (pd.Series, pd.Index)) or isinstance(v, pd.api.extensions.ExtensionArray):
+        dtype = getattr(v, "dtype", None)
+        if isinstance(dtype, pd.api.extensions.ExtensionDtype) and getattr(
+                dtype, "kind", "O") in "iuf":
+            has_na = bool(pd.isna(v).any())
+            if dtype.kind == "f" or has_na:
+                return np.asarray(v.to_numpy(dtype=np.float64, na_value=np.nan))
+            return np.asarray(v.to_numpy(dtype=np.int64))
+        return np.asarray(v.to_numpy() if hasattr(v, "to_numpy") else v)
+    return np.asarray(v)
+
+
 def column_of(data, arg, name):
     """A column of `data` named by a string, or an array of one value per row."""
     if isinstance(arg, str):
         if arg not in data.columns:
             raise ValueError("'data' has no column %r (given as '%s')" % (arg, name))
-        return data[arg].to_numpy()
-    a = np.asarray(arg)
+        return _plain(data[arg])
+    if np.ndim(arg) == 0:
+        raise TypeError("'%s' must be the name of a column of 'data' (a string) or hold one "
+                        "value per row (%d), not %r" % (name, len(data), arg))
+    a = _plain(arg)
     if a.ndim != 1 or len(a) != len(data):
         raise ValueError("'%s' must name a column of 'data' or hold one value per row (%d), "
                          "not %d" % (name, len(data), a.size if a.ndim == 1 else -1))

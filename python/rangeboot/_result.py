@@ -4,6 +4,26 @@ summary."""
 
 import pandas as pd
 
+_ESCAPES = {"\n": "\\n", "\r": "\\r", "\t": "\\t"}
+
+
+def visible(text):
+    """The text as a terminal may be given it: line ends and tabs as \\n, \\r, \\t, other
+    control characters (C0, DEL, C1) as \\xHH. A name from an export must not retitle or
+    recolour the terminal it is printed on."""
+    if not isinstance(text, str):
+        return text
+    return "".join(_ESCAPES.get(c) or ("\\x%02X" % ord(c) if ord(c) < 0x20 or
+                                       0x7F <= ord(c) <= 0x9F else c) for c in text)
+
+
+def _shown_names(d):
+    """A copy of the table with its names escaped for printing."""
+    d = d.copy()
+    if "name" in d.columns:
+        d["name"] = [visible(v) if isinstance(v, str) else v for v in d["name"]]
+    return d
+
 
 def set_labels(d):
     """"id 3" (or its name), with the dates of its first and last location where there are
@@ -14,7 +34,7 @@ def set_labels(d):
         who = row["id"] if name is None or pd.isna(name) else name
         first, last = row.get("first_date"), row.get("last_date")
         dated = first is not None and not pd.isna(first)
-        out.append("id %s%s" % (who, " %s to %s" % (first.date(), last.date()) if dated else ""))
+        out.append("id %s%s" % (visible(who) if isinstance(who, str) else who, " %s to %s" % (first.date(), last.date()) if dated else ""))
     return out
 
 
@@ -44,7 +64,7 @@ class Result:
     """Attributes: `steps` (a row per sample size and one of all locations per set), `fit`
     (one set) or `fits` (a row per set estimated), for many sets `sets` and `skipped`;
     `seeds` after the run (they continue the random sequence in a next call),
-    `seeds_start`, `seed_source` ("given" or "clock"), `settings`; for one set `fixes`."""
+    `seeds_start`, `seed_source` ("given", or "drawn" afresh for the call), `settings`; for one set `fixes`."""
 
     def __init__(self, steps, settings, seeds, seeds_start, seed_source, fit=None, fits=None,
                  fixes=None, skipped=None, sets=None):
@@ -74,7 +94,7 @@ class Result:
     def seeds_text(self):
         return "seeds %d %d (%s), after the run %d %d" % (
             self.seeds_start[0], self.seeds_start[1],
-            "from the clock" if self.seed_source == "clock" else "given",
+            "drawn afresh" if self.seed_source == "drawn" else "given",
             self.seeds[0], self.seeds[1])
 
     def _unit_text(self):
@@ -98,7 +118,7 @@ class Result:
         t = self.table("fits")
         keys = [] if self.one_set else ["id", "name", "period", "first_date", "last_date"]
         keys = [k for k in keys if k in t.columns and not t[k].isna().all()]
-        shown = t[keys + ["fixes"]].copy()
+        shown = _shown_names(t[keys + ["fixes"]])
         for k in ("first_date", "last_date"):
             if k in shown.columns:
                 shown[k] = [d.date().isoformat() for d in t[k]]
@@ -150,10 +170,10 @@ class Summary:
             "normal intervals at %g standard errors, at most %d regression iterations%s"
             % (s["crit"], s["maxit"], start),
             self.seeds, "",
-            self.sets.to_string(index=False)]
+            _shown_names(self.sets).to_string(index=False)]
         if self.skipped is not None and len(self.skipped):
             lines += ["", "skipped, fewer than %d locations:" % s["minpts"],
-                      self.skipped.to_string(index=False)]
+                      _shown_names(self.skipped).to_string(index=False)]
         return "\n".join(lines)
 
     __repr__ = __str__

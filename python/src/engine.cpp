@@ -11,6 +11,7 @@
 
 #include "columns/columns.hpp"
 #include "columns/days.hpp"
+#include "parallel/threads.hpp"
 #include "run/limits.hpp"
 #include "run/types.hpp"
 
@@ -198,4 +199,5 @@ PYBIND11_MODULE(_engine, m) {
            const py::array_t<double, py::array::c_style | py::array::forcecast>& east) {
           return col::looksLikeLonLat(vec(north), vec(east));
         });
+  m.def("thread_cap", &rb::threadCap);
 }

@@ -120,9 +120,9 @@ def test_seeds_continue_across_calls():
     pd.testing.assert_frame_equal(both.steps[both.steps["id"] == 2][cols].reset_index(drop=True),
                                   second.steps)
     assert both.seeds == second.seeds and first.seeds != first.seeds_start
-    # Without seeds they come from the clock, and the result says so.
+    # Without seeds they are drawn afresh, and the result says so.
     c = rangeboot.hr_bootstrap(a["east"], a["north"], nboot=20)
-    assert c.seed_source == "clock" and all(1 <= s <= 32767 for s in c.seeds_start)
+    assert c.seed_source == "drawn" and all(1 <= s <= 32767 for s in c.seeds_start)
     again = rangeboot.hr_bootstrap(a["east"], a["north"], nboot=20, seeds=c.seeds_start)
     pd.testing.assert_frame_equal(again.steps, c.steps)
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <utility>
 
+#include "bootstrap/degenerate.hpp"
 #include "bootstrap/draws.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
@@ -399,10 +400,15 @@ struct Boot {
     }
 
     // A failed all-locations polygon gives no area to fit from; fewer than three points
-    // leave the two-parameter fit no degrees of freedom.
+    // leave the two-parameter fit no degrees of freedom. Sizes chosen by --sizes that give
+    // only two drawn sizes leave it one: a curve through them and the area of all locations
+    // "converges" with an interval that says nothing.
+    const bool sizesChosen = rs.SIZES.kind != SizeSchedule::Kind::Step;
     if (!haveArea) {
       rcv.fitSkipped(set, NOTE_NO_AREA);
-    } else if (k < 3) {
+    } else if (AREA > 0.0 && onOneLine(set, AREA)) {
+      rcv.fitSkipped(set, NOTE_ON_A_LINE);
+    } else if (k < 3 || (sizesChosen && k < 4)) {
       rcv.fitSkipped(set, NOTE_FEW_SIZES);
     } else {
       fit(k);

@@ -64,6 +64,8 @@ class SetReceiver {
 
 // Notes of a curve that is not fitted, or fitted without an asymptote.
 inline constexpr std::string_view NOTE_FEW_SIZES = "0TOO FEW SAMPLE SIZES TO FIT THE CURVE";
+inline constexpr std::string_view NOTE_ON_A_LINE =
+    "0ALL LOCATIONS LIE ON ONE LINE: THEIR AREAS ARE ROUNDING, THE CURVE IS NOT FITTED";
 inline constexpr std::string_view NOTE_NO_AREA =
     "0THE POLYGON OF ALL LOCATIONS FAILED: NO AREA, THE CURVE IS NOT FITTED";
 inline constexpr std::string_view NOTE_NO_START =

@@ -13,6 +13,7 @@
 #include "bootstrap/sizes.hpp"
 #include "days/verdict.hpp"
 #include "input/rdlocs.hpp"
+#include "parallel/threads.hpp"
 #include "random/random.hpp"
 #include "run/dattim.hpp"
 #include "run/limits.hpp"
@@ -338,7 +339,7 @@ Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
   c.seedsStart[1] = rs.SEED2;
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
-  w->threads = threads;
+  w->threads = usefulThreads(threads);
   Receiver rcv(c, checkpoint);
   const std::size_t n = in.north.size();
   try {

@@ -15,9 +15,11 @@
 #include <streambuf>
 
 #include "bootstrap/sizes.hpp"
+#include "driver/clockseeds.hpp"
 #include "driver/daysface.hpp"
 #include "driver/driver.hpp"
 #include "driver/face.hpp"
+#include "driver/namesface.hpp"
 #include "driver/summary.hpp"
 #include "driver/tables.hpp"
 #include "files/linefile.hpp"
@@ -142,6 +144,13 @@ bool exists(const std::string& p) {
   return lstat(p.c_str(), &st) == 0;
 }
 
+// A FIFO or a character device (a null device, a terminal, a pipe to another program),
+// through links: written in place, never replaced, so it needs no --replace.
+bool inPlace(const std::string& p) {
+  struct stat st {};
+  return stat(p.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+}
+
 // The checks made before anything is opened for writing. False with the reason.
 bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) {
   for (std::size_t i = 0; i < roles.size(); ++i) {
@@ -159,7 +168,7 @@ bool checkRoles(const std::vector<Role>& roles, bool replace, std::string& why) 
             " is a block device (a disk): results go to files, FIFOs or character devices";
       return false;
     }
-    if (!replace && exists(r.path)) {
+    if (!replace && exists(r.path) && !inPlace(r.path)) {
       why = std::string(r.option) + " " + r.path +
             " exists already (--replace replaces it); nothing is written";
       return false;
@@ -206,10 +215,20 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     err << "rangeboot: " << why << '\n' << std::flush;
     return status;
   };
+  // More threads than help are not started: each would only hold its own workspace.
+  if (const int asked = opt.run.threads > 0 ? opt.run.threads : defaultThreads();
+      asked > threadCap() && !opt.quiet)
+    err << "rangeboot: warning: " << (opt.threadsOption ? "--threads " : "RANGEBOOT_THREADS=")
+        << asked << ": this process may use " << processorsAvailable() << " processor"
+        << (processorsAvailable() == 1 ? "" : "s") << ", and threads beyond them add no speed, "
+        << "only memory; " << threadCap() << " are used\n";
+
   std::map<int, std::string> names;
+  std::map<int, NamedSet> namedSets;
   if (!opt.names.empty()) {
     std::string why;
-    if (!readNames(opt.names, names, why)) return refuse(why, 2);
+    if (!readNames(opt.names, namedSets, why)) return refuse(why, 2);
+    for (const auto& [n, set] : namedSets) names.emplace(n, set.name);
   }
 
   std::istringstream noInput;
@@ -234,7 +253,12 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (!LODDEF(def, loaded, fault)) return refuse(loadFaultText(opt.settings, fault), 2);
     settings = loaded;
   }
+  if (const std::string w = unitMismatch(opt.names, namedSets, settings.UNIT); !w.empty())
+    return refuse(w, 2);
   opt.run.applyTo(settings);
+  // Said when the first set is done: a run that stops before drawing anything shares nothing.
+  const bool seedsShared =
+      !opt.run.seeds && opt.settings.empty() && seedsTakenElsewhere(settings.SEED1, settings.SEED2);
 
   const std::vector<Role> roles{
       {"the input file", opt.input, false}, {"--settings", opt.settings, false},
@@ -261,7 +285,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
                                                                  {&roles[7], &days}}};
   for (const auto& [role, file] : outs) {
     if (role->path.empty()) continue;
-    if (!file->create(role->path, opt.replace, true)) {
+    if (!file->create(role->path, opt.replace || inPlace(role->path), true)) {
       const int e = errno;
       const bool busy = file->busy();
       for (const auto& [r2, f2] : outs) f2->removeIfUnused();
@@ -283,8 +307,13 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   // The curves of tracking time: before the tables, whose fits rows end with its columns.
   DaysFace timeFace(days, names, settings, opt.input, !opt.days.empty());
   tables.setTime(&timeFace);
+  NamesFace namesCheck(opt.names, namedSets, settings, [&](const std::string& w) {
+    progress.clear();
+    if (!opt.quiet) err << "rangeboot: warning: " << w << '\n' << std::flush;
+  });
   int setNo = 0;
   ro.onFace = [&](ReportFace& face) {
+    if (!namedSets.empty()) face.addFace(namesCheck);
     face.addFace(timeFace);
     face.addFace(tables);
     face.setNotices(opt.quiet ? static_cast<RecordSink&>(quiet) : notices);
@@ -316,6 +345,11 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
     if (setNo == 0) RecordFile::releaseAll({&s.LUOUT, &csv, &fits, &days, &s.LUPRT});
     if (setNo++ == 0 && !opt.quiet) {
       progress.clear();
+      if (seedsShared)
+        err << "rangeboot: warning: another run, still going, took the same seeds from the "
+               "clock ("
+            << settings.SEED1 << " " << settings.SEED2
+            << "): both draw the same samples; give --seeds to make runs differ\n";
       out << plain(summaryHeading(nameWidth, sum.dates.size())[1]) << '\n';
     }
     if (opt.quiet) return;

@@ -176,6 +176,7 @@ bool parseCli(const std::vector<std::string>& args, CliOptions& opt, std::string
         return false;
       }
       opt.run.threads = *n;
+      opt.threadsOption = true;
     } else {
       why = "unknown option " + a + " (rangeboot --help lists the options)";
       return false;
@@ -245,7 +246,12 @@ Options:
                     without it the built-in defaults, seeds from the clock
   --output FILE     the output file of result rows (required)
   --report FILE     the report (required)
-  --seeds S1 S2     the two random number seeds, 1 to 32767 (instead of the file's)
+  --seeds S1 S2     the two random number seeds, 1 to 32767 (instead of the file's). The
+                    report's settings page shows the seeds a run started from: give them
+                    again to repeat the run. Runs meant to differ (repetitions, the tasks
+                    of one job) need seeds of their own: from the clock, runs started in
+                    the same second take the same (a run that sees another holding them
+                    says so)
   --sizes log:M     M sample sizes spaced evenly on a log scale from the initial sample
                     size to one less than the set's locations (rounded, all different)
   --sizes A,B,...   these sample sizes (3 or more); a set draws those below its number of

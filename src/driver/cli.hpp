@@ -20,6 +20,7 @@ struct CliOptions {
   std::string days;  // --days: the table of the consecutive-days curve
   // --repeat-move alone: the dialogue, with that move
   bool dialogue = false;
+  bool threadsOption = false;  // the count came from --threads, not RANGEBOOT_THREADS
   bool replace = false;
   bool quiet = false;
   bool help = false;

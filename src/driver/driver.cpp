@@ -1,6 +1,8 @@
 #include "driver/driver.hpp"
 
+#include <csignal>
 #include <memory>
+#include <set>
 
 #include "bootstrap/bootst.hpp"
 #include "driver/face.hpp"
@@ -8,6 +10,7 @@
 #include "files/session.hpp"
 #include "input/rdlocs.hpp"
 #include "input/warnings.hpp"
+#include "parallel/threads.hpp"
 #include "report/report.hpp"
 #include "run/console.hpp"
 #include "run/records.hpp"
@@ -20,6 +23,37 @@ namespace rb {
 
 namespace {
 
+// An animal whose locations are not consecutive in the file: each run of them is a set of
+// its own, and each would be reported as a home range of the animal without a word.
+std::vector<std::string> comesBack(int id, int after, long long line) {
+  return {"0WARNING: ANIMAL ID " + std::to_string(id) + " COMES BACK AT LINE " +
+              std::to_string(line) + ", AFTER ID " + std::to_string(after) + ":",
+          " ITS LOCATIONS ARE NOT CONSECUTIVE IN THE FILE, SO THIS IS ANOTHER SET OF IT;",
+          " SORT THE FILE BY ANIMAL TO ANALYSE ALL ITS LOCATIONS TOGETHER."};
+}
+
+// The records a second signal writes to the report before it ends the process: those an
+// interrupted run closes its report with, stamped with the time of the last whole set.
+void armEnding(Session& s) {
+  const int fd = s.LUPRT.appendFd();
+  if (fd < 0) {
+    disarmSecondSignalEnding();
+    return;
+  }
+  std::string d, t;
+  DATTIM(systemLocalTime, d, t);
+  std::string text[3];
+  const int sigs[3] = {SIGINT, SIGTERM, SIGHUP};
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = signalName(sigs[k]);
+    for (const auto& r : freeFormat(
+             {"RUN INTERRUPTED BY " + name + ": THE FILES HOLD THE SETS COMPLETED BEFORE IT."}))
+      text[k] += r + "\n";
+    text[k] += "0INTERRUPTED BY " + name + ".  " + d + t + "\n";
+  }
+  armSecondSignalEnding(fd, text[0], text[1], text[2]);
+}
+
 // The set loop: every set gets its page and animal line; a set too small is skipped with a
 // console message, any other is bootstrapped. Each set reaches the files only when it is
 // complete. Ends through NMTERM after the last set.
@@ -28,14 +62,22 @@ namespace {
   // The run header and the settings page are the first piece of the report.
   s.LUPRT.flush();
   s.LUOUT.flush();
+  armEnding(s);
+  std::set<int> seen;  // the IDs of the sets so far
+  int lastId = -999;
   for (;;) {
     face.checkpoint();
     rptSetTitle(face.report(), s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
+    // A set after the first begins with the record read ahead at the end of the one before.
+    const long long firstLine = set.HAVNXT ? s.LUIN.lineNo() : s.LUIN.lineNo() + 1;
     RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set, rs.REPEATS);
     rptAnimal(face.report(), set.ID);
     // Numbers that a wrong column layout would give: said once per set, on the console and
     // in the report, before anything is computed from them.
     face.warn(setWarnings(set, rs.BYDATE));
+    if (set.ID != lastId && !seen.insert(set.ID).second)
+      face.warn(comesBack(set.ID, lastId, firstLine));
+    lastId = set.ID;
     if (set.NPTS < rs.MINPTS) {
       s.con.put(Record("0IGNORING ID ")
                     .I(2, set.ID)
@@ -54,9 +96,11 @@ namespace {
       if (now.areaAll && *now.areaAll == 0.0) face.warn({std::string(WARN_SAME_PLACE)});
     }
     face.commit();
+    armEnding(s);
     if (opt.onSet) opt.onSet(face.summary().back());
     if (set.ENDFLG) break;
   }
+  disarmSecondSignalEnding();  // the report's own closing follows
   if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name(), rs.UNIT);
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
   rptClosing(s.LUPRT, s.DATTXT, s.TIMTXT);
@@ -68,6 +112,7 @@ namespace {
 // After an abnormal end the report says why and how the run ended, after the last set
 // that is whole in both files. A report that itself failed is closed already.
 void closeReport(Session& s, const std::vector<std::string>& reason, std::string_view ending) {
+  disarmSecondSignalEnding();  // these records end the report instead
   if (!s.LUPRT.isOpen()) return;
   s.LUPRT.drop();
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
@@ -85,7 +130,7 @@ int runSession(Session& s, const RunOptions& run, const SessionHooks& opt,
   auto rs = std::make_unique<RUNSET>();
   auto set = std::make_unique<LOCSET>();
   auto w = std::make_unique<Workspace>();
-  w->threads = run.threads;
+  w->threads = usefulThreads(run.threads);
   ReportFace face(s, *w, *rs);
   if (opt.onFace) opt.onFace(face);
   int status = 0;
@@ -124,6 +169,8 @@ int runSession(Session& s, const RunOptions& run, const SessionHooks& opt,
     closeReport(s, text, std::string("0INTERRUPTED BY ") + signalName(sig) + ".  ");
     status = 128 + sig;
   }
+  // The report is closed below: a second signal from here on has nothing to add.
+  disarmSecondSignalEnding();
   // An output file made by this run that never received a row (no set, or every set too
   // small) is not left behind to be taken for a result (or to raise the overwrite question
   // of the next run).

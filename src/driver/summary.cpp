@@ -5,6 +5,7 @@
 
 #include "bootstrap/engine.hpp"
 #include "driver/tables.hpp"
+#include "files/visible.hpp"
 #include "run/records.hpp"
 #include "run/sink.hpp"
 #include "run/text.hpp"
@@ -20,7 +21,9 @@ std::size_t characters(std::string_view s) {
 
 // The names column: two blanks, then the name padded to the width (never cut: a name is
 // what the line is looked up by; a longer one only pushes its own line to the right).
-std::string nameColumn(std::string_view name, std::size_t width) {
+// Control characters are shown escaped: a name from an export must not drive the terminal.
+std::string nameColumn(std::string_view raw, std::size_t width) {
+  const std::string name = visible(raw);
   std::string r = "  ";
   r += name;
   const std::size_t n = characters(name);
@@ -32,7 +35,7 @@ std::string nameColumn(std::string_view name, std::size_t width) {
 
 std::size_t nameColumnWidth(const std::map<int, std::string>& names) {
   std::size_t w = 4;  // "NAME"
-  for (const auto& [id, name] : names) w = std::max(w, characters(name));
+  for (const auto& [id, name] : names) w = std::max(w, characters(visible(name)));
   return w;
 }
 

@@ -53,11 +53,15 @@ bool CsvReader::next(std::vector<std::string>& fields) {
       while (!atFieldEnd()) field += s_[pos_++];
     }
     fields.push_back(std::move(field));
-    if (pos_ >= s_.size()) return true;
+    if (pos_ >= s_.size()) {
+      ended_ = false;
+      return true;
+    }
     const char c = s_[pos_++];
     if (c == ',') continue;
     if (c == '\r' && at('\n')) ++pos_;
     ++cur_;
+    ended_ = true;
     return true;
   }
 }

@@ -21,6 +21,9 @@ class CsvReader {
   // The line on which the row last returned (or the fault) begins; a row whose quoted
   // fields hold line ends spans several lines.
   int line() const { return line_; }
+  // False when the row last returned is the end of the text without a line end after it:
+  // an export cut short while it was written or copied stops so.
+  bool ended() const { return ended_; }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 
@@ -33,6 +36,7 @@ class CsvReader {
   std::size_t pos_ = 0;
   int cur_ = 1;   // line of the next character
   int line_ = 0;  // first line of the current row
+  bool ended_ = true;
   std::string error_;
 };
 

@@ -42,6 +42,10 @@ class RecordFile : public RecordSink {
   static void releaseAll(std::initializer_list<RecordFile*> files);
   // True while a file opened with keepOld still holds its earlier content.
   bool keepingOld() const { return keeping_; }
+  // The descriptor a signal handler may append to after the last whole piece: a file (or
+  // FIFO) written as it is, with this run's content; -1 for a print command, a file still
+  // keeping its earlier content, or none open.
+  int appendFd() const { return fd_ >= 0 && !printer_ && !keeping_ ? fd_ : -1; }
   // Sends the records to a print command's standard input (argv[0] is looked up on PATH,
   // no shell); carriage control is turned into printer control ("1" form feed, "0" a blank
   // line, position 1 removed). False when the command cannot be started.

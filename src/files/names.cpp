@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/csv.hpp"
+#include "files/visible.hpp"
 
 namespace rb {
 
@@ -137,6 +138,19 @@ std::string unmatchedNames(const std::string& path, const std::map<int, std::str
 
 bool readNames(const std::string& path, std::map<int, std::string>& names, std::string& why,
                std::string* unit) {
+  std::map<int, NamedSet> sets;
+  if (!readNames(path, sets, why)) return false;
+  names.clear();
+  std::string theUnit;
+  for (auto& [n, set] : sets) {
+    names.emplace(n, std::move(set.name));
+    if (theUnit.empty()) theUnit = set.unit;
+  }
+  if (unit != nullptr) *unit = theUnit;
+  return true;
+}
+
+bool readNames(const std::string& path, std::map<int, NamedSet>& sets, std::string& why) {
   std::string text;
   if (!readFile(path, text, why)) return false;
   CsvReader csv(text);
@@ -150,18 +164,20 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
     return false;
   }
   const std::size_t header = f.size();
-  std::size_t numberCol = 0, nameCol = 0, unitCol = 0;
-  int seen[3] = {0, 0, 0};
+  std::size_t numberCol = 0, nameCol = 0, unitCol = 0, fixesCol = 0;
+  int seen[4] = {0, 0, 0, 0};
   for (std::size_t k = 0; k < f.size(); ++k) {
     const std::string h = lowerTrimmed(f[k]);
     if (h == "number") numberCol = k, ++seen[0];
     if (h == "name") nameCol = k, ++seen[1];
     if (h == "unit") unitCol = k, ++seen[2];
+    if (h == "fixes") fixesCol = k, ++seen[3];
   }
-  if (seen[2] > 1) {
-    why = at(csv.line()) + "two columns are named 'unit'";
-    return false;
-  }
+  for (int k : {2, 3})
+    if (seen[k] > 1) {
+      why = at(csv.line()) + "two columns are named '" + (k == 2 ? "unit" : "fixes") + "'";
+      return false;
+    }
   for (int k = 0; k < 2; ++k) {
     const char* col = k == 0 ? "number" : "name";
     if (seen[k] != 1) {
@@ -170,12 +186,19 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
       return false;
     }
   }
-  std::map<int, std::string> got;
+  std::map<int, NamedSet> got;
   std::string theUnit;
   int unitLine = 0;
   while (csv.next(f)) {
     if (blankRow(f)) continue;
     const int line = csv.line();
+    // A map cut short while it was written or copied stops inside its last row: a field
+    // missing, or the unit (the last column rangeprep writes) cut to a part of itself.
+    if (!csv.ended() && f.size() < header) {
+      why = at(line) + "the map ends inside this row (no line end, " + std::to_string(f.size()) +
+            " of " + std::to_string(header) + " fields): it looks cut short";
+      return false;
+    }
     // More fields than the header names: most likely a name with a comma that was not
     // quoted, which would be cut at the comma.
     if (f.size() > header) {
@@ -196,12 +219,31 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
       why = at(line) + "the number '" + f[numberCol] + "' is not a whole number from 1 up";
       return false;
     }
-    if (!got.emplace(n, unguarded(f[nameCol])).second) {
-      why = at(line) + "number " + std::to_string(n) + " is given a second time";
+    NamedSet entry{n, unguarded(f[nameCol]), 0, ""};
+    // A NUL ends a name in every C text and hides what follows: such a name is no name.
+    if (entry.name.find('\0') != std::string::npos) {
+      why = at(line) + "the name of number " + std::to_string(n) +
+            " holds a NUL byte (is the map UTF-16 text?)";
       return false;
+    }
+    if (seen[3] == 1 && fixesCol < f.size() && !lowerTrimmed(f[fixesCol]).empty()) {
+      const std::string fx = lowerTrimmed(f[fixesCol]);
+      const auto [q, e] = std::from_chars(fx.data(), fx.data() + fx.size(), entry.fixes);
+      if (e != std::errc() || q != fx.data() + fx.size() || entry.fixes < 1) {
+        why = at(line) + "the fixes '" + f[fixesCol] + "' are not a whole number from 1 up";
+        return false;
+      }
     }
     if (seen[2] == 1 && unitCol < f.size()) {
       const std::string u = lowerTrimmed(f[unitCol]) == "" ? "" : f[unitCol];
+      if (!csv.ended() && unitCol + 1 == header &&
+          (u.empty() || (!theUnit.empty() && u != theUnit) ||
+           (theUnit.empty() && u != "ha" && u != "km2" && u != "m2"))) {
+        why = at(line) + "the map ends inside this row (no line end, the unit '" + u +
+              "'): it looks cut short";
+        return false;
+      }
+      entry.unit = u;
       if (!u.empty() && !theUnit.empty() && u != theUnit) {
         why = at(line) + "the unit '" + u + "' is not the unit '" + theUnit + "' of line " +
               std::to_string(unitLine);
@@ -209,14 +251,63 @@ bool readNames(const std::string& path, std::map<int, std::string>& names, std::
       }
       if (!u.empty() && theUnit.empty()) theUnit = u, unitLine = line;
     }
+    if (!got.emplace(n, std::move(entry)).second) {
+      why = at(line) + "number " + std::to_string(n) + " is given a second time";
+      return false;
+    }
   }
   if (csv.failed()) {
     why = path + ": " + csv.error();
     return false;
   }
-  names = std::move(got);
-  if (unit != nullptr) *unit = theUnit;
+  // Rows that leave the unit empty take the map's.
+  for (auto& [n, entry] : got)
+    if (entry.unit.empty()) entry.unit = theUnit;
+  sets = std::move(got);
   return true;
+}
+
+}  // namespace rb
+
+namespace rb {
+
+std::string NamesCheck::check(int number, int fixes) {
+  const auto it = sets_.find(number);
+  if (it == sets_.end() || it->second.fixes == 0) return "";
+  const int want = it->second.fixes;
+  int& total = seen_[number];
+  total += fixes;
+  const std::string who = "number " + std::to_string(number) + " (" + visible(it->second.name) +
+                          ") with " + std::to_string(want) + " fixes";
+  if (!byDate_) {
+    if (fixes == want) return "";
+    return path_ + " names " + who + ", but the set of animal " + std::to_string(number) + " has " +
+           std::to_string(fixes) + ": the map is of another location file";
+  }
+  if (total > want)
+    return path_ + " names " + who + ", but the sets of animal " + std::to_string(number) +
+           " by date hold " + std::to_string(total) +
+           " so far: the map is of another location file";
+  if (total < want) split_ = true;
+  return "";
+}
+
+std::string NamesCheck::warning() {
+  if (!split_ || told_) return "";
+  told_ = true;
+  return path_ +
+         ": the run splits animals by date, so their fixes are checked against the map only "
+         "as totals";
+}
+
+std::string unitMismatch(const std::string& path, const std::map<int, NamedSet>& sets,
+                         const std::string& runUnit) {
+  if (runUnit.empty()) return "";
+  for (const auto& [n, s] : sets)
+    if (!s.unit.empty() && s.unit != runUnit)
+      return path + " gives number " + std::to_string(n) + " the unit '" + visible(s.unit) +
+             "', but the run's areas are in " + runUnit + ": the map is of another location file";
+  return "";
 }
 
 }  // namespace rb

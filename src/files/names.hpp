@@ -44,6 +44,38 @@ std::string unguarded(const std::string& field);
 bool readNames(const std::string& path, std::map<int, std::string>& names, std::string& why,
                std::string* unit = nullptr);
 
+// The same with every set's fixes (0 where the map has no `fixes` column or leaves it
+// empty) and unit (the map's where its row leaves it empty). Refused besides: fixes that
+// are not a whole number from 1 up, a name holding a NUL byte, and a last row without a
+// line end that looks cut (fewer fields than the header, or, where the unit is the last
+// column, a unit that is not the map's nor one the program writes).
+bool readNames(const std::string& path, std::map<int, NamedSet>& sets, std::string& why);
+
+// Whether the map can be of the run, told set by set. A set whose fixes are not the map's
+// is of another location file, unless the run splits animals by date, when the sets of an
+// animal together may hold no more than the map's fixes. `check` returns the reason to
+// refuse the map, or empty; `warning` (once) says that the fixes were checked only as
+// totals because the run splits animals by date.
+class NamesCheck {
+ public:
+  NamesCheck(std::string path, const std::map<int, NamedSet>& sets, bool byDate)
+      : path_(std::move(path)), sets_(sets), byDate_(byDate) {}
+  std::string check(int number, int fixes);
+  std::string warning();
+
+ private:
+  std::string path_;
+  const std::map<int, NamedSet>& sets_;
+  bool byDate_;
+  std::map<int, int> seen_;  // fixes of the sets of each number so far
+  bool split_ = false, told_ = false;
+};
+
+// The unit of the map against the unit the run states: empty when they agree or either is
+// not known, else the reason to refuse the map.
+std::string unitMismatch(const std::string& path, const std::map<int, NamedSet>& sets,
+                         const std::string& runUnit);
+
 // The warning for the numbers of a map that match no set of the input (`seen`: the
 // numbers the input has), such as "elk-names.csv: numbers 4 and 7 match no animal of the
 // input"; empty when every number matches. At most ten numbers are listed.

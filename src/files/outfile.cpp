@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,44 @@ namespace {
 
 // Bytes held before they are handed to the file: commands write many short records.
 constexpr std::size_t kHold = 1 << 16;
+
+// The temporary files in existence, for a signal handler to remove: fixed storage, a slot
+// filled before it is marked used, so that the handler reads only whole entries.
+struct TmpSlot {
+  char path[PATH_MAX];
+  unsigned long long dev, ino;
+  volatile std::sig_atomic_t used;
+};
+constexpr int kTmpSlots = 16;  // a command writes a few files at once
+TmpSlot tmpSlots[kTmpSlots];
+
+int noteTmp(const std::string& path, unsigned long long dev, unsigned long long ino) {
+  if (path.size() >= PATH_MAX) return -1;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);
+  int k = 0;
+  while (k < kTmpSlots && tmpSlots[k].used) ++k;
+  if (k < kTmpSlots) {
+    std::memcpy(tmpSlots[k].path, path.c_str(), path.size() + 1);
+    tmpSlots[k].dev = dev;
+    tmpSlots[k].ino = ino;
+    tmpSlots[k].used = 1;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return k < kTmpSlots ? k : -1;
+}
+
+void forgetTmp(int& slot) {
+  if (slot >= 0) tmpSlots[slot].used = 0;
+  slot = -1;
+}
+
+extern "C" void removeAndEnd(int sig) {
+  removeTemporaryFiles();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -240,6 +279,7 @@ bool OutFile::open(const std::string& path, bool replace, std::span<const std::s
   }
   tmpDev_ = tst.st_dev;
   tmpIno_ = tst.st_ino;
+  slot_ = noteTmp(tmp_, tmpDev_, tmpIno_);
   return true;
 }
 
@@ -285,6 +325,7 @@ bool OutFile::commit() {
           e == EEXIST ? path_ + " appeared while it was written" : "cannot rename to " + path_,
           e == EEXIST ? 0 : e);
     }
+    forgetTmp(slot_);
     tmp_.clear();
     syncFolder(folderOf(target_));
   }
@@ -304,6 +345,7 @@ void OutFile::abandon() {
     fd_ = -1;
   }
   unlock();
+  forgetTmp(slot_);
   if (!tmp_.empty()) {
     // Only the file this object made: were the name taken over meanwhile, it stays.
     struct stat st {};
@@ -313,6 +355,28 @@ void OutFile::abandon() {
     tmp_.clear();
   }
   buf_.clear();
+}
+
+void removeTemporaryFiles() {
+  for (TmpSlot& t : tmpSlots) {
+    if (!t.used) continue;
+    struct stat st {};
+    if (::lstat(t.path, &st) == 0 && st.st_dev == t.dev && st.st_ino == t.ino) ::unlink(t.path);
+    t.used = 0;
+  }
+}
+
+void removeTemporaryFilesOnSignal() {
+  struct sigaction sa {};
+  sa.sa_handler = removeAndEnd;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal ignored by whoever started the command (nohup) stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
 }
 
 }  // namespace rb

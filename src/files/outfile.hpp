@@ -52,11 +52,20 @@ class OutFile {
   bool finished_ = false;
   bool committed_ = false;
   unsigned long long tmpDev_ = 0, tmpIno_ = 0;
+  int slot_ = -1;       // in the table removeTemporaryFiles() reads
   std::string path_;    // as given
   std::string target_;  // the name the temporary file is renamed to (symlinks resolved)
   std::string tmp_;     // the temporary file, while it exists
   std::string buf_;     // bytes not yet handed to the file
   std::string why_;
 };
+
+// Removes the temporary files of every OutFile not yet committed or abandoned (only files
+// still of the inode made). Async-signal-safe: for the handler of a signal that ends the
+// command.
+void removeTemporaryFiles();
+// Handlers for SIGINT, SIGTERM and SIGHUP (those not ignored at start) that remove the
+// temporary files and then end the process by the same signal.
+void removeTemporaryFilesOnSignal();
 
 }  // namespace rb

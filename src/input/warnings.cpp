@@ -34,6 +34,20 @@ std::vector<std::string> setWarnings(const LOCSET& set, bool BYDATE) {
                     ? " CHECK THE DAY COLUMNS OF THE INPUT FORMAT (MENU ITEM 6)."
                     : " THE COLUMNS MAY NOT FIT THE FILE: CHECK THE INPUT FORMAT (MENU ITEM 6).");
   }
+  // Days a month does not have (30 February, 31 April): a calendar date read wrong. A
+  // year of two digits leaves its century open, so 29 February always passes.
+  static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int pastMonth = 0;
+  for (int k = 0; k < set.NPTS; ++k) {
+    const int m = set.IDATES[static_cast<std::size_t>(3 * k)];
+    const int d = set.IDATES[static_cast<std::size_t>(3 * k + 1)];
+    pastMonth += m >= 1 && m <= 12 && d <= 31 && d > kDays[m - 1];
+  }
+  if (pastMonth > 0) {
+    r.push_back("0WARNING: " + std::to_string(pastMonth) + " OF " + std::to_string(set.NPTS) +
+                " LOCATIONS HAVE A DAY PAST THEIR MONTH'S END,");
+    r.push_back(" AS 30 FEBRUARY: CHECK THE DATES OR THE DAY AND MONTH COLUMNS (MENU ITEM 6).");
+  }
   // The report and the output file show the ID in two columns (I2): -9 to 99.
   if (editI(2, set.ID).find('*') != std::string::npos) {
     r.push_back("0WARNING: ANIMAL ID " + std::to_string(set.ID) +

@@ -22,6 +22,21 @@ std::optional<int> parseThreads(std::string_view text) {
 }
 
 int defaultThreads() {
+  return processorsAvailable();
+}
+
+int threadCap() {
+  const int n = processorsAvailable();
+  return n > kFreeThreads ? n : kFreeThreads;
+}
+
+int usefulThreads(int requested) {
+  const int want = requested > 0 ? requested : defaultThreads();
+  const int cap = threadCap();
+  return want < cap ? want : cap;
+}
+
+int processorsAvailable() {
   cpu_set_t mask;
   CPU_ZERO(&mask);
   if (sched_getaffinity(0, sizeof mask, &mask) == 0) {

@@ -141,6 +141,9 @@ int rangeplot(int argc, const char* const argv[], std::ostream& out, std::ostrea
     }
     const std::vector<OutRow> rows = parseOutput(readLines(a.out, "output file"), a.out);
     const ReportInfo info = parseReport(readLines(a.rpt, "report"), a.rpt);
+    // Names of another location file would title every panel with the wrong animal.
+    if (!a.names.empty())
+      if (const std::string w = mapContradicts(a.names, info); !w.empty()) throw PlotError(w);
     // The run's own location file, and the map beside it, are never the picture either.
     // Only regular files count: a run reads no other kind, and a name in a report must not
     // turn a device given as the picture into an input.

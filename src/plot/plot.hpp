@@ -278,9 +278,16 @@ std::string mapBeside(const std::string& locations);
 // is looked for: as named (from the current folder, where the run was most often started),
 // and for a relative name also from the report's folder.
 std::vector<std::string> runPaths(const std::string& name, const std::string& rptPath);
-// The unit for the axes: --unit, else the map of --names, else the map beside the location
-// file the report names (looked for from the current folder, then from the report's
-// folder), else unknown (empty). Where a map's unit cannot be used, a remark says why.
+// Why the names map at path cannot be of the run the report tells of (a set's fixes are
+// not the map's; see NamesCheck), or why it cannot be read; empty when it can be the run's.
+std::string mapContradicts(const std::string& path, const ReportInfo& rpt);
+// Where the map beside the location file is looked for: for a relative name, from the
+// report's folder, from the output file's folder, then from the current folder (where the
+// run was most often made).
+std::vector<std::string> mapPlaces(const std::string& map, const PlotArgs& a);
+// The unit for the axes: --unit, else the map of --names, else the first map found beside
+// the location file the report names (see mapPlaces) that can be the run's, else unknown
+// (empty). Where a map's unit cannot be used, a remark says why.
 std::string areaUnit(const PlotArgs& a, const ReportInfo& rpt, std::vector<std::string>& remarks);
 
 // The whole command: reads both files, writes the picture. Returns the exit status;

@@ -2,12 +2,16 @@
 // the names map's `unit` column; the run's files themselves do not carry it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "files/csv.hpp"
+#include "files/names.hpp"
 #include "plot/plot.hpp"
 
 namespace rb {
@@ -103,16 +107,67 @@ std::vector<std::string> runPaths(const std::string& name, const std::string& rp
   return v;
 }
 
+std::string mapContradicts(const std::string& path, const ReportInfo& rpt) {
+  std::map<int, NamedSet> sets;
+  std::string why;
+  if (!readNames(path, sets, why)) return why;
+  // A run by date gives an animal a set per period: its ID comes back.
+  std::map<std::string, int> times;
+  for (const ReportSet& set : rpt.sets) ++times[set.ID];
+  bool byDate = false;
+  for (const auto& [id, n] : times) byDate = byDate || n > 1;
+  NamesCheck check(path, sets, byDate);
+  for (const ReportSet& set : rpt.sets) {
+    int id = 0;
+    const std::string t = trimmed(set.ID);
+    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), id);
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size()) continue;  // "**"
+    if (set.entries.empty() || !set.entries.front().NPTS) continue;            // 1000 or more
+    if (std::string w = check.check(id, *set.entries.front().NPTS); !w.empty()) return w;
+  }
+  return "";
+}
+
+std::vector<std::string> mapPlaces(const std::string& map, const PlotArgs& a) {
+  const std::filesystem::path p(map);
+  if (p.is_absolute()) return {map};
+  std::vector<std::string> v;
+  auto add = [&v](const std::string& t) {
+    if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
+  };
+  for (const std::string* f : {&a.rpt, &a.out}) {
+    const std::filesystem::path dir = std::filesystem::path(*f).parent_path();
+    if (!dir.empty()) add((dir / p).string());
+  }
+  add(map);
+  return v;
+}
+
 std::string areaUnit(const PlotArgs& a, const ReportInfo& rpt, std::vector<std::string>& remarks) {
   if (!a.unit.empty()) return a.unit;
   std::string map = a.names;
+  // The first map beside the files given, or where the run was made, that can be the run's:
+  // another study's map in the current folder would relabel every axis.
+  std::string notOfRun;
   if (map.empty() && !rpt.INFILE.empty())
-    for (const std::string& t : runPaths(mapBeside(rpt.INFILE), a.rpt))
-      if (regularFile(t)) {
-        map = t;
-        break;
+    for (const std::string& t : mapPlaces(mapBeside(rpt.INFILE), a)) {
+      if (!regularFile(t)) continue;
+      std::string unit, why;
+      if (!mapUnit(t, unit, why)) {
+        remarks.push_back("THE UNIT OF THE AREAS IS NOT KNOWN: " + why);
+        return "";
       }
-  if (map.empty()) return "";
+      if (why = mapContradicts(t, rpt); !why.empty()) {
+        if (notOfRun.empty()) notOfRun = why;
+        continue;
+      }
+      map = t;
+      break;
+    }
+  if (map.empty()) {
+    if (!notOfRun.empty()) remarks.push_back("THE UNIT OF THE AREAS IS NOT KNOWN: " + notOfRun);
+    return "";
+  }
   std::string unit, why;
   if (!mapUnit(map, unit, why)) {
     remarks.push_back("THE UNIT OF THE AREAS IS NOT KNOWN: " + why);

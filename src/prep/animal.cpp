@@ -114,7 +114,7 @@ std::vector<Raw> thinned(const std::vector<Raw>& once, const Options& opt, Anima
 }  // namespace
 
 bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, const Options& opt,
-                 Conversion& c, Animal& a, std::string& why) {
+                 Conversion& c, Animal& a, std::string& why, ProjectorCache* cache) {
   a = Animal{};
   a.name = name;
   const bool utm = opt.lonLat && !opt.equalArea;
@@ -123,6 +123,7 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
   const std::vector<Raw> kept = thinned(once, opt, a);
 
   Projector proj;
+  const Projector* used = nullptr;
   if (opt.lonLat && !once.empty()) {
     std::vector<double> lat;
     for (const Raw& r : once) lat.push_back(r.y);
@@ -134,16 +135,29 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
     if (opt.zone != 0) a.proj.zone.zone = opt.zone;
     if (opt.hemisphere != 0) a.proj.zone.south = opt.hemisphere == 'S';
     std::string fault;
-    if (!proj.open(a.proj, fault)) {
+    if (cache != nullptr && !opt.equalArea) {
+      used = cache->utm(a.proj.zone, fault);
+    } else if (proj.open(a.proj, fault)) {
+      used = &proj;
+    }
+    if (used == nullptr) {
       why = "line " + std::to_string(firstLine) + ": " + fault;
       return false;
     }
     c.projected = true;
   }
+  // Times with several offsets (a collar that switched to summer time, an export that mixes
+  // them) are sorted by their instant; their dates are all written at the offset of the
+  // animal's first fix, so that the dates run in time order as the fixes do.
+  bool mixed = false;
+  for (const Raw& r : kept)
+    mixed = mixed || (r.when.timed && r.when.zoned && kept.front().when.timed &&
+                      kept.front().when.zoned && r.when.offsetMin != kept.front().when.offsetMin);
+  if (mixed) a.datesAt = kept.front().when.offsetMin;
   std::vector<std::pair<double, double>> points;
   for (const Raw& r : kept) {
     double east = r.x, north = r.y;
-    if (opt.lonLat && !proj.forward(r.x, r.y, east, north)) {
+    if (opt.lonLat && !used->forward(r.x, r.y, east, north)) {
       c.leaveOut(Skip::NotProjected, r.line);
       continue;
     }
@@ -159,7 +173,12 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
       // The hemisphere only moves the false northing; another zone distorts.
       if (own.zone != a.proj.zone.zone) ++a.otherZone;
     }
-    const std::array<int, 3> ymd = fixDate(r.when, opt.dayStart);
+    // With several offsets the dates are those of one clock, the animal's first; a day then
+    // begins dayStart hours after that clock's midnight.
+    const std::array<int, 3> ymd =
+        mixed && r.when.timed && r.when.zoned
+            ? dateAt(r.when.at - opt.dayStart * 3600LL * 1000000LL, *a.datesAt)
+            : fixDate(r.when, opt.dayStart);
     a.fixes.push_back(Fix{ymd[1], ymd[2], ymd[0], static_cast<long>(no), static_cast<long>(e)});
     points.emplace_back(e / 100.0, no / 100.0);
   }

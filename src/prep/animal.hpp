@@ -7,6 +7,7 @@
 
 #include "prep/fields.hpp"
 #include "prep/prep.hpp"
+#include "prep/project.hpp"
 
 namespace rb::prep {
 
@@ -22,7 +23,8 @@ struct Raw {
 // fixes. Fixes that cannot be projected or written are counted in `c`. `a.fixes` may end
 // up empty. False, with the reason naming `firstLine`, when the projection cannot be set
 // up.
+// `cache`, when given, keeps the UTM transformations for the animals after this one.
 bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, const Options& opt,
-                 Conversion& c, Animal& a, std::string& why);
+                 Conversion& c, Animal& a, std::string& why, ProjectorCache* cache = nullptr);
 
 }  // namespace rb::prep

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/linefile.hpp"
 #include "files/outfile.hpp"
+#include "files/visible.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
 #include "run/sink.hpp"
@@ -36,6 +38,8 @@ bool readAll(const std::string& path, std::string& text, std::string& why) {
   // Opened without waiting for a writer; read with waiting.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   text.clear();
+  long long line = 1;
+  std::size_t length = 0;
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -46,6 +50,19 @@ bool readAll(const std::string& path, std::string& text, std::string& why) {
       return false;
     }
     if (n == 0) break;
+    // No row of an export comes near this; a longer line is not CSV text, and reading stops
+    // at the bound so that a huge file without line ends fails at once.
+    for (ssize_t k = 0; k < n; ++k) {
+      if (buf[k] == '\n') {
+        ++line;
+        length = 0;
+      } else if (++length > LineFile::kMaxLine) {
+        why = path + ": line " + std::to_string(line) + " is longer than " +
+              std::to_string(LineFile::kMaxLine) + " characters: not a CSV export";
+        ::close(fd);
+        return false;
+      }
+    }
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
@@ -78,7 +95,8 @@ int prepMain(const std::vector<std::string>& args, std::ostream& out, std::ostre
   Options opt;
   std::string why;
   if (!parseOptions(args, opt, why)) {
-    err << "rangeprep: " << why << "\n"
+    // Arguments echoed with their control characters escaped (a CR hides what precedes it).
+    err << "rangeprep: " << visible(why) << "\n"
         << "try 'rangeprep --help'\n";
     return 2;
   }

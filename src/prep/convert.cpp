@@ -6,6 +6,7 @@
 
 #include "files/csv.hpp"
 #include "files/names.hpp"
+#include "files/visible.hpp"
 #include "prep/animal.hpp"
 #include "prep/fields.hpp"
 #include "prep/locfile.hpp"
@@ -72,6 +73,53 @@ bool findColumn(const std::vector<std::string>& header, const std::string& want,
   return false;
 }
 
+// Digits after the decimal point of a field (0 without one).
+std::size_t decimals(std::string_view v) {
+  const std::size_t p = v.find('.');
+  if (p == std::string_view::npos) return 0;
+  std::size_t n = 0;
+  while (p + 1 + n < v.size() && v[p + 1 + n] >= '0' && v[p + 1 + n] <= '9') ++n;
+  return n;
+}
+
+// The shape of the rows read so far: the fewest fields a row had, and of the fields of each
+// column the shortest and the fewest decimals. A last line that stops short of these was
+// cut while the export was written or copied.
+struct RowShape {
+  std::size_t rows = 0, fields = 0;
+  std::vector<std::size_t> length, places;
+  void add(const std::vector<std::string>& f) {
+    if (rows++ == 0) {
+      fields = f.size();
+      length.assign(f.size(), std::string_view::npos);
+      places.assign(f.size(), std::string_view::npos);
+    }
+    fields = std::min(fields, f.size());
+    for (std::size_t k = 0; k < f.size() && k < length.size(); ++k) {
+      length[k] = std::min(length[k], trim(f[k]).size());
+      places[k] = std::min(places[k], decimals(trim(f[k])));
+    }
+  }
+  // Why a last line without a line end looks cut, or empty when it looks whole.
+  std::string cut(const std::vector<std::string>& f, int line) const {
+    if (rows == 0) return "";
+    const std::string head = "line " + std::to_string(line) +
+                             ": the file ends inside this line (it has no line end), and ";
+    const std::string tail =
+        "; the export looks cut short: export it again, or end the line if it is whole";
+    if (f.size() < fields)
+      return head + "it has " + std::to_string(f.size()) + (f.size() == 1 ? " field" : " fields") +
+             " where every line above has " + std::to_string(fields) + " or more" + tail;
+    const std::size_t k = f.size() - 1;
+    if (k >= length.size()) return "";
+    const std::string_view v = trim(f[k]);
+    if (v.size() < length[k] || decimals(v) < places[k])
+      return head + "its last field '" + std::string(v) +
+             "' is shorter than that column's value on every line above" + tail;
+    return "";
+  }
+};
+
 // An animal as the export names it, with its usable rows.
 struct Named {
   std::string name;
@@ -101,6 +149,13 @@ int Conversion::thinnedOut() const {
 
 bool convert(std::string_view text, const Options& opt, Conversion& c, std::string& why) {
   c = Conversion{};
+  // Spreadsheets save "Unicode text" as UTF-16: every other byte a NUL, which no field of
+  // a CSV file holds.
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") ||
+      text.substr(0, text.find('\n')).find('\0') != std::string_view::npos) {
+    why = "line 1: the file is UTF-16 text (it holds NUL bytes); save it as CSV in UTF-8";
+    return false;
+  }
   CsvReader csv(text);
   std::vector<std::string> header;
   if (!csv.next(header)) {
@@ -136,12 +191,18 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
   std::unordered_map<std::string, std::size_t> number;  // animal name -> index in named
   std::vector<Named> named;
   std::vector<std::string> f;
+  RowShape shape;
   while (csv.next(f)) {
     const int line = csv.line();
     if (f.size() == 1 && trim(f[0]).empty()) {
       ++c.blankLines;
       continue;
     }
+    if (!csv.ended()) {
+      why = shape.cut(f, line);
+      if (!why.empty()) return false;
+    }
+    shape.add(f);
     ++c.rows;
     // More fields than names means a comma that should have been quoted: the values would
     // be taken from the wrong columns. Missing trailing fields are only empty values.
@@ -156,6 +217,19 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     if (id.empty()) {
       skip(Skip::NoId, line);
       continue;
+    }
+    // A NUL would end the name in every program that reads the names map.
+    if (id.find('\0') != std::string_view::npos) {
+      why = "line " + std::to_string(line) + ": the animal's name holds a NUL byte";
+      return false;
+    }
+    // The names map is UTF-8: an export in a legacy code page would put bytes there that
+    // every reader shows as garbage.
+    if (!wellFormedUtf8(id)) {
+      why = "line " + std::to_string(line) + ": the animal's name '" + visible(id) +
+            "' is not UTF-8 text (the file may be in ISO-8859-1 or Windows-1252); save it as CSV "
+            "in UTF-8";
+      return false;
     }
     auto [it, added] = number.try_emplace(std::string(id), named.size());
     if (added) named.push_back(Named{std::string(id), 0, line, {}});
@@ -207,9 +281,10 @@ bool convert(std::string_view text, const Options& opt, Conversion& c, std::stri
     return false;
   }
 
+  ProjectorCache projectors;
   for (Named& n : named) {
     Animal a;
-    if (!buildAnimal(n.name, n.firstLine, n.raw, opt, c, a, why)) return false;
+    if (!buildAnimal(n.name, n.firstLine, n.raw, opt, c, a, why, &projectors)) return false;
     if (a.fixes.empty()) {
       c.leftOut.push_back(LeftOut{n.name, n.rows});
       continue;

@@ -39,8 +39,9 @@ int daysIn(int year, int month) {
 
 struct Clock {
   int h = 0, m = 0, sec = 0;
-  long micros = 0;    // the fraction of the second, cut to microseconds
-  int offsetMin = 0;  // east of UTC positive
+  long micros = 0;     // the fraction of the second, cut to microseconds
+  int offsetMin = 0;   // east of UTC positive
+  bool zoned = false;  // Z or an offset was written
 };
 
 // "hh:mm[:ss[.fff]]" and an optional offset, to the end of the text.
@@ -61,7 +62,10 @@ bool timeOfDay(std::string_view s, std::size_t pos, Clock& c) {
                      (c.h == 24 && c.m == 0 && c.sec == 0 && c.micros == 0);
   if (!valid) return false;
   if (pos == s.size()) return true;
-  if (take(s, pos, 'Z') || take(s, pos, 'z')) return pos == s.size();
+  if (take(s, pos, 'Z') || take(s, pos, 'z')) {
+    c.zoned = true;
+    return pos == s.size();
+  }
   const bool east = take(s, pos, '+');
   if (!east && !take(s, pos, '-')) return false;
   int oh = 0, om = 0;
@@ -75,6 +79,7 @@ bool timeOfDay(std::string_view s, std::size_t pos, Clock& c) {
   const int minutes = oh * 60 + om;
   if (minutes > (east ? 14 * 60 : 12 * 60)) return false;
   c.offsetMin = east ? minutes : -minutes;
+  c.zoned = true;
   return true;
 }
 
@@ -108,6 +113,8 @@ bool stamp(std::string_view s, Stamp& st) {
   st.at = seconds * 1000000LL + c.micros;
   st.timed = timed;
   st.local = seconds + c.offsetMin * 60LL;
+  st.zoned = c.zoned;
+  st.offsetMin = c.offsetMin;
   return true;
 }
 
@@ -164,6 +171,24 @@ bool parseStamp(std::string_view s, Stamp& st) {
   return stamp(s, st);
 }
 
+std::array<int, 3> dateAt(long long at, int offsetMin) {
+  // Days since 1970-01-01 at that offset, rounded down; then the civil date (the inverse of
+  // daysFromCivil).
+  const long long micros = at + offsetMin * 60LL * 1000000LL;
+  long long z = micros / 86400000000LL;
+  if (micros % 86400000000LL < 0) --z;
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int y = static_cast<int>(yoe + era * 400 + (m <= 2));
+  return {y, m, d};
+}
+
 bool parseDuration(std::string_view s, long long& seconds, std::string& why) {
   const std::string text(s);
   s = trim(s);
@@ -181,7 +206,9 @@ bool parseDuration(std::string_view s, long long& seconds, std::string& why) {
   while (pos < s.size()) {
     const std::size_t from = pos;
     long long n = 0;
-    while (pos < s.size() && isDigit(s[pos]) && n < 1000000000LL) n = n * 10 + (s[pos++] - '0');
+    // Digits past the bound only make the number larger: it is too large, not unitless.
+    for (; pos < s.size() && isDigit(s[pos]); ++pos)
+      n = n < 1000000000LL ? n * 10 + (s[pos] - '0') : n;
     if (pos == from) {
       why =
           "--every wants whole numbers with units d, h, min or s (30min, 4h, 1d, 1h30min), "

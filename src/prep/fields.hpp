@@ -31,11 +31,17 @@ struct Stamp {
   std::array<int, 3> ymd{};  // the date as written
   long long at = 0;
   bool timed = false;  // a time of day was given, not only a date
+  bool zoned = false;  // with Z or an offset from UTC
+  int offsetMin = 0;   // that offset, east of UTC positive
   // Seconds from 1970-01-01T00:00 of the date and time as written, the offset not applied:
   // the clock of the export, whose calendar days the location file writes.
   long long local = 0;
 };
 bool parseStamp(std::string_view s, Stamp& st);
+
+// The date (year, month, day) of the instant `at` (microseconds since 1970-01-01 UTC, as
+// Stamp::at) on a clock offsetMin minutes east of UTC.
+std::array<int, 3> dateAt(long long at, int offsetMin);
 
 // The date a fix is written with when a day begins `dayStart` hours after midnight of the
 // export's clock (--day-start; -23 to 23): the date of its local time less those hours. A

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "prep/fields.hpp"
@@ -124,6 +125,7 @@ std::string usageText() {
 
 bool parseOptions(const std::vector<std::string>& args, Options& opt, std::string& why) {
   std::vector<std::string> files;
+  std::set<std::string> given;
   bool en = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i];
@@ -167,6 +169,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, std::strin
     };
     bool ok = true;
     std::string v;
+    // A second value would silently replace the first: --thin 2 --thin 5 keeps every 5th.
+    if (name != "--" && name != "--help" && name != "--version" && !given.insert(name).second) {
+      why = name + " is given twice (each option may be given once)";
+      return false;
+    }
     if (name == "--") {
       for (++i; i < args.size(); ++i) files.push_back(args[i]);
       break;

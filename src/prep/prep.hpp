@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -40,13 +41,15 @@ struct Fix {
 
 struct Animal {
   std::string name;
-  int usable = 0;          // rows with a time and a position
-  int moved = 0;           // rows earlier than a row of the animal above them
-  int repeated = 0;        // rows at a time already taken, left out
-  int conflicting = 0;     // of these, at another place than the fix kept
-  int thinnedOut = 0;      // left out by --every or --thin
-  Projection proj;         // when longitude and latitude were projected
-  int otherZone = 0;       // fixes written whose own UTM zone is another than proj's
+  int usable = 0;       // rows with a time and a position
+  int moved = 0;        // rows earlier than a row of the animal above them
+  int repeated = 0;     // rows at a time already taken, left out
+  int conflicting = 0;  // of these, at another place than the fix kept
+  int thinnedOut = 0;   // left out by --every or --thin
+  Projection proj;      // when longitude and latitude were projected
+  int otherZone = 0;    // fixes written whose own UTM zone is another than proj's
+  // With times at several UTC offsets: the one offset (minutes east) its dates are written at.
+  std::optional<int> datesAt;
   double area = 0.0;       // square metres: the polygon of the fixes written
   std::vector<Fix> fixes;  // in time order
 };

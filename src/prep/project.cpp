@@ -140,4 +140,14 @@ bool Projector::forward(double, double, double&, double&) const {
 
 #endif
 
+const Projector* ProjectorCache::utm(const UtmZone& zone, std::string& why) {
+  auto& p = byZone_[zone.epsg()];
+  if (!p) {
+    auto made = std::make_unique<Projector>();
+    if (!made->open(zone, why)) return nullptr;
+    p = std::move(made);
+  }
+  return p.get();
+}
+
 }  // namespace rb::prep

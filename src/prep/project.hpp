@@ -1,6 +1,8 @@
 // Longitude and latitude (WGS 84, degrees) to UTM easting and northing (metres).
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
 
 namespace rb::prep {
@@ -47,6 +49,17 @@ class Projector {
   bool openTo(const std::string& target, std::string& why);
   void* ctx_ = nullptr;  // PJ_CONTEXT
   void* pj_ = nullptr;   // PJ, normalised to longitude first
+};
+
+// The UTM transformations of a conversion, each set up once however many animals it serves
+// (setting one up costs far more than projecting an animal's fixes).
+class ProjectorCache {
+ public:
+  // The transformation into the zone; null with the reason when it cannot be set up.
+  const Projector* utm(const UtmZone& zone, std::string& why);
+
+ private:
+  std::map<std::string, std::unique_ptr<Projector>> byZone_;
 };
 
 }  // namespace rb::prep

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "prep/fields.hpp"
@@ -188,6 +189,18 @@ void writeWarnings(std::ostream& err, const Conversion& c) {
         << a.proj.zone.name()
         << "; projected into that zone all the same, which enlarges areas away from it; "
            "--equal-area gives true areas\n";
+  }
+  id = 0;
+  for (const auto& a : c.animals) {
+    ++id;
+    if (!a.datesAt) continue;
+    const int m = *a.datesAt < 0 ? -*a.datesAt : *a.datesAt;
+    char off[16];
+    std::snprintf(off, sizeof off, "%c%02d:%02d", *a.datesAt < 0 ? '-' : '+', m / 60, m % 60);
+    err << "rangeprep: warning: animal " << id << " (" << shown(a.name)
+        << "): its times are at more than one UTC offset; they are sorted by instant, and "
+           "every date is written at "
+        << off << ", the offset of its first fix\n";
   }
   // The report's coefficient A and its area at the 95% sample size hold values below
   // 100 000; an index near the polygon of all fixes will not fit from there up.

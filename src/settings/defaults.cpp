@@ -104,6 +104,11 @@ class Reader {
     bool bad = false;
     if (!f_.next(line_, bad)) return fail(LoadFault::Kind::Missing);
     if (bad) return fail(LoadFault::Kind::Unconvertible);
+    // An editor that saves "UTF-8 with BOM" or UTF-16 puts a mark before the first field,
+    // which would otherwise be reported as text beside it.
+    if (n_ == 1 && (line_.starts_with("\xEF\xBB\xBF") || line_.starts_with("\xFF\xFE") ||
+                    line_.starts_with("\xFE\xFF")))
+      return misfit("the file begins with a byte-order mark: save it as plain text without one");
     return true;
   }
   // Nothing may stand behind the record's last field: a value moved right or a digit too

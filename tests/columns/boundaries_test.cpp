@@ -207,7 +207,8 @@ TEST(ColumnsBoundaries, PeriodsSplitWhereTheMonthsPeriodChanges) {
 // fits table says so in its status and its note, with the area of all locations.
 TEST(ColumnsBoundaries, ASetOfTooFewSizesIsNotedAsTheReportNotesIt) {
   col::ColumnInput in;
-  lattice(in, 1, 4, 101, 211);
+  // Four locations off one line (101 and 211 would put the first four on one).
+  lattice(in, 1, 4, 101, 1500);
   rb::RUNSET rs = seeded(4, 50);
   const col::Columns c = col::runColumns(in, rs, 1, {});
   ASSERT_EQ(c.fits.set.size(), 1u);

@@ -521,7 +521,8 @@ TEST_F(Gps, BadDurationsAndColumnsForTwoRolesAreRefused) {
 }
 
 // Times with offsets are compared as moments: the same moment written in two time zones is
-// one fix, and the order is that of the moments; each date stays as written.
+// one fix, and the order is that of the moments; the dates are all written at the offset of
+// the first fix (+13:00 here), so that they run in the same order.
 TEST_F(Gps, OffsetsUpToFourteenHoursAreOneClock) {
   std::string csv = "animal,time,east,north\n";
   csv += "K,2026-01-02T00:30:00+14:00,500100,5000100\n";  // 2026-01-01T10:30Z
@@ -532,9 +533,12 @@ TEST_F(Gps, OffsetsUpToFourteenHoursAreOneClock) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fileLines(s / "tz.dat"), (std::vector<std::string>{
                                          "   1  1  1 2026   500030000    50020000",
-                                         "   1  1  2 2026   500010000    50010000",
-                                         "   1  1  1 2026   500020000    50040000",
+                                         "   1  1  1 2026   500010000    50010000",
+                                         "   1  1  2 2026   500020000    50040000",
                                      }));
+  EXPECT_NE(r.err.find("every date is written at +13:00, the offset of its first fix"),
+            std::string::npos)
+      << r.err;
   EXPECT_TRUE(hasLine(r.out,
                       "                 left out 1 fix at a time already taken (at another place "
                       "than the fix kept)"))

@@ -8,7 +8,8 @@ capacity <- function() .Call(rb_capacity)
 # The limits of the settings, the engine's table: by argument name c(lo, hi), and crit_below.
 limits <- function() .Call(rb_limits)
 
-run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
+# rows: with the rows grouped by id, each position's row in the data, or NULL.
+run_sets <- function(codes, parts, x, y, periods, minpts, s, label, rows = NULL) {
   empty <- integer(0)
   # With a unit the engine refuses longitude and latitude given as metres; without one the
   # areas would be in square degrees.
@@ -18,6 +19,11 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
                    "degrees; project them first (rangeprep --lon --lat does) and give the ",
                    "metres with unit = \"ha\", \"km2\" or \"m2\""), call. = FALSE)
   }
+  # Seeds not given are drawn from R's random number generator: calls in a loop each get
+  # their own sequence (the program's clock seeds repeat within a second), and set.seed()
+  # makes a script repeatable.
+  drawn <- is.null(s$seeds)
+  if (drawn) s$seeds <- sample.int(32767L, 2L, replace = TRUE)
   ints <- c(minpts, s$initsz, s$incr, s$nboot, s$maxit, s$threads,
             if (identical(s$draw, "streams")) 1L else 0L)
   r <- tryCatch(
@@ -33,6 +39,11 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
           if (is.null(s$unit)) "" else s$unit, s$repeat_move),
     error = function(e) {
       m <- conditionMessage(e)
+      if (!is.null(rows)) {
+        at <- gregexpr("\\brow [0-9]+", m)
+        hit <- regmatches(m, at)[[1]]
+        regmatches(m, at) <- list(paste("row", rows[as.integer(sub("row ", "", hit))]))
+      }
       # A set too large is named by its animal as well as its first row.
       row <- regmatches(m, regexec("^the set beginning at row ([0-9]+)", m))[[1]]
       if (length(row)) {
@@ -40,7 +51,7 @@ run_sets <- function(codes, parts, x, y, periods, minpts, s, label) {
       }
       stop(m, call. = FALSE)
     })
-  r$seed_source <- if (is.null(s$seeds)) "clock" else "given"
+  r$seed_source <- if (drawn) "drawn" else "given"
   r
 }
 
@@ -112,10 +123,37 @@ hr_bootstrap <- function(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, max
             class = "rangeboot")
 }
 
+# An id whose rows come back after another id's: each run of its rows is a set of its own.
+# Said once a call, for the first such id, with how many sets come back in all.
+warn_returns <- function(codes, label) {
+  if (length(codes) < 2L) return(invisible())
+  starts <- c(1L, which(codes[-1L] != codes[-length(codes)]) + 1L)
+  back <- which(duplicated(codes[starts]))
+  if (!length(back)) return(invisible())
+  at <- starts[back[1L]]
+  after <- starts[back[1L] - 1L]
+  more <- length(back) - 1L
+  warning(sprintf(paste0("%s comes back at row %d, after %s: its rows are not consecutive, so ",
+                         "they make more than one set%s; sort the rows by id, or give ",
+                         "group = \"id\""),
+                  label(at), at, label(match(codes[after], codes)),
+                  if (more) sprintf(" (%d more sets come back so)", more) else ""),
+          call. = FALSE)
+}
+
 hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
-                              sizes = NULL, ...) {
+                              sizes = NULL, group = c("consecutive", "id"), ...) {
   if (!is.data.frame(data)) stop("'data' must be a data frame", call. = FALSE)
   if (nrow(data) == 0L) stop("'data' has no rows", call. = FALSE)
+  # One column for two roles would put every location on the line north = east.
+  roles <- list(id = id, x = x, y = y)
+  named <- Filter(function(v) is.character(v) && length(v) == 1L, roles)
+  twice <- names(named)[duplicated(unlist(named))]
+  if (length(twice)) {
+    first <- names(named)[match(named[[twice[1L]]], unlist(named))]
+    stop(sprintf("'%s' and '%s' both name the column '%s'; give each its own column", first,
+                 twice[1L], named[[twice[1L]]]), call. = FALSE)
+  }
   ids <- column_of(data, id, "id")
   if (!is.atomic(ids)) stop("'id' must be a vector of animal identifiers", call. = FALSE)
   if (anyNA(ids)) stop(sprintf("'id' is missing at row %d", which(is.na(ids))[1L]), call. = FALSE)
@@ -130,6 +168,10 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
   }
   minpts <- whole_in(minpts, "minpts", limits()$minpts[1L], capacity(),
                      "locations a set needs to be estimated")
+  if (!is.character(group) || length(group) < 1L || !(group[1L] %in% c("consecutive", "id"))) {
+    stop("'group' must be \"consecutive\" or \"id\"", call. = FALSE)
+  }
+  group <- group[1L]
   s <- do.call(check_settings, c(list(...), list(sizes = sizes)))
 
   # Whole-number ids are the sets' ids, as the program's files number their animals; other
@@ -143,10 +185,29 @@ hr_bootstrap_sets <- function(data, id, x, y, date = NULL, periods = NULL, minpt
     codes <- match(as.character(ids), keys)
     names_of <- as.character(ids)
   }
-  label <- function(row) {
-    if (numbered) sprintf("id %d", codes[row]) else sprintf("id %s", names_of[row])
+  label <- local({
+    codes <- codes
+    names_of <- names_of
+    function(row) {
+      if (numbered) sprintf("id %d", codes[row]) else sprintf("id %s", visible(names_of[row]))
+    }
+  })
+  rows <- NULL
+  if (group == "id") {
+    # Every id's rows together, in their order, the ids in order of first appearance.
+    rows <- order(match(codes, unique(codes)), seq_along(codes))
+    codes <- codes[rows]
+    names_of <- names_of[rows]
+    xs <- xs[rows]
+    ys <- ys[rows]
+    if (!is.null(dates)) {
+      dates <- dates[rows]
+      parts <- lapply(parts, function(v) v[rows])
+    }
+  } else {
+    warn_returns(codes, label)
   }
-  r <- run_sets(codes, parts, xs, ys, periods, minpts, s, label)
+  r <- run_sets(codes, parts, xs, ys, periods, minpts, s, label, rows)
 
   first <- r$sets$first_row
   last <- first + r$sets$fixes - 1L

@@ -24,7 +24,7 @@ check_settings <- function(nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit =
     initsz = whole_in(initsz, "initsz", lim$initsz[1L], lim$initsz[2L], "the first sample size"),
     incr = whole_in(incr, "incr", lim$incr[1L], lim$incr[2L], "the step between sample sizes"),
     maxit = whole_in(maxit, "maxit", lim$maxit[1L], lim$maxit[2L], "regression iterations"),
-    threads = whole_in(threads, "threads", 0, lim$threads[2L], "0 takes every core")
+    threads = useful_threads(whole_in(threads, "threads", 0, lim$threads[2L], "0 takes every core"))
   )
   # From crit_below on the program's settings page and defaults file could not show the value.
   if (!(is.numeric(crit) && length(crit) == 1L && is.finite(crit) && crit > 0 &&
@@ -171,7 +171,24 @@ date_parts <- function(date) {
   }
   bad <- which(is.na(date))
   if (length(bad)) stop(sprintf("'date' is missing at row %d", bad[1L]), call. = FALSE)
+  # as.Date(Inf) is a Date that no calendar holds: its month and day would be NA.
+  bad <- which(!is.finite(unclass(date)))
+  if (length(bad)) {
+    stop(sprintf("'date' must be a calendar date: row %d is %s", bad[1L],
+                 format(unclass(date)[bad[1L]])), call. = FALSE)
+  }
   lt <- as.POSIXlt(date)
   list(month = as.integer(lt$mon + 1L), day = as.integer(lt$mday),
        year = as.integer(lt$year + 1900L))
+}
+
+# Threads beyond the engine's cap (the processors, or 16 on a smaller machine) add no speed,
+# only the workspace each holds: the engine starts no more, and says so here.
+useful_threads <- function(n) {
+  cap <- .Call(rb_thread_cap)
+  if (n > cap) {
+    warning(sprintf("threads = %d: threads beyond the processors add no speed, only memory; %d are used",
+                    n, cap), call. = FALSE)
+  }
+  n
 }

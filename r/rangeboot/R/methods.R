@@ -10,10 +10,28 @@ key_names <- function(x) {
 # One row per estimated set: its key and its fit, which holds the area of all locations.
 set_table <- function(x) if (is_one_set(x)) x$fit else x$fits
 
+# The text as a terminal may be given it: line ends and tabs as \n, \r, \t, other control
+# characters (C0, DEL, C1) as \xHH. A name from an export must not retitle or recolour the
+# terminal it is printed on: print() of a data frame escapes them itself, cat(), message()
+# and warning() do not.
+visible <- function(text) {
+  vapply(text, function(t) {
+    if (is.na(t)) return(NA_character_)
+    cp <- utf8ToInt(enc2utf8(t))
+    if (anyNA(cp)) return(t)
+    out <- vapply(cp, function(c) {
+      if (c == 10L) "\\n" else if (c == 13L) "\\r" else if (c == 9L) "\\t"
+      else if (c < 32L || (c >= 127L && c <= 159L)) sprintf("\\x%02X", c)
+      else intToUtf8(c)
+    }, "")
+    paste(out, collapse = "")
+  }, "", USE.NAMES = FALSE)
+}
+
 # "id 3" (or its name), with the dates of its first and last location where there are
 # dates: how the messages and the notes name a set.
 set_labels <- function(d) {
-  who <- if (is.null(d$name)) character(0) else ifelse(is.na(d$name), d$id, d$name)
+  who <- if (is.null(d$name)) character(0) else ifelse(is.na(d$name), d$id, visible(d$name))
   dated <- !is.null(d$first_date) & !is.na(d$first_date)
   paste0("id ", who,
          ifelse(dated, paste0(" ", format(d$first_date), " to ", format(d$last_date)), ""))
@@ -21,7 +39,7 @@ set_labels <- function(d) {
 
 seeds_text <- function(x) {
   sprintf("seeds %d %d (%s), after the run %d %d", x$seeds_start[1L], x$seeds_start[2L],
-          if (x$seed_source == "clock") "from the clock" else "given", x$seeds[1L],
+          if (x$seed_source == "drawn") "drawn afresh" else "given", x$seeds[1L],
           x$seeds[2L])
 }
 

@@ -29,7 +29,9 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
   \item{start}{\code{NULL} to start the regression from values taken from the mean areas,
     or the start values of \eqn{A} and \eqn{B}.}
   \item{seeds}{two whole numbers from 1 to 32767 that start the random sequence, or
-    \code{NULL} to take them from the clock as the program does.}
+    \code{NULL} to draw them afresh for the call from R's random number generator (so
+    that calls in a loop are independent repetitions, and \code{set.seed()} before them
+    makes a script repeatable); the seeds used are returned.}
   \item{threads}{threads that take the polygons of a sample size: 0 for every core, 1 for
     the calling thread alone. The results are the same for every number.}
   \item{unit}{\code{NULL}: the coordinates are taken as given and the areas are in the
@@ -92,7 +94,8 @@ hr_bootstrap(x, y, nboot = 1000, initsz = 3, incr = 1, crit = 2, maxit = 100,
   \item{seeds}{the seeds after the run: passed to the next call, they continue the random
     sequence as the program continues it from set to set.}
   \item{seeds_start, seed_source}{the seeds the run started from, and \code{"given"} or
-    \code{"clock"}.}
+    \code{"drawn"}. Pass \code{seeds = previous$seeds} to chain calls as the program chains
+    its sets, or \code{seeds = previous$seeds_start} to repeat a call exactly.}
   \item{settings}{the settings used.}
 }
 \seealso{\code{\link{hr_bootstrap_sets}} for many animals at once,

@@ -8,7 +8,7 @@
 }
 \usage{
 hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
-                  sizes = NULL, ...)
+                  sizes = NULL, group = c("consecutive", "id"), ...)
 }
 \arguments{
   \item{data}{a data frame of locations in file order.}
@@ -25,6 +25,11 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
     \eqn{M} sizes spaced on a log scale from \code{initsz} to each set's locations less
     one, or a vector of sample sizes (each set draws those below its number of locations;
     a warning names the first set that leaves some out).}
+  \item{group}{\code{"consecutive"} (the default, the program's reading: an animal whose
+    rows come back after another animal's starts a further set, and a warning names it and
+    its row) or \code{"id"} (all rows of an animal together, in their order, whatever rows
+    lie between them, as in data ordered by time across animals; the animals in order of
+    first appearance).}
   \item{\dots}{the settings of \code{\link{hr_bootstrap}}: \code{nboot}, \code{initsz},
     \code{incr}, \code{crit}, \code{maxit}, \code{start}, \code{seeds}, \code{threads},
     \code{unit}.}
@@ -32,7 +37,7 @@ hr_bootstrap_sets(data, id, x, y, date = NULL, periods = NULL, minpts = 10,
 \details{
   A set is a run of consecutive rows of one \code{id} and, with \code{periods}, of one
   period (the period of a location is that of its month). An animal that comes back later
-  in the data starts a new set. A set holds at most 100000 locations.
+  in the data starts a new set, with a warning, unless \code{group = "id"}. A set holds at most 100000 locations.
 
   Identifiers that are whole numbers are the sets' \code{id}, as the program's location
   files number their animals; other identifiers are numbered in order of appearance for

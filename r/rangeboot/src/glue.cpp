@@ -9,6 +9,7 @@
 
 #include "columns/columns.hpp"
 #include "columns/days.hpp"
+#include "parallel/threads.hpp"
 #include "run/limits.hpp"
 #include "run/types.hpp"
 
@@ -179,6 +180,12 @@ SEXP rb_limits() {
   END_RCPP
 }
 
+SEXP rb_thread_cap() {
+  BEGIN_RCPP
+  return Rcpp::wrap(rb::threadCap());
+  END_RCPP
+}
+
 // R's table takes every routine as DL_FUNC; void (*)() is the type a function pointer may
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
@@ -189,6 +196,7 @@ static const R_CallMethodDef callMethods[] = {
     {"rb_prepare", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_prepare)), 2},
     {"rb_have_proj", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_have_proj)), 0},
     {"rb_limits", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_limits)), 0},
+    {"rb_thread_cap", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_thread_cap)), 0},
     {nullptr, nullptr, 0}};
 
 void R_init_rangeboot(DllInfo* dll) {

@@ -25,9 +25,9 @@ test_that("the seeds returned continue the sequence: two calls are one call on b
   expect_false(identical(first$seeds, first$seeds_start))
 })
 
-test_that("without seeds they come from the clock, and the object says so", {
+test_that("without seeds they are drawn afresh, and the object says so", {
   r <- hr_bootstrap(locations$east[1:20], locations$north[1:20], nboot = 20)
-  expect_equal(r$seed_source, "clock")
+  expect_equal(r$seed_source, "drawn")
   expect_true(all(r$seeds_start >= 1 & r$seeds_start <= 32767))
   again <- hr_bootstrap(locations$east[1:20], locations$north[1:20], nboot = 20,
                         seeds = r$seeds_start)
@@ -39,7 +39,8 @@ test_that("sets are consecutive rows of one id, and of one period by date", {
   # The same animal twice, apart, is two sets, as in the program's reading.
   d <- locations[c(which(locations$id == 1)[1:15], which(locations$id == 2)[1:12],
                    which(locations$id == 1)[16:30]), ]
-  r <- hr_bootstrap_sets(d, "id", "east", "north", nboot = 50, seeds = c(5, 6))
+  expect_warning(r <- hr_bootstrap_sets(d, "id", "east", "north", nboot = 50, seeds = c(5, 6)),
+                 "id 1 comes back at row 28, after id 2", fixed = TRUE)
   expect_equal(r$sets$id, c(1L, 2L, 1L))
   expect_equal(r$sets$fixes, c(15L, 12L, 15L))
   # Months 1-6 in one period and 7-12 in another: animal 3 (May to August) splits, and
