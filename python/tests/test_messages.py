@@ -45,7 +45,7 @@ def test_nullable_columns_give_the_plain_columns_numbers(one):
 
 def test_threads_beyond_the_cap_are_said_and_change_nothing(one):
     want = rb.hr_bootstrap(one["east"], one["north"], nboot=20, seeds=(1, 2), threads=1)
-    with pytest.warns(UserWarning, match=r"threads=1024: threads beyond the processors add no "
+    with pytest.warns(UserWarning, match=r"threads=256: threads beyond the processors add no "
                                          r"speed, only memory; \d+ are used"):
-        got = rb.hr_bootstrap(one["east"], one["north"], nboot=20, seeds=(1, 2), threads=1024)
+        got = rb.hr_bootstrap(one["east"], one["north"], nboot=20, seeds=(1, 2), threads=256)
     pd.testing.assert_frame_equal(got.steps, want.steps)

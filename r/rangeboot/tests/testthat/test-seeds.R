@@ -23,7 +23,7 @@ test_that("threads beyond the cap are said and change nothing", {
   a <- locations[locations$id == 2, ]
   want <- hr_bootstrap(a$east, a$north, nboot = 20, seeds = c(1, 2), threads = 1)
   expect_warning(got <- hr_bootstrap(a$east, a$north, nboot = 20, seeds = c(1, 2),
-                                     threads = 1024),
-                 "threads = 1024: threads beyond the processors add no speed, only memory")
+                                     threads = 256),
+                 "threads = 256: threads beyond the processors add no speed, only memory")
   expect_identical(got$steps, want$steps)
 })
