@@ -1,6 +1,7 @@
 // The hull area of points in the point sort's order: Akl-Toussaint's octagon sets aside the
-// points that cannot be vertices, Andrew's two monotone chains are built in one pass over
-// the rest, and the shoelace sum relative to the first point is taken in error-free steps.
+// points that cannot be vertices of the lower hull, and those that cannot be vertices of the
+// upper hull, Andrew's monotone chains are built over the rest, and the shoelace sum
+// relative to the first point is taken in error-free steps.
 //
 // Why the result is the area of the hull of the doubles as given, to about one rounding:
 //
@@ -13,21 +14,33 @@
 //    the rounded extents W', H' in doubles, is at least 4u (1 - u)^5 (W + H)^2, above that
 //    bound: a rounded value beyond +-m has the true sign. Within the margin the sign is
 //    taken in exact arithmetic (exact.cpp). The chains are then the true lower and upper
-//    hulls of the points they see: no vertex lost, no reflex turn kept.
-// 2. The octagon sets aside only points that are not vertices. Its corners are input rows:
-//    the first and last (least and greatest x), those of least and greatest y, x + y and
-//    x - y (whether a rounded sum picks the truly extreme row does not matter, only that
-//    each corner is an input point). The lower corners in row order, which is x order, form
-//    an x-monotone polyline, the upper ones another; a point between the two on its
-//    vertical line lies on a segment joining two points of the hull, and one strictly
-//    between them is no vertex (a vertex of a convex set lies between none of its points).
-//    The test for a row uses the edge of each polyline whose corner rows enclose it, so
-//    that the edge spans the row's x, and sets the row aside only when the rounded
-//    orientation against the lower edge exceeds m and that against the upper edge is below
-//    -m, both true signs by the bound of 1 (the corners are input points too). A row on an
-//    edge, near it, or a corner itself gives a value within the margin (a corner exactly 0)
-//    and stays. Rows that repeat the row before them stay out as well: they are the same
-//    point.
+//    hulls of the points they see: no vertex lost, no reflex turn kept, no point on an edge
+//    kept. So the vertices they give, and with them every bit of the area, are the same
+//    whichever rows the octagon sets aside, as long as it sets aside no vertex.
+// 2. The octagon sets aside from the lower chain only rows that are no vertices of the
+//    lower hull, and from the upper chain only rows that are none of the upper hull. Its
+//    corners are input rows: the first and last (least and greatest x), rows of least and
+//    greatest y, x + y and x - y (whether a rounded sum picks the truly extreme row does
+//    not matter, only that each corner is an input point). The lower corners in row order,
+//    which is x order, form an x-monotone polyline from the first row to the last, the
+//    upper ones another; both lie within the hull. A row strictly above the lower polyline
+//    on its vertical line is strictly above the lower hull there, so no vertex of it; one
+//    strictly below the upper polyline is none of the upper hull. The test for a row uses
+//    the edge of each polyline whose corner rows enclose it, so that the edge spans the
+//    row's x. For a row whose y lies within the corners' own range [ylo, yhi], every
+//    difference in its orientation against an edge is at most W or Hc (the corners' y
+//    extent), so by the bound of 1, with the margin mc = 4u (W' + Hc')^2, a rounded value
+//    above mc against the lower edge says truly above, and one below -mc against the upper
+//    edge truly below: the row is set aside from that chain. A row above yhi lies above
+//    every lower corner, so above the lower polyline, and whether the rounded value sets it
+//    aside from the lower chain or not is right either way (a row below ylo likewise for
+//    the upper chain); a row below ylo stays in the lower chain, one above yhi in the upper.
+//    A row on an edge, near it, or a corner itself gives a value within the margin (a
+//    corner exactly 0) and stays; the first and last rows go to both chains. The rows of
+//    least and greatest y are never set aside from the chain whose hull they are on, so
+//    the rows kept have the extent W + H of all rows, from which the chains' margin m is
+//    taken. A row that repeats the one before it in its chain's rows then tops the chain,
+//    and is passed over: it is the same point.
 // 3. The area is half the sum of the cross products of consecutive vertices taken relative
 //    to the first (the leftmost, lowest point): each coordinate difference is split into its
 //    rounded value and its error (two-sum), each product of rounded values into its rounded
@@ -40,19 +53,23 @@
 //    So the area is within one unit in the last place of the exact area, and exact where
 //    every step is (small integers, halves, quarters).
 //
-// The bound holds while (W' + H') lies in [2^-474, 2^510]: below it m would underflow
-// (the octagon is then not used and every sign is taken exactly; what underflow loses is
-// then absolute, a few units of 2^-1074), above it a split could overflow (each axis is then
-// scaled by a power of 2 into the range, which is exact short of underflow, and the area
-// scaled back).
+// The bounds hold while the extents in them lie in [2^-474, 2^510]: below it a margin
+// would underflow, above it a split could overflow. The octagon is used only when
+// W' + Hc' lies in that range. When W' + H' lies below it every sign of the chains is taken
+// exactly (what underflow loses is then absolute, a few units of 2^-1074); above it each
+// axis is scaled by a power of 2 into the range, which is exact short of underflow, and
+// the area scaled back.
 //
 // Three distinct points (however many rows) go straight to the area of their triangle.
-// The work array: WORK.ld >= NPT rows. Columns 1 and 2 take the rows that stay, and then,
-// in place, the upper chain (it never holds more points than have been read); columns 3
-// and 4 the lower chain (and, for a scaled set, the scaled points beforehand).
+// The work array: WORK.ld >= NPT rows. Columns 1 and 2 take the rows for the lower chain
+// and then, in place, the lower chain itself (it never holds more points than have been
+// read); columns 3 and 4 those for the upper chain and the upper chain. For a scaled set
+// columns 3 and 4 hold the scaled points beforehand, which the rows for the upper chain
+// overwrite only behind the row being read.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -112,57 +129,109 @@ Edge edge(const double* x, const double* y, int p, int q) {
   return {x[p], y[p], x[q] - x[p], y[q] - y[p]};
 }
 
-// The extreme rows (the first of a tie) of y, and for the octagon of x + y and x - y, and
-// the extent W + H of rows 0..n-1 (sorted: row 0 has the least x, row n-1 the greatest),
-// in one pass.
+// Two doubles side by side: the compiler's vector extension, which every target it builds
+// for lowers to its own vector unit or to pairs of scalar operations, each element rounded
+// as alone.
+typedef double Pair __attribute__((vector_size(16)));
+typedef double LoosePair __attribute__((vector_size(16), aligned(8)));  // at any double
+
+inline Pair load(const double* p) {
+  return *reinterpret_cast<const LoosePair*>(p);
+}
+
+// The corners of the octagon: a row (the first or the last of a tie) of least and greatest
+// y, x + y and x - y of rows 0..n-1 (sorted: row 0 has the least x, row n-1 the greatest),
+// and the extent W + H.
 struct Extent {
   int top = 0, bottom = 0;
-  int sMin = 0, sMax = 0, dMin = 0, dMax = 0;  // with the diagonals only
+  int sMin = 0, sMax = 0, dMin = 0, dMax = 0;
   double size = 0.0;
 };
 
-Extent extentOf(const double* x, const double* y, int n, bool diagonals) {
+Extent cornersOf(const double* x, const double* y, int n) {
+  // The extreme values first, two rows at a time and without a branch; then the rows that
+  // hold them. In x order the least x + y and x - y lie near the start and the greatest
+  // near the end, so those are looked for from there.
+  Pair ymax = load(y), ymin = ymax, smax = load(x) + ymax, smin = smax, dmax = load(x) - ymax,
+       dmin = dmax;
+  for (int r = 2; r + 2 <= n; r += 2) {
+    const Pair xr = load(x + r), yr = load(y + r), s = xr + yr, d = xr - yr;
+    ymax = yr > ymax ? yr : ymax;
+    ymin = yr < ymin ? yr : ymin;
+    smax = s > smax ? s : smax;
+    smin = s < smin ? s : smin;
+    dmax = d > dmax ? d : dmax;
+    dmin = d < dmin ? d : dmin;
+  }
+  double yhi = std::max(ymax[0], ymax[1]), ylo = std::min(ymin[0], ymin[1]);
+  double shi = std::max(smax[0], smax[1]), slo = std::min(smin[0], smin[1]);
+  double dhi = std::max(dmax[0], dmax[1]), dlo = std::min(dmin[0], dmin[1]);
+  if (n % 2 != 0) {
+    const double xr = x[n - 1], yr = y[n - 1], s = xr + yr, d = xr - yr;
+    yhi = std::max(yhi, yr), ylo = std::min(ylo, yr);
+    shi = std::max(shi, s), slo = std::min(slo, s);
+    dhi = std::max(dhi, d), dlo = std::min(dlo, d);
+  }
+  // A row that holds the value, forward or backward; row 0 should none (only a sum that
+  // is not a number could fail to be found, and the extent then rules the octagon out).
+  auto forward = [&](auto holds) {
+    for (int r = 0; r < n; ++r)
+      if (holds(r)) return r;
+    return 0;
+  };
+  auto backward = [&](auto holds) {
+    for (int r = n - 1; r >= 0; --r)
+      if (holds(r)) return r;
+    return 0;
+  };
   Extent e;
-  double ymax = y[0], ymin = y[0];
-  int top = 0, bottom = 0;
-  if (diagonals) {
-    double smin = x[0] + y[0], smax = smin, dmin = x[0] - y[0], dmax = dmin;
-    int sMin = 0, sMax = 0, dMin = 0, dMax = 0;
-    for (int r = 1; r < n; ++r) {
-      const double s = x[r] + y[r], d = x[r] - y[r];
-      // A new extreme is rare past the first rows (in x order the greatest x + y and x - y
-      // move on more often): branches, measured faster here than chains of selects.
-      if (__builtin_expect(y[r] > ymax, 0)) ymax = y[r], top = r;
-      if (__builtin_expect(y[r] < ymin, 0)) ymin = y[r], bottom = r;
-      if (__builtin_expect(s < smin, 0)) smin = s, sMin = r;
-      if (__builtin_expect(s > smax, 0)) smax = s, sMax = r;
-      if (__builtin_expect(d < dmin, 0)) dmin = d, dMin = r;
-      if (__builtin_expect(d > dmax, 0)) dmax = d, dMax = r;
-    }
-    e.sMin = sMin, e.sMax = sMax, e.dMin = dMin, e.dMax = dMax;
-  } else {
-    for (int r = 1; r < n; ++r) {
-      if (y[r] > ymax) ymax = y[r], top = r;
-      if (y[r] < ymin) ymin = y[r], bottom = r;
+  e.sMin = forward([&](int r) { return x[r] + y[r] == slo; });
+  e.dMin = forward([&](int r) { return x[r] - y[r] == dlo; });
+  e.sMax = backward([&](int r) { return x[r] + y[r] == shi; });
+  e.dMax = backward([&](int r) { return x[r] - y[r] == dhi; });
+  e.top = -1, e.bottom = -1;
+  int r = 0;
+  for (; r + 2 <= n && (e.top < 0 || e.bottom < 0); r += 2) {
+    const Pair yr = load(y + r);
+    const auto at = (yr == Pair{yhi, yhi}) | (yr == Pair{ylo, ylo});
+    if ((at[0] | at[1]) == 0) continue;
+    for (int i = r; i < r + 2; ++i) {
+      if (e.top < 0 && y[i] == yhi) e.top = i;
+      if (e.bottom < 0 && y[i] == ylo) e.bottom = i;
     }
   }
-  e.top = top, e.bottom = bottom;
-  e.size = (x[n - 1] - x[0]) + (ymax - ymin);
+  if (e.top < 0) e.top = y[n - 1] == yhi ? n - 1 : 0;
+  if (e.bottom < 0) e.bottom = y[n - 1] == ylo ? n - 1 : 0;
+  e.size = (x[n - 1] - x[0]) + (y[e.top] - y[e.bottom]);
   return e;
 }
 
-// Rows 1..n-1 that are not set aside go to (kx, ky) after row 0; returns their count, row 0
-// included. Rows n-1 and 0 always stay.
-int octagon(const double* x, const double* y, int n, const Extent& e, double m, double* kx,
-            double* ky) {
+// The rows that can be vertices of the lower hull go to (lx, ly), those that can be
+// vertices of the upper hull to (ux, uy), each list in row order and opening with row 0;
+// their counts go to nl and nu. Rows 0 and n-1 go to both, every corner to its own. A row is set
+// aside from the lower list when it lies above the lower polyline, and from the upper one
+// when it lies below the upper polyline, as the margin m of the corners' extent tells
+// with its y within the corners' own range (or beyond it on that side). The lists may
+// take the place of x and y: a row is written only after it and the corners are read.
+void octagon(const double* x, const double* y, int n, const Extent& e, double m, double* lx,
+             double* ly, int& nl, double* ux, double* uy, int& nu) {
   // Lower: least x, least x + y, least y, greatest x - y, greatest x. Upper: least x, least
   // x - y, greatest y, greatest x + y, greatest x.
   const Corners lo = corners(e.sMin, e.bottom, e.dMax, n - 1);
   const Corners up = corners(e.dMin, e.top, e.sMax, n - 1);
+  std::array<Edge, 4> lowerEdges, upperEdges;
+  for (int i = 0; i + 1 < lo.n; ++i)
+    lowerEdges[static_cast<std::size_t>(i)] =
+        edge(x, y, lo.row[static_cast<std::size_t>(i)], lo.row[static_cast<std::size_t>(i + 1)]);
+  for (int i = 0; i + 1 < up.n; ++i)
+    upperEdges[static_cast<std::size_t>(i)] =
+        edge(x, y, up.row[static_cast<std::size_t>(i)], up.row[static_cast<std::size_t>(i + 1)]);
+  const double ylo = y[e.bottom], yhi = y[e.top];
 
-  kx[0] = x[0];
-  ky[0] = y[0];
-  int k = 1;
+  const double x0 = x[0], y0 = y[0];
+  lx[0] = ux[0] = x0;
+  ly[0] = uy[0] = y0;
+  int kl = 1, ku = 1;
   int il = 0, iu = 0;
   int r = 1;
   while (r < n) {
@@ -170,22 +239,54 @@ int octagon(const double* x, const double* y, int n, const Extent& e, double m, 
     const int ql = lo.row[static_cast<std::size_t>(il + 1)];
     const int qu = up.row[static_cast<std::size_t>(iu + 1)];
     const int end = std::min(ql, qu);
-    const Edge el = edge(x, y, lo.row[static_cast<std::size_t>(il)], ql);
-    const Edge eu = edge(x, y, up.row[static_cast<std::size_t>(iu)], qu);
-    for (; r <= end; ++r) {
+    const Edge& el = lowerEdges[static_cast<std::size_t>(il)];
+    const Edge& eu = upperEdges[static_cast<std::size_t>(iu)];
+    // Two rows at a time: most pairs have neither row in either list.
+    const Pair lpx = {el.px, el.px}, lpy = {el.py, el.py}, lex = {el.ex, el.ex},
+               ley = {el.ey, el.ey};
+    const Pair upx = {eu.px, eu.px}, upy = {eu.py, eu.py}, uex = {eu.ex, eu.ex},
+               uey = {eu.ey, eu.ey};
+    const Pair pm = {m, m}, nm = {-m, -m}, pylo = {ylo, ylo}, pyhi = {yhi, yhi};
+    for (; r < end; r += 2) {
+      const Pair xr = load(x + r), yr = load(y + r);
+      const Pair cl = lex * (yr - lpy) - ley * (xr - lpx);
+      const Pair cu = uex * (yr - upy) - uey * (xr - upx);
+      // -1 where the row is set aside, 0 where it stays.
+      const auto lowerAside = (cl > pm) & (yr >= pylo);
+      const auto upperAside = (cu < nm) & (yr <= pyhi);
+      const auto aside = lowerAside & upperAside;
+      if ((aside[0] & aside[1]) != 0) continue;
+      const double x1 = xr[0], y1 = yr[0], x2 = xr[1], y2 = yr[1];
+      lx[kl] = x1;
+      ly[kl] = y1;
+      kl += 1 + static_cast<int>(lowerAside[0]);
+      lx[kl] = x2;
+      ly[kl] = y2;
+      kl += 1 + static_cast<int>(lowerAside[1]);
+      ux[ku] = x1;
+      uy[ku] = y1;
+      ku += 1 + static_cast<int>(upperAside[0]);
+      ux[ku] = x2;
+      uy[ku] = y2;
+      ku += 1 + static_cast<int>(upperAside[1]);
+    }
+    if (r == end) {
       const double xr = x[r], yr = y[r];
       const double cl = el.ex * (yr - el.py) - el.ey * (xr - el.px);
       const double cu = eu.ex * (yr - eu.py) - eu.ey * (xr - eu.px);
-      const bool inside = (cl > m) & (cu < -m);
-      const bool repeat = (xr == x[r - 1]) & (yr == y[r - 1]);
-      kx[k] = xr;
-      ky[k] = yr;
-      k += static_cast<int>(!(inside | repeat));
+      lx[kl] = xr;
+      ly[kl] = yr;
+      kl += static_cast<int>(!((cl > m) & (yr >= ylo)));
+      ux[ku] = xr;
+      uy[ku] = yr;
+      ku += static_cast<int>(!((cu < -m) & (yr <= yhi)));
+      ++r;
     }
-    il += static_cast<int>(ql == end);
-    iu += static_cast<int>(qu == end);
+    il += static_cast<int>(ql < r);
+    iu += static_cast<int>(qu < r);
   }
-  return k;
+  nl = kl;
+  nu = ku;
 }
 
 // Rows 1..n-1 that do not repeat the row before them, after row 0.
@@ -286,31 +387,54 @@ class ExactAreaSum {
   exact::Expansion<2100> sum_;
 };
 
-// The hull of rows 0..n-1 of (x, y) (sorted, at least three distinct), its area. Work
+// The hull of rows 0..n-1 of (x, y) (sorted, at least three distinct), its area; false,
+// with nothing computed, when the extent is above the range (the caller scales). Work
 // columns as described above; x and y may be columns 3 and 4 themselves (a scaled set).
-double hullArea(const double* x, const double* y, int n, const Extent& ext, MatView WORK) {
-  const bool inRange = ext.size >= kExtentMin && ext.size <= kExtentMax;
+bool hullArea(const double* x, const double* y, int n, MatView WORK, double& area) {
+  double* lx = WORK.col(1);
+  double* ly = WORK.col(2);
+  double* ux = WORK.col(3);
+  double* uy = WORK.col(4);
+  int kl = 0, ku = 0;
+  bool filtered = false;
+  if (n >= kOctagonMin) {
+    const Extent c = cornersOf(x, y, n);
+    if (c.size >= kExtentMin && c.size <= kExtentMax) {
+      octagon(x, y, n, c, kMarginFactor * (c.size * c.size), lx, ly, kl, ux, uy, ku);
+      filtered = true;
+    }
+  }
+  if (!filtered) {
+    kl = ku = distinctRows(x, y, n, lx, ly);
+    std::copy_n(lx, kl, ux);
+    std::copy_n(ly, kl, uy);
+  }
+
+  // The extent of every row, taken over the rows kept: the lowest rows are never set aside
+  // from the lower list, nor the highest from the upper one.
+  double ymin = ly[0], ymax = uy[0];
+  for (int i = 1; i < kl; ++i) ymin = std::min(ymin, ly[i]);
+  for (int i = 1; i < ku; ++i) ymax = std::max(ymax, uy[i]);
+  const double size = (lx[kl - 1] - lx[0]) + (ymax - ymin);
+  if (!(size <= kExtentMax)) return false;
   const double m =
-      inRange ? kMarginFactor * (ext.size * ext.size) : std::numeric_limits<double>::infinity();
+      size >= kExtentMin ? kMarginFactor * (size * size) : std::numeric_limits<double>::infinity();
 
-  double* kx = WORK.col(1);
-  double* ky = WORK.col(2);
-  const int k = inRange && n >= kOctagonMin ? octagon(x, y, n, ext, m, kx, ky)
-                                            : distinctRows(x, y, n, kx, ky);
-
-  // Both chains in one pass; the upper one over the rows already read.
-  double* lx = WORK.col(3);
-  double* ly = WORK.col(4);
-  double* ux = kx;
-  double* uy = ky;
+  // Each chain in place over its list (it never holds more points than have been read). A
+  // row that repeats the row before it (it then tops the chain) is passed over.
   int nl = 0, nu = 0;
-  for (int i = 0; i < k; ++i) {
-    const double xi = kx[i], yi = ky[i];
+  for (int i = 0; i < kl; ++i) {
+    const double xi = lx[i], yi = ly[i];
+    if (nl > 0 && xi == lx[nl - 1] && yi == ly[nl - 1]) continue;
     while (nl >= 2 && orientation(lx[nl - 2], ly[nl - 2], lx[nl - 1], ly[nl - 1], xi, yi, m) <= 0)
       --nl;
     lx[nl] = xi;
     ly[nl] = yi;
     ++nl;
+  }
+  for (int i = 0; i < ku; ++i) {
+    const double xi = ux[i], yi = uy[i];
+    if (nu > 0 && xi == ux[nu - 1] && yi == uy[nu - 1]) continue;
     while (nu >= 2 && orientation(ux[nu - 2], uy[nu - 2], ux[nu - 1], uy[nu - 1], xi, yi, m) >= 0)
       --nu;
     ux[nu] = xi;
@@ -325,8 +449,8 @@ double hullArea(const double* x, const double* y, int n, const Extent& ext, MatV
     return sum;
   };
   const AreaSum sum = shoelace(AreaSum(lx[0], ly[0]));
-  if (sum.faithful()) return sum.twice() / 2.0;
-  return shoelace(ExactAreaSum(lx[0], ly[0])).twice() / 2.0;
+  area = sum.faithful() ? sum.twice() / 2.0 : shoelace(ExactAreaSum(lx[0], ly[0])).twice() / 2.0;
+  return true;
 }
 
 void chainBody(int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, PolyMsg& MSG) {
@@ -387,34 +511,31 @@ void chainBody(int NPT, MatView PTS, MatView WORK, double& AREA, int& IERR, Poly
     }
   }
 
-  const Extent ext = extentOf(px, py, NPT, NPT >= kOctagonMin);
-  if (!(ext.size <= kExtentMax)) {
-    // Each axis scaled by a power of 2 that brings its largest coordinate near 1 (exact,
-    // short of underflow: a linear map keeps the hull's vertices), and the area back. A
-    // coordinate that is not a finite number gives no area, as POLY gives none (a NaN).
-    double mx = 0.0, my = 0.0;
-    bool finite = true;
-    for (int r = 0; r < NPT; ++r) {
-      finite = finite && std::isfinite(px[r]) && std::isfinite(py[r]);
-      mx = std::max(mx, std::fabs(px[r]));
-      my = std::max(my, std::fabs(py[r]));
-    }
-    if (!finite) {
-      AREA = std::numeric_limits<double>::quiet_NaN();
-      return;
-    }
-    const int ex = mx > 0.0 ? std::ilogb(mx) : 0, ey = my > 0.0 ? std::ilogb(my) : 0;
-    double* sx = WORK.col(3);
-    double* sy = WORK.col(4);
-    for (int r = 0; r < NPT; ++r) {
-      sx[r] = std::ldexp(px[r], -ex);
-      sy[r] = std::ldexp(py[r], -ey);
-    }
-    AREA =
-        std::ldexp(hullArea(sx, sy, NPT, extentOf(sx, sy, NPT, NPT >= kOctagonMin), WORK), ex + ey);
+  if (hullArea(px, py, NPT, WORK, AREA)) return;
+  // Each axis scaled by a power of 2 that brings its largest coordinate near 1 (exact,
+  // short of underflow: a linear map keeps the hull's vertices), and the area back. A
+  // coordinate that is not a finite number gives no area, as POLY gives none (a NaN).
+  double mx = 0.0, my = 0.0;
+  bool finite = true;
+  for (int r = 0; r < NPT; ++r) {
+    finite = finite && std::isfinite(px[r]) && std::isfinite(py[r]);
+    mx = std::max(mx, std::fabs(px[r]));
+    my = std::max(my, std::fabs(py[r]));
+  }
+  if (!finite) {
+    AREA = std::numeric_limits<double>::quiet_NaN();
     return;
   }
-  AREA = hullArea(px, py, NPT, ext, WORK);
+  const int ex = mx > 0.0 ? std::ilogb(mx) : 0, ey = my > 0.0 ? std::ilogb(my) : 0;
+  double* sx = WORK.col(3);
+  double* sy = WORK.col(4);
+  for (int r = 0; r < NPT; ++r) {
+    sx[r] = std::ldexp(px[r], -ex);
+    sy[r] = std::ldexp(py[r], -ey);
+  }
+  double scaledArea = 0.0;
+  hullArea(sx, sy, NPT, WORK, scaledArea);
+  AREA = std::ldexp(scaledArea, ex + ey);
 }
 
 }  // namespace
