@@ -32,9 +32,12 @@
 //    extent), so by the bound of 1, with the margin mc = 4u (W' + Hc')^2, a rounded value
 //    above mc against the lower edge says truly above, and one below -mc against the upper
 //    edge truly below: the row is set aside from that chain. A row above yhi lies above
-//    every lower corner, so above the lower polyline, and whether the rounded value sets it
-//    aside from the lower chain or not is right either way (a row below ylo likewise for
-//    the upper chain); a row below ylo stays in the lower chain, one above yhi in the upper.
+//    every corner, so above the lower polyline, and its value sets it aside from the lower
+//    chain or not, rightly either way. A row below ylo lies below the lower edge, and its
+//    rounded value is no larger than that of the point at ylo on its vertical line (each
+//    step of it rounds monotonically, and the edge's x step is not negative), which lies
+//    on or below the edge and so has a value within the bound, below mc: the row stays.
+//    The upper chain likewise, mirrored.
 //    A row on an edge, near it, or a corner itself gives a value within the margin (a
 //    corner exactly 0) and stays; the first and last rows go to both chains. The rows of
 //    least and greatest y are never set aside from the chain whose hull they are on, so
@@ -152,17 +155,43 @@ Extent cornersOf(const double* x, const double* y, int n) {
   // The extreme values first, two rows at a time and without a branch; then the rows that
   // hold them. In x order the least x + y and x - y lie near the start and the greatest
   // near the end, so those are looked for from there.
-  Pair ymax = load(y), ymin = ymax, smax = load(x) + ymax, smin = smax, dmax = load(x) - ymax,
-       dmin = dmax;
-  for (int r = 2; r + 2 <= n; r += 2) {
-    const Pair xr = load(x + r), yr = load(y + r), s = xr + yr, d = xr - yr;
-    ymax = yr > ymax ? yr : ymax;
-    ymin = yr < ymin ? yr : ymin;
-    smax = s > smax ? s : smax;
-    smin = s < smin ? s : smin;
-    dmax = d > dmax ? d : dmax;
-    dmin = d < dmin ? d : dmin;
+  // Two of each in turn, so that no minimum waits for the one before it.
+  struct Six {
+    Pair ymax, ymin, smax, smin, dmax, dmin;
+    void start(Pair xr, Pair yr) {
+      ymax = ymin = yr;
+      smax = smin = xr + yr;
+      dmax = dmin = xr - yr;
+    }
+    void add(Pair xr, Pair yr) {
+      const Pair s = xr + yr, d = xr - yr;
+      ymax = yr > ymax ? yr : ymax;
+      ymin = yr < ymin ? yr : ymin;
+      smax = s > smax ? s : smax;
+      smin = s < smin ? s : smin;
+      dmax = d > dmax ? d : dmax;
+      dmin = d < dmin ? d : dmin;
+    }
+    void merge(const Six& o) {
+      ymax = o.ymax > ymax ? o.ymax : ymax;
+      ymin = o.ymin < ymin ? o.ymin : ymin;
+      smax = o.smax > smax ? o.smax : smax;
+      smin = o.smin < smin ? o.smin : smin;
+      dmax = o.dmax > dmax ? o.dmax : dmax;
+      dmin = o.dmin < dmin ? o.dmin : dmin;
+    }
+  } a, b;
+  a.start(load(x), load(y));
+  b = a;
+  int r = 2;
+  for (; r + 4 <= n; r += 4) {
+    a.add(load(x + r), load(y + r));
+    b.add(load(x + r + 2), load(y + r + 2));
   }
+  if (r + 2 <= n) a.add(load(x + r), load(y + r));
+  a.merge(b);
+  const Pair ymax = a.ymax, ymin = a.ymin, smax = a.smax, smin = a.smin, dmax = a.dmax,
+             dmin = a.dmin;
   double yhi = std::max(ymax[0], ymax[1]), ylo = std::min(ymin[0], ymin[1]);
   double shi = std::max(smax[0], smax[1]), slo = std::min(smin[0], smin[1]);
   double dhi = std::max(dmax[0], dmax[1]), dlo = std::min(dmin[0], dmin[1]);
@@ -190,8 +219,7 @@ Extent cornersOf(const double* x, const double* y, int n) {
   e.sMax = backward([&](int r) { return x[r] + y[r] == shi; });
   e.dMax = backward([&](int r) { return x[r] - y[r] == dhi; });
   e.top = -1, e.bottom = -1;
-  int r = 0;
-  for (; r + 2 <= n && (e.top < 0 || e.bottom < 0); r += 2) {
+  for (r = 0; r + 2 <= n && (e.top < 0 || e.bottom < 0); r += 2) {
     const Pair yr = load(y + r);
     const auto at = (yr == Pair{yhi, yhi}) | (yr == Pair{ylo, ylo});
     if ((at[0] | at[1]) == 0) continue;
@@ -208,11 +236,11 @@ Extent cornersOf(const double* x, const double* y, int n) {
 
 // The rows that can be vertices of the lower hull go to (lx, ly), those that can be
 // vertices of the upper hull to (ux, uy), each list in row order and opening with row 0;
-// their counts go to nl and nu. Rows 0 and n-1 go to both, every corner to its own. A row is set
-// aside from the lower list when it lies above the lower polyline, and from the upper one
-// when it lies below the upper polyline, as the margin m of the corners' extent tells
-// with its y within the corners' own range (or beyond it on that side). The lists may
-// take the place of x and y: a row is written only after it and the corners are read.
+// their counts go to nl and nu. Rows 0 and n-1 go to both, every corner to its own. A row
+// is set aside from the lower list when it lies above the lower polyline, and from the
+// upper one when it lies below the upper polyline, as the margin m of the corners' extent
+// tells. The lists may take the place of x and y: a row is written only after it and the
+// corners are read.
 void octagon(const double* x, const double* y, int n, const Extent& e, double m, double* lx,
              double* ly, int& nl, double* ux, double* uy, int& nu) {
   // Lower: least x, least x + y, least y, greatest x - y, greatest x. Upper: least x, least
@@ -226,7 +254,6 @@ void octagon(const double* x, const double* y, int n, const Extent& e, double m,
   for (int i = 0; i + 1 < up.n; ++i)
     upperEdges[static_cast<std::size_t>(i)] =
         edge(x, y, up.row[static_cast<std::size_t>(i)], up.row[static_cast<std::size_t>(i + 1)]);
-  const double ylo = y[e.bottom], yhi = y[e.top];
 
   const double x0 = x[0], y0 = y[0];
   lx[0] = ux[0] = x0;
@@ -241,21 +268,20 @@ void octagon(const double* x, const double* y, int n, const Extent& e, double m,
     const int end = std::min(ql, qu);
     const Edge& el = lowerEdges[static_cast<std::size_t>(il)];
     const Edge& eu = upperEdges[static_cast<std::size_t>(iu)];
-    // Two rows at a time: most pairs have neither row in either list.
+    // Two rows at a time, each written to both lists and counted in the one it stays in,
+    // without a branch.
     const Pair lpx = {el.px, el.px}, lpy = {el.py, el.py}, lex = {el.ex, el.ex},
                ley = {el.ey, el.ey};
     const Pair upx = {eu.px, eu.px}, upy = {eu.py, eu.py}, uex = {eu.ex, eu.ex},
                uey = {eu.ey, eu.ey};
-    const Pair pm = {m, m}, nm = {-m, -m}, pylo = {ylo, ylo}, pyhi = {yhi, yhi};
+    const Pair pm = {m, m}, nm = {-m, -m};
     for (; r < end; r += 2) {
       const Pair xr = load(x + r), yr = load(y + r);
       const Pair cl = lex * (yr - lpy) - ley * (xr - lpx);
       const Pair cu = uex * (yr - upy) - uey * (xr - upx);
       // -1 where the row is set aside, 0 where it stays.
-      const auto lowerAside = (cl > pm) & (yr >= pylo);
-      const auto upperAside = (cu < nm) & (yr <= pyhi);
-      const auto aside = lowerAside & upperAside;
-      if ((aside[0] & aside[1]) != 0) continue;
+      const auto lowerAside = cl > pm;
+      const auto upperAside = cu < nm;
       const double x1 = xr[0], y1 = yr[0], x2 = xr[1], y2 = yr[1];
       lx[kl] = x1;
       ly[kl] = y1;
@@ -276,10 +302,10 @@ void octagon(const double* x, const double* y, int n, const Extent& e, double m,
       const double cu = eu.ex * (yr - eu.py) - eu.ey * (xr - eu.px);
       lx[kl] = xr;
       ly[kl] = yr;
-      kl += static_cast<int>(!((cl > m) & (yr >= ylo)));
+      kl += static_cast<int>(!(cl > m));
       ux[ku] = xr;
       uy[ku] = yr;
-      ku += static_cast<int>(!((cu < -m) & (yr <= yhi)));
+      ku += static_cast<int>(!(cu < -m));
       ++r;
     }
     il += static_cast<int>(ql < r);
