@@ -201,35 +201,32 @@ Extent cornersOf(const double* x, const double* y, int n) {
     shi = std::max(shi, s), slo = std::min(slo, s);
     dhi = std::max(dhi, d), dlo = std::min(dlo, d);
   }
-  // A row that holds the value, forward or backward; row 0 should none (only a sum that
-  // is not a number could fail to be found, and the extent then rules the octagon out).
-  auto forward = [&](auto holds) {
-    for (int r = 0; r < n; ++r)
-      if (holds(r)) return r;
-    return 0;
-  };
-  auto backward = [&](auto holds) {
-    for (int r = n - 1; r >= 0; --r)
-      if (holds(r)) return r;
+  // A row that holds the value v: every other row is looked at, from the start or from the
+  // end, those of the side of the pair that found it; every row should that fail (the odd
+  // last row), and row 0 should none hold it (only a sum that is not a number could fail
+  // to be found, and the extent then rules the octagon out).
+  auto find = [&](Pair found, double v, bool fromEnd, auto holds) {
+    for (int side = 0; side < 2; ++side) {
+      if (!(found[side] == v)) continue;
+      if (fromEnd) {
+        for (int i = n - 1 - ((n - 1 - side) & 1); i >= 0; i -= 2)
+          if (holds(i)) return i;
+      } else {
+        for (int i = side; i < n; i += 2)
+          if (holds(i)) return i;
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (holds(i)) return i;
     return 0;
   };
   Extent e;
-  e.sMin = forward([&](int r) { return x[r] + y[r] == slo; });
-  e.dMin = forward([&](int r) { return x[r] - y[r] == dlo; });
-  e.sMax = backward([&](int r) { return x[r] + y[r] == shi; });
-  e.dMax = backward([&](int r) { return x[r] - y[r] == dhi; });
-  e.top = -1, e.bottom = -1;
-  for (r = 0; r + 2 <= n && (e.top < 0 || e.bottom < 0); r += 2) {
-    const Pair yr = load(y + r);
-    const auto at = (yr == Pair{yhi, yhi}) | (yr == Pair{ylo, ylo});
-    if ((at[0] | at[1]) == 0) continue;
-    for (int i = r; i < r + 2; ++i) {
-      if (e.top < 0 && y[i] == yhi) e.top = i;
-      if (e.bottom < 0 && y[i] == ylo) e.bottom = i;
-    }
-  }
-  if (e.top < 0) e.top = y[n - 1] == yhi ? n - 1 : 0;
-  if (e.bottom < 0) e.bottom = y[n - 1] == ylo ? n - 1 : 0;
+  e.sMin = find(smin, slo, false, [&](int i) { return x[i] + y[i] == slo; });
+  e.dMin = find(dmin, dlo, false, [&](int i) { return x[i] - y[i] == dlo; });
+  e.sMax = find(smax, shi, true, [&](int i) { return x[i] + y[i] == shi; });
+  e.dMax = find(dmax, dhi, true, [&](int i) { return x[i] - y[i] == dhi; });
+  e.top = find(ymax, yhi, false, [&](int i) { return y[i] == yhi; });
+  e.bottom = find(ymin, ylo, false, [&](int i) { return y[i] == ylo; });
   e.size = (x[n - 1] - x[0]) + (y[e.top] - y[e.bottom]);
   return e;
 }
