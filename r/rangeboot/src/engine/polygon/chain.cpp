@@ -16,7 +16,8 @@
 //    taken in exact arithmetic (exact.cpp). The chains are then the true lower and upper
 //    hulls of the points they see: no vertex lost, no reflex turn kept, no point on an edge
 //    kept. So the vertices they give, and with them every bit of the area, are the same
-//    whichever rows the octagon sets aside, as long as it sets aside no vertex.
+//    whichever rows the octagon sets aside, as long as it sets aside no vertex, and
+//    whichever row of a tie it takes as a corner, or width of vector it tests them with.
 // 2. The octagon sets aside from the lower chain only rows that are no vertices of the
 //    lower hull, and from the upper chain only rows that are none of the upper hull. Its
 //    corners are input rows: the first and last (least and greatest x), rows of least and
@@ -132,15 +133,20 @@ Edge edge(const double* x, const double* y, int p, int q) {
   return {x[p], y[p], x[q] - x[p], y[q] - y[p]};
 }
 
-// Two doubles side by side: the compiler's vector extension, which every target it builds
-// for lowers to its own vector unit or to pairs of scalar operations, each element rounded
-// as alone.
-typedef double Pair __attribute__((vector_size(16)));
-typedef double LoosePair __attribute__((vector_size(16), aligned(8)));  // at any double
-
-inline Pair load(const double* p) {
-  return *reinterpret_cast<const LoosePair*>(p);
-}
+// N doubles side by side: the compiler's vector extension, which every target it builds for
+// lowers to its own vector unit or to several narrower operations, each element rounded as
+// alone, so that the lanes give the very values one double at a time would.
+template <int N>
+struct Lanes {
+  typedef double V __attribute__((vector_size(8 * N)));
+  // Rows r..r+N-1 of a column, at any double's alignment, as the compilers' own unaligned
+  // loads are written (filled in place: a vector as a value would be passed otherwise by
+  // each build).
+  struct __attribute__((packed, may_alias)) Loose {
+    V v;
+  };
+  static void load(V& v, const double* p) { v = reinterpret_cast<const Loose*>(p)->v; }
+};
 
 // The corners of the octagon: a row (the first or the last of a tie) of least and greatest
 // y, x + y and x - y of rows 0..n-1 (sorted: row 0 has the least x, row n-1 the greatest),
@@ -151,20 +157,28 @@ struct Extent {
   double size = 0.0;
 };
 
-Extent cornersOf(const double* x, const double* y, int n) {
-  // The extreme values first, two rows at a time and without a branch; then the rows that
+// For n >= 2N rows.
+template <int N>
+[[gnu::always_inline]] inline Extent cornersBody(const double* x, const double* y, int n) {
+  using L = Lanes<N>;
+  using V = typename L::V;
+  // The extreme values first, N rows at a time and without a branch; then the rows that
   // hold them. In x order the least x + y and x - y lie near the start and the greatest
-  // near the end, so those are looked for from there.
-  // Two of each in turn, so that no minimum waits for the one before it.
+  // near the end, so those are looked for from there. Two of each in turn, so that no
+  // minimum waits for the one before it.
   struct Six {
-    Pair ymax, ymin, smax, smin, dmax, dmin;
-    void start(Pair xr, Pair yr) {
+    V ymax, ymin, smax, smin, dmax, dmin;
+    void start(const double* x, const double* y) {
+      V xr, yr;
+      L::load(xr, x), L::load(yr, y);
       ymax = ymin = yr;
       smax = smin = xr + yr;
       dmax = dmin = xr - yr;
     }
-    void add(Pair xr, Pair yr) {
-      const Pair s = xr + yr, d = xr - yr;
+    void add(const double* x, const double* y) {
+      V xr, yr;
+      L::load(xr, x), L::load(yr, y);
+      const V s = xr + yr, d = xr - yr;
       ymax = yr > ymax ? yr : ymax;
       ymin = yr < ymin ? yr : ymin;
       smax = s > smax ? s : smax;
@@ -181,38 +195,40 @@ Extent cornersOf(const double* x, const double* y, int n) {
       dmin = o.dmin < dmin ? o.dmin : dmin;
     }
   } a, b;
-  a.start(load(x), load(y));
+  a.start(x, y);
   b = a;
-  int r = 2;
-  for (; r + 4 <= n; r += 4) {
-    a.add(load(x + r), load(y + r));
-    b.add(load(x + r + 2), load(y + r + 2));
+  int r = N;
+  for (; r + 2 * N <= n; r += 2 * N) {
+    a.add(x + r, y + r);
+    b.add(x + r + N, y + r + N);
   }
-  if (r + 2 <= n) a.add(load(x + r), load(y + r));
+  if (r + N <= n) a.add(x + r, y + r), r += N;
   a.merge(b);
-  const Pair ymax = a.ymax, ymin = a.ymin, smax = a.smax, smin = a.smin, dmax = a.dmax,
-             dmin = a.dmin;
-  double yhi = std::max(ymax[0], ymax[1]), ylo = std::min(ymin[0], ymin[1]);
-  double shi = std::max(smax[0], smax[1]), slo = std::min(smin[0], smin[1]);
-  double dhi = std::max(dmax[0], dmax[1]), dlo = std::min(dmin[0], dmin[1]);
-  if (n % 2 != 0) {
-    const double xr = x[n - 1], yr = y[n - 1], s = xr + yr, d = xr - yr;
-    yhi = std::max(yhi, yr), ylo = std::min(ylo, yr);
+  double yhi = a.ymax[0], ylo = a.ymin[0], shi = a.smax[0], slo = a.smin[0], dhi = a.dmax[0],
+         dlo = a.dmin[0];
+  for (int j = 1; j < N; ++j) {
+    yhi = std::max(yhi, a.ymax[j]), ylo = std::min(ylo, a.ymin[j]);
+    shi = std::max(shi, a.smax[j]), slo = std::min(slo, a.smin[j]);
+    dhi = std::max(dhi, a.dmax[j]), dlo = std::min(dlo, a.dmin[j]);
+  }
+  for (; r < n; ++r) {
+    const double s = x[r] + y[r], d = x[r] - y[r];
+    yhi = std::max(yhi, y[r]), ylo = std::min(ylo, y[r]);
     shi = std::max(shi, s), slo = std::min(slo, s);
     dhi = std::max(dhi, d), dlo = std::min(dlo, d);
   }
-  // A row that holds the value v: every other row is looked at, from the start or from the
-  // end, those of the side of the pair that found it; every row should that fail (the odd
-  // last row), and row 0 should none hold it (only a sum that is not a number could fail
-  // to be found, and the extent then rules the octagon out).
-  auto find = [&](Pair found, double v, bool fromEnd, auto holds) {
-    for (int side = 0; side < 2; ++side) {
-      if (!(found[side] == v)) continue;
+  // A row that holds the value v: every N-th row is looked at, from the start or from the
+  // end, those of the lane that found it; every row should that fail (the last few rows),
+  // and row 0 should none hold it (only a sum that is not a number could fail to be
+  // found, and the extent then rules the octagon out).
+  auto find = [&](const V& found, double v, bool fromEnd, auto holds) {
+    for (int lane = 0; lane < N; ++lane) {
+      if (!(found[lane] == v)) continue;
       if (fromEnd) {
-        for (int i = n - 1 - ((n - 1 - side) & 1); i >= 0; i -= 2)
+        for (int i = n - 1 - (n - 1 - lane) % N; i >= 0; i -= N)
           if (holds(i)) return i;
       } else {
-        for (int i = side; i < n; i += 2)
+        for (int i = lane; i < n; i += N)
           if (holds(i)) return i;
       }
     }
@@ -221,12 +237,12 @@ Extent cornersOf(const double* x, const double* y, int n) {
     return 0;
   };
   Extent e;
-  e.sMin = find(smin, slo, false, [&](int i) { return x[i] + y[i] == slo; });
-  e.dMin = find(dmin, dlo, false, [&](int i) { return x[i] - y[i] == dlo; });
-  e.sMax = find(smax, shi, true, [&](int i) { return x[i] + y[i] == shi; });
-  e.dMax = find(dmax, dhi, true, [&](int i) { return x[i] - y[i] == dhi; });
-  e.top = find(ymax, yhi, false, [&](int i) { return y[i] == yhi; });
-  e.bottom = find(ymin, ylo, false, [&](int i) { return y[i] == ylo; });
+  e.sMin = find(a.smin, slo, false, [&](int i) { return x[i] + y[i] == slo; });
+  e.dMin = find(a.dmin, dlo, false, [&](int i) { return x[i] - y[i] == dlo; });
+  e.sMax = find(a.smax, shi, true, [&](int i) { return x[i] + y[i] == shi; });
+  e.dMax = find(a.dmax, dhi, true, [&](int i) { return x[i] - y[i] == dhi; });
+  e.top = find(a.ymax, yhi, false, [&](int i) { return y[i] == yhi; });
+  e.bottom = find(a.ymin, ylo, false, [&](int i) { return y[i] == ylo; });
   e.size = (x[n - 1] - x[0]) + (y[e.top] - y[e.bottom]);
   return e;
 }
@@ -238,8 +254,12 @@ Extent cornersOf(const double* x, const double* y, int n) {
 // upper one when it lies below the upper polyline, as the margin m of the corners' extent
 // tells. The lists may take the place of x and y: a row is written only after it and the
 // corners are read.
-void octagon(const double* x, const double* y, int n, const Extent& e, double m, double* lx,
-             double* ly, int& nl, double* ux, double* uy, int& nu) {
+template <int N>
+[[gnu::always_inline]] inline void octagonBody(const double* x, const double* y, int n,
+                                               const Extent& e, double m, double* lx, double* ly,
+                                               int& nl, double* ux, double* uy, int& nu) {
+  using L = Lanes<N>;
+  using V = typename L::V;
   // Lower: least x, least x + y, least y, greatest x - y, greatest x. Upper: least x, least
   // x - y, greatest y, greatest x + y, greatest x.
   const Corners lo = corners(e.sMin, e.bottom, e.dMax, n - 1);
@@ -263,37 +283,30 @@ void octagon(const double* x, const double* y, int n, const Extent& e, double m,
     const int ql = lo.row[static_cast<std::size_t>(il + 1)];
     const int qu = up.row[static_cast<std::size_t>(iu + 1)];
     const int end = std::min(ql, qu);
-    const Edge& el = lowerEdges[static_cast<std::size_t>(il)];
-    const Edge& eu = upperEdges[static_cast<std::size_t>(iu)];
-    // Two rows at a time, each written to both lists and counted in the one it stays in,
-    // without a branch.
-    const Pair lpx = {el.px, el.px}, lpy = {el.py, el.py}, lex = {el.ex, el.ex},
-               ley = {el.ey, el.ey};
-    const Pair upx = {eu.px, eu.px}, upy = {eu.py, eu.py}, uex = {eu.ex, eu.ex},
-               uey = {eu.ey, eu.ey};
-    const Pair pm = {m, m}, nm = {-m, -m};
-    for (; r < end; r += 2) {
-      const Pair xr = load(x + r), yr = load(y + r);
-      const Pair cl = lex * (yr - lpy) - ley * (xr - lpx);
-      const Pair cu = uex * (yr - upy) - uey * (xr - upx);
+    const Edge el = lowerEdges[static_cast<std::size_t>(il)];
+    const Edge eu = upperEdges[static_cast<std::size_t>(iu)];
+    // N rows at a time, each written to both lists and counted in the one it stays in,
+    // without a branch; the rest of the stretch one at a time.
+    for (; r + N - 1 <= end; r += N) {
+      V xr, yr;
+      L::load(xr, x + r), L::load(yr, y + r);
+      const V cl = el.ex * (yr - el.py) - el.ey * (xr - el.px);
+      const V cu = eu.ex * (yr - eu.py) - eu.ey * (xr - eu.px);
       // -1 where the row is set aside, 0 where it stays.
-      const auto lowerAside = cl > pm;
-      const auto upperAside = cu < nm;
-      const double x1 = xr[0], y1 = yr[0], x2 = xr[1], y2 = yr[1];
-      lx[kl] = x1;
-      ly[kl] = y1;
-      kl += 1 + static_cast<int>(lowerAside[0]);
-      lx[kl] = x2;
-      ly[kl] = y2;
-      kl += 1 + static_cast<int>(lowerAside[1]);
-      ux[ku] = x1;
-      uy[ku] = y1;
-      ku += 1 + static_cast<int>(upperAside[0]);
-      ux[ku] = x2;
-      uy[ku] = y2;
-      ku += 1 + static_cast<int>(upperAside[1]);
+      const auto lowerAside = cl > m;
+      const auto upperAside = cu < -m;
+      for (int j = 0; j < N; ++j) {
+        lx[kl] = xr[j];
+        ly[kl] = yr[j];
+        kl += 1 + static_cast<int>(lowerAside[j]);
+      }
+      for (int j = 0; j < N; ++j) {
+        ux[ku] = xr[j];
+        uy[ku] = yr[j];
+        ku += 1 + static_cast<int>(upperAside[j]);
+      }
     }
-    if (r == end) {
+    for (; r <= end; ++r) {
       const double xr = x[r], yr = y[r];
       const double cl = el.ex * (yr - el.py) - el.ey * (xr - el.px);
       const double cu = eu.ex * (yr - eu.py) - eu.ey * (xr - eu.px);
@@ -303,13 +316,46 @@ void octagon(const double* x, const double* y, int n, const Extent& e, double m,
       ux[ku] = xr;
       uy[ku] = yr;
       ku += static_cast<int>(!(cu < -m));
-      ++r;
     }
     il += static_cast<int>(ql < r);
     iu += static_cast<int>(qu < r);
   }
   nl = kl;
   nu = ku;
+}
+
+// The corners and the lists, two lanes wide wherever the code is built; four wide where the
+// processor has the vector unit for it, which gives every value the same (each lane
+// rounds as alone, and nothing is fused), and the same lists from the same corners. Only
+// which row of a tie becomes a corner may differ with the width, which changes no bit of
+// the area (see 1). Built with RB_POLYGON_NARROW, two lanes only (as the tests build it
+// beside the library's own, to compare the two).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(RB_POLYGON_NARROW)
+#define RB_POLYGON_WIDE 1
+[[gnu::target("avx2")]] Extent cornersWide(const double* x, const double* y, int n) {
+  return cornersBody<4>(x, y, n);
+}
+[[gnu::target("avx2")]] void octagonWide(const double* x, const double* y, int n, const Extent& e,
+                                         double m, double* lx, double* ly, int& nl, double* ux,
+                                         double* uy, int& nu) {
+  octagonBody<4>(x, y, n, e, m, lx, ly, nl, ux, uy, nu);
+}
+const bool kWide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+#endif
+
+Extent cornersOf(const double* x, const double* y, int n) {
+#ifdef RB_POLYGON_WIDE
+  if (kWide) return cornersWide(x, y, n);
+#endif
+  return cornersBody<2>(x, y, n);
+}
+
+void octagon(const double* x, const double* y, int n, const Extent& e, double m, double* lx,
+             double* ly, int& nl, double* ux, double* uy, int& nu) {
+#ifdef RB_POLYGON_WIDE
+  if (kWide) return octagonWide(x, y, n, e, m, lx, ly, nl, ux, uy, nu);
+#endif
+  octagonBody<2>(x, y, n, e, m, lx, ly, nl, ux, uy, nu);
 }
 
 // Rows 1..n-1 that do not repeat the row before them, after row 0.
