@@ -160,6 +160,7 @@ struct Extent {
 // For n >= 2N rows.
 template <int N>
 [[gnu::always_inline]] inline Extent cornersBody(const double* x, const double* y, int n) {
+  static_assert(2 * N <= kOctagonMin, "the first rows are read N at a time, twice");
   using L = Lanes<N>;
   using V = typename L::V;
   // The extreme values first, N rows at a time and without a branch; then the rows that
@@ -295,6 +296,10 @@ template <int N>
       // -1 where the row is set aside, 0 where it stays.
       const auto lowerAside = cl > m;
       const auto upperAside = cu < -m;
+      if constexpr (N == 4) {  // four rows in neither list are common enough to pass over at once
+        const auto both = lowerAside & upperAside;
+        if ((both[0] & both[1] & both[2] & both[3]) != 0) continue;
+      }
       for (int j = 0; j < N; ++j) {
         lx[kl] = xr[j];
         ly[kl] = yr[j];
