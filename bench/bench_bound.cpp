@@ -33,11 +33,11 @@
 
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
+#include "console/console.hpp"
 #include "driver/face.hpp"
 #include "files/session.hpp"
 #include "parallel/chain.hpp"
 #include "polygon/poly.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
+#include "console/sink.hpp"
 #include "parallel/threads.hpp"
-#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "console/sink.hpp"
 #include "parallel/threads.hpp"
-#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace {

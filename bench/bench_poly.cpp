@@ -11,8 +11,8 @@
 
 #include "bench_common.hpp"
 #include "bootstrap/workspace.hpp"
+#include "console/console.hpp"
 #include "polygon/poly.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 namespace {

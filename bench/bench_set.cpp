@@ -37,13 +37,13 @@
 
 #include "bench_common.hpp"
 #include "bootstrap/bootst.hpp"
+#include "console/console.hpp"
 #include "driver/face.hpp"
 #include "files/session.hpp"
 #include "parallel/chain.hpp"
 #include "parallel/threads.hpp"
 #include "random/draw.hpp"
 #include "random/drawfast.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "run/console.hpp"
-#include "run/term.hpp"
+#include "console/console.hpp"
+#include "console/term.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));

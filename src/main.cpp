@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "console/signals.hpp"
 #include "driver/batch.hpp"
 #include "driver/cli.hpp"
 #include "driver/driver.hpp"
 #include "driver/errbuf.hpp"
 #include "files/visible.hpp"
-#include "run/signals.hpp"
 
 int main(int argc, char** argv) {
   // A print command that goes away must show as a write error, not kill the run silently.

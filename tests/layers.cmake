@@ -1,6 +1,7 @@
 # No include runs up a floor: a folder of src/ includes only its own headers and those of the
 # floors below it (the floors of src/README.md). Run as cmake -DSRC=<src> -P layers.cmake.
 set(_floor_run 0)
+set(_floor_console 0)
 set(_floor_files 1)
 set(_floor_random 1)
 set(_floor_polygon 1)

@@ -23,11 +23,11 @@
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
 #include "bootstrap/start.hpp"
+#include "console/records.hpp"
+#include "console/sink.hpp"
+#include "console/term.hpp"
 #include "parallel/pool.hpp"
 #include "parallel/threads.hpp"
-#include "run/records.hpp"
-#include "run/sink.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

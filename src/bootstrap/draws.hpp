@@ -24,8 +24,8 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/workspace.hpp"
+#include "console/term.hpp"
 #include "parallel/pool.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 
 namespace rb {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/records.hpp"
 #include "random/drawfast.hpp"
-#include "run/records.hpp"
 
 namespace rb {
 

@@ -11,15 +11,15 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
+#include "console/dattim.hpp"
+#include "console/sink.hpp"
+#include "console/term.hpp"
 #include "days/verdict.hpp"
 #include "input/rdlocs.hpp"
 #include "parallel/threads.hpp"
 #include "random/random.hpp"
-#include "run/dattim.hpp"
 #include "run/limits.hpp"
 #include "run/options.hpp"
-#include "run/sink.hpp"
-#include "run/term.hpp"
 #include "run/units.hpp"
 
 namespace rb::columns {

@@ -37,10 +37,10 @@
 #include <map>
 #include <utility>
 
+#include "console/records.hpp"
+#include "console/sink.hpp"
 #include "polygon/exact.hpp"
 #include "polygon/poly.hpp"
-#include "run/records.hpp"
-#include "run/sink.hpp"
 
 namespace rb {
 

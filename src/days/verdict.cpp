@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "run/records.hpp"
+#include "console/records.hpp"
 
 namespace rb {
 

@@ -15,6 +15,9 @@
 #include <streambuf>
 
 #include "bootstrap/sizes.hpp"
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/term.hpp"
 #include "driver/clockseeds.hpp"
 #include "driver/daysface.hpp"
 #include "driver/driver.hpp"
@@ -28,10 +31,7 @@
 #include "parallel/threads.hpp"
 #include "random/random.hpp"
 #include "report/report.hpp"
-#include "run/console.hpp"
 #include "run/limits.hpp"
-#include "run/records.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
 #include "settings/menu.hpp"

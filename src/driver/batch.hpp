@@ -4,8 +4,8 @@
 
 #include <ostream>
 
+#include "console/dattim.hpp"
 #include "driver/cli.hpp"
-#include "run/dattim.hpp"
 
 namespace rb {
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "bootstrap/sizes.hpp"
+#include "console/records.hpp"
 #include "parallel/threads.hpp"
 #include "run/limits.hpp"
-#include "run/records.hpp"
 
 namespace rb {
 

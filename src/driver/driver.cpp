@@ -5,6 +5,10 @@
 #include <set>
 
 #include "bootstrap/bootst.hpp"
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/signals.hpp"
+#include "console/term.hpp"
 #include "driver/face.hpp"
 #include "driver/summary.hpp"
 #include "files/session.hpp"
@@ -12,10 +16,6 @@
 #include "input/warnings.hpp"
 #include "parallel/threads.hpp"
 #include "report/report.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
-#include "run/signals.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/setup.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/dattim.hpp"
+#include "console/dattim.hpp"
 #include "run/options.hpp"
 
 namespace rb {

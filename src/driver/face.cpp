@@ -1,12 +1,12 @@
 #include "driver/face.hpp"
 
+#include "console/console.hpp"
+#include "console/dattim.hpp"
+#include "console/records.hpp"
+#include "console/signals.hpp"
+#include "console/term.hpp"
 #include "driver/summary.hpp"
 #include "report/report.hpp"
-#include "run/console.hpp"
-#include "run/dattim.hpp"
-#include "run/records.hpp"
-#include "run/signals.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

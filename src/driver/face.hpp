@@ -10,9 +10,9 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "console/sink.hpp"
 #include "files/files.hpp"
 #include "files/session.hpp"
-#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace rb {

@@ -1,7 +1,7 @@
 #include "driver/namesface.hpp"
 
-#include "run/sink.hpp"
-#include "run/term.hpp"
+#include "console/sink.hpp"
+#include "console/term.hpp"
 #include "run/types.hpp"
 
 namespace rb {

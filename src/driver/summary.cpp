@@ -4,11 +4,11 @@
 #include <map>
 
 #include "bootstrap/engine.hpp"
+#include "console/records.hpp"
+#include "console/sink.hpp"
+#include "console/text.hpp"
 #include "driver/tables.hpp"
 #include "files/visible.hpp"
-#include "run/records.hpp"
-#include "run/sink.hpp"
-#include "run/text.hpp"
 
 namespace rb {
 

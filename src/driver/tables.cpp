@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/records.hpp"
 #include "driver/daysface.hpp"
 #include "files/names.hpp"
-#include "run/records.hpp"
 
 namespace rb {
 

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/console.hpp"
-#include "run/records.hpp"
-#include "run/term.hpp"
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/term.hpp"
 
 extern char** environ;
 

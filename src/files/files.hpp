@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/sink.hpp"
 #include "files/linefile.hpp"
-#include "run/sink.hpp"
 
 namespace rb {
 

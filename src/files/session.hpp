@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "console/console.hpp"
+#include "console/dattim.hpp"
 #include "files/files.hpp"
-#include "run/console.hpp"
-#include "run/dattim.hpp"
 
 namespace rb {
 

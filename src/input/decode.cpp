@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "console/text.hpp"
 #include "input/fmttxt.hpp"
-#include "run/text.hpp"
 
 namespace rb {
 
@@ -44,7 +44,7 @@ Kind kindOf(FieldFault f) {
   return Kind::TooLarge;
 }
 
-// The grammar is the one of every numeric field (run/text.hpp).
+// The grammar is the one of every numeric field (console/text.hpp).
 Kind toInt(const FieldText& t, int& v) {
   return kindOf(wholeField(std::string_view(t.c.data(), static_cast<std::size_t>(t.n)), v));
 }

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
 #include "input/fmttxt.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
 #include "run/types.hpp"
 
 namespace rb {

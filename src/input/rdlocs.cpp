@@ -8,13 +8,13 @@
 #include <limits>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/term.hpp"
 #include "files/files.hpp"
 #include "files/linefile.hpp"
 #include "input/fmttxt.hpp"
 #include "input/where.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 
 namespace rb {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "run/records.hpp"
+#include "console/records.hpp"
 #include "run/types.hpp"
 
 namespace rb {

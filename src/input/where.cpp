@@ -1,7 +1,7 @@
 #include "input/where.hpp"
 
+#include "console/sink.hpp"
 #include "input/fmttxt.hpp"
-#include "run/sink.hpp"
 
 namespace rb {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <climits>
 
+#include "console/term.hpp"
 #include "parallel/park.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

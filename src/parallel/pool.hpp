@@ -61,11 +61,11 @@
 #include <thread>
 #include <vector>
 
+#include "console/sink.hpp"
 #include "parallel/chain.hpp"
 #include "parallel/ring.hpp"
 #include "parallel/samples.hpp"
 #include "polygon/poly.hpp"
-#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace rb {

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "bootstrap/start.hpp"
+#include "console/sink.hpp"
+#include "console/term.hpp"
 #include "plot/plot.hpp"
 #include "regression/nlreg.hpp"
-#include "run/sink.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

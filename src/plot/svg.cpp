@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bootstrap/engine.hpp"
+#include "console/text.hpp"
 #include "plot/plot.hpp"
-#include "run/text.hpp"
 
 namespace rb {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "polygon/keysort.hpp"
 #include "polygon/quicksort.hpp"
 #include "polygon/sortchk.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "console/sink.hpp"
 #include "files/linefile.hpp"
 #include "files/outfile.hpp"
 #include "files/visible.hpp"
 #include "prep/locfile.hpp"
 #include "prep/prep.hpp"
-#include "run/sink.hpp"
 #include "settings/defaults.hpp"
 
 namespace rb::prep {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/text.hpp"
+#include "console/text.hpp"
 
 namespace rb::prep {
 
-// trim (the text without surrounding blanks and tabs) is the program's, run/text.hpp.
+// trim (the text without surrounding blanks and tabs) is the program's, console/text.hpp.
 using rb::trim;
 
 // A decimal number with optional sign, decimals and exponent, blanks around it allowed.

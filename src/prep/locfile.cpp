@@ -1,7 +1,7 @@
 #include "prep/locfile.hpp"
 
+#include "console/records.hpp"
 #include "input/fmttxt.hpp"
-#include "run/records.hpp"
 #include "run/units.hpp"
 
 namespace rb::prep {

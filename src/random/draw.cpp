@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "random/random.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

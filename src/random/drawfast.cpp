@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "run/console.hpp"
-#include "run/term.hpp"
+#include "console/console.hpp"
+#include "console/term.hpp"
 
 namespace rb {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/term.hpp"
 #include "files/files.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

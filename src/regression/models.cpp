@@ -36,8 +36,8 @@
 #include <limits>
 #include <vector>
 
+#include "console/sink.hpp"
 #include "regression/nlreg.hpp"
-#include "run/sink.hpp"
 
 namespace rb {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
 #include "regression/nlreg.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
 
 namespace rb {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "regression/nliter.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

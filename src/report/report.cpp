@@ -1,7 +1,7 @@
 #include "report/report.hpp"
 
+#include "console/records.hpp"
 #include "files/files.hpp"
-#include "run/records.hpp"
 
 namespace rb {
 

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/text.hpp"
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/console.hpp"
 #include "run/limits.hpp"
-#include "run/records.hpp"
-#include "run/text.hpp"
 #include "run/types.hpp"
 #include "settings/values.hpp"
 
@@ -222,7 +222,7 @@ class Reader {
 
 }  // namespace
 
-// The grammar of every numeric field (run/text.hpp); an exponent of the saved file has at
+// The grammar of every numeric field (console/text.hpp); an exponent of the saved file has at
 // most four digits.
 bool convertInt(std::string_view field, int& v) {
   return wholeField(blankless(field), v) == FieldFault::None;

@@ -1,9 +1,9 @@
 #include "settings/dialogs.hpp"
 
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/term.hpp"
 #include "files/files.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
-#include "run/term.hpp"
 
 namespace rb {
 

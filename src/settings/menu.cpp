@@ -3,12 +3,12 @@
 #include <array>
 #include <string_view>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
+#include "console/term.hpp"
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/console.hpp"
 #include "run/limits.hpp"
-#include "run/records.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
 #include "settings/values.hpp"

@@ -2,11 +2,11 @@
 
 #include <array>
 
+#include "console/console.hpp"
+#include "console/records.hpp"
 #include "files/session.hpp"
 #include "random/random.hpp"
 #include "report/report.hpp"
-#include "run/console.hpp"
-#include "run/records.hpp"
 #include "run/types.hpp"
 #include "settings/dialogs.hpp"
 #include "settings/menu.hpp"

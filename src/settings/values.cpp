@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <span>
 
+#include "console/records.hpp"
 #include "input/fmttxt.hpp"
 #include "regression/nlreg.hpp"
-#include "run/records.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bootstrap/fixture.hpp"
+#include "console/term.hpp"
 #include "report/report.hpp"
-#include "run/term.hpp"
 
 namespace {
 

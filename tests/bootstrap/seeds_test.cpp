@@ -12,9 +12,9 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/fixture.hpp"
 #include "bootstrap/sizes.hpp"
+#include "console/sink.hpp"
 #include "random/draw.hpp"
 #include "random/wide.hpp"
-#include "run/sink.hpp"
 
 namespace {
 

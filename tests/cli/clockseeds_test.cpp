@@ -12,8 +12,8 @@
 #include <string>
 
 #include "cli/command.hpp"
+#include "console/dattim.hpp"
 #include "random/random.hpp"
-#include "run/dattim.hpp"
 
 namespace rbtest {
 namespace {

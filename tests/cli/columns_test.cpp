@@ -11,9 +11,9 @@
 #include <sstream>
 
 #include "cli/command.hpp"
+#include "console/records.hpp"
 #include "driver/tables.hpp"
 #include "files/linefile.hpp"
-#include "run/records.hpp"
 #include "settings/defaults.hpp"
 
 namespace rbtest {

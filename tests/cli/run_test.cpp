@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/command.hpp"
-#include "run/records.hpp"
+#include "console/records.hpp"
 
 namespace rbtest {
 namespace {

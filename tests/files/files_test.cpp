@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "run/console.hpp"
-#include "run/dattim.hpp"
-#include "run/term.hpp"
+#include "console/console.hpp"
+#include "console/dattim.hpp"
+#include "console/term.hpp"
 
 namespace rb {
 namespace {

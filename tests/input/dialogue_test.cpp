@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "console/term.hpp"
 #include "input/fmttxt.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 #include "support.hpp"
 

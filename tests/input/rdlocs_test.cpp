@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "console/term.hpp"
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 #include "support.hpp"
 

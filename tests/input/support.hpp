@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "run/console.hpp"
+#include "console/console.hpp"
 
 namespace rb::test {
 

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "random/drawfast.hpp"
 #include "random/random.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 
 namespace {
 

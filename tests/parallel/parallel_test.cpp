@@ -12,9 +12,9 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/fixture.hpp"
+#include "console/term.hpp"
 #include "polygon/poly.hpp"
 #include "random/draw.hpp"
-#include "run/term.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "console/sink.hpp"
+#include "console/term.hpp"
 #include "polygon/poly.hpp"
-#include "run/sink.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
+#include "console/sink.hpp"
 #include "polygon/poly.hpp"
 #include "random/draw.hpp"
 #include "random/wide.hpp"
-#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "console/sink.hpp"
 #include "polygon/poly.hpp"
 #include "random/draw.hpp"
-#include "run/sink.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
 #include "polygon/hullsteps.hpp"
 #include "polygon/poly.hpp"
 #include "polygon/sorts.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
 #include "polygon/poly.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 // The same source, built here without the wider lanes and under names of its own.

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
 #include "polygon/poly.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/console.hpp"
+#include "console/console.hpp"
 #include "run/types.hpp"
 
 namespace {

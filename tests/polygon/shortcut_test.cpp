@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
 #include "polygon/poly.hpp"
 #include "polygon/sorts.hpp"
-#include "run/console.hpp"
 #include "run/types.hpp"
 
 namespace {

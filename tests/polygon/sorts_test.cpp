@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "polygon/quicksort.hpp"
 #include "polygon/sortchk.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
 #include "input/rdlocs.hpp"
 #include "prep/locfile.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
 #include "support.hpp"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "random/random.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 #include "run/types.hpp"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "console/console.hpp"
+#include "console/term.hpp"
 #include "random/draw.hpp"
 #include "random/random.hpp"
-#include "run/console.hpp"
-#include "run/term.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/term.hpp"
+#include "console/term.hpp"
 #include "support.hpp"
 
 namespace {

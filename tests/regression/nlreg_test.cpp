@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/term.hpp"
 #include "regression/nliter.hpp"
-#include "run/term.hpp"
 #include "support.hpp"
 
 namespace {

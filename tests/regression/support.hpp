@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "console/console.hpp"
 #include "files/files.hpp"
-#include "run/console.hpp"
 
 namespace rbtest {
 

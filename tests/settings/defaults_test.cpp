@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/records.hpp"
 #include "files/files.hpp"
 #include "input/fmttxt.hpp"
-#include "run/records.hpp"
 #include "run/types.hpp"
 #include "settings/menu.hpp"
 #include "support.hpp"

@@ -6,8 +6,8 @@
 
 #include <functional>
 
+#include "console/records.hpp"
 #include "files/files.hpp"
-#include "run/records.hpp"
 #include "run/types.hpp"
 #include "settings/defaults.hpp"
 #include "settings/menu.hpp"

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/console.hpp"
-#include "run/dattim.hpp"
-#include "run/term.hpp"
+#include "console/console.hpp"
+#include "console/dattim.hpp"
+#include "console/term.hpp"
 
 namespace rb::test {
 

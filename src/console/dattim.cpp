@@ -1,8 +1,8 @@
-#include "run/dattim.hpp"
+#include "console/dattim.hpp"
 
 #include <ctime>
 
-#include "run/records.hpp"
+#include "console/records.hpp"
 
 namespace rb {
 

@@ -1,6 +1,6 @@
 // The text utility: the numeric-field grammar both the location reader and the saved
 // defaults read by, UTF-8 lengths and trimming.
-#include "run/text.hpp"
+#include "console/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "run/signals.hpp"
+#include "console/signals.hpp"
 
 #include <unistd.h>
 

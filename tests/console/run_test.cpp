@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <sstream>
 
-#include "run/console.hpp"
-#include "run/dattim.hpp"
-#include "run/term.hpp"
+#include "console/console.hpp"
+#include "console/dattim.hpp"
+#include "console/term.hpp"
 
 namespace rb {
 namespace {

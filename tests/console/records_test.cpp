@@ -1,4 +1,4 @@
-#include "run/records.hpp"
+#include "console/records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "run/console.hpp"
+#include "console/console.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "run/records.hpp"
-#include "run/signals.hpp"
-#include "run/term.hpp"
+#include "console/records.hpp"
+#include "console/signals.hpp"
+#include "console/term.hpp"
 
 namespace rb {
 

@@ -1,8 +1,8 @@
-#include "run/term.hpp"
+#include "console/term.hpp"
 
 #include <utility>
 
-#include "run/sink.hpp"
+#include "console/sink.hpp"
 
 namespace rb {
 

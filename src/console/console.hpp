@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/sink.hpp"
+#include "console/sink.hpp"
 
 namespace rb {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/text.hpp"  // charCount: the columns a text field's characters take
+#include "console/text.hpp"  // charCount: the columns a text field's characters take
 
 namespace rb {
 

@@ -1,10 +1,10 @@
-#include "run/console.hpp"
+#include "console/console.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "run/term.hpp"
+#include "console/term.hpp"
 
 namespace rb {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/text.hpp"
+#include "console/text.hpp"
 
 #include <array>
 #include <cmath>
