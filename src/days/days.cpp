@@ -26,9 +26,10 @@
 //    standard deviation takes a second pass about the mean: every row is the same bits on
 //    every machine. There are no random numbers and one thread.
 //
-// Cost: S (S + 1) / 2 windows, each a merge and a chain over at most the vertices of its
-// hull and of one day (tens of points for GPS tracks), so that the fixes themselves are
-// touched only once, by their day's reduction.
+// Cost: D (D + 1) / 2 hulls for D days with fixes, each a merge and a chain over at most the
+// vertices of its hull and of one day (tens of points for GPS tracks), so that the fixes
+// themselves are touched only once, by their day's reduction; then S (S + 1) / 2 windows
+// that each take an area already made.
 #include "days/days.hpp"
 
 #include <algorithm>
@@ -227,22 +228,45 @@ DaysCurve daysCurve(const LOCSET& set) {
   c.thinFirst = counts.front() * DAYS_EDGE_SHARE < c.medianFixes;
   c.thinLast = counts.size() > 1 && counts.back() * DAYS_EDGE_SHARE < c.medianFixes;
 
-  // Windows by first day; each row's areas in the order of their first days.
-  std::vector<std::vector<double>> areas(S);
+  // Windows by first day; each row's areas in the order of their first days. A window's
+  // hull changes only where a day with fixes joins it, and a window whose first day has no
+  // fix holds what the window from the next day with fixes to the same last day holds: the
+  // hulls are made for the first days with fixes alone, at the days with fixes after them,
+  // and every window takes the area of the last change at or before its last day. The areas
+  // are those of the same hulls as window by window, added in the same order.
+  struct Change {
+    std::size_t e;  // the last day from which the area holds
+    double area;
+  };
+  std::vector<std::vector<Change>> changes(S);  // by first day with fixes
   AreaOf areaOf;
   std::vector<Pt> hull, merged;
   for (std::size_t s = 0; s < S; ++s) {
+    if (verts[s].empty()) continue;
     hull.clear();
-    // The last window of the first start is the whole track: taken below from the fixes.
-    for (std::size_t e = s; e < S && !(s == 0 && e == S - 1); ++e) {
-      if (!verts[e].empty()) {
-        merged.resize(hull.size() + verts[e].size());
-        auto end = std::merge(hull.begin(), hull.end(), verts[e].begin(), verts[e].end(),
-                              merged.begin(), before);
-        merged.erase(std::unique(merged.begin(), end, same), merged.end());
-        hullVertices(merged, chain, hull);
-      }
-      if (!hull.empty()) areas[e - s].push_back(areaOf(hull));
+    for (std::size_t e = s; e < S; ++e) {
+      if (verts[e].empty()) continue;
+      merged.resize(hull.size() + verts[e].size());
+      auto end = std::merge(hull.begin(), hull.end(), verts[e].begin(), verts[e].end(),
+                            merged.begin(), before);
+      merged.erase(std::unique(merged.begin(), end, same), merged.end());
+      hullVertices(merged, chain, hull);
+      // The last window of the first start is the whole track: taken below from the fixes.
+      if (!(s == 0 && e == S - 1)) changes[s].push_back({e, areaOf(hull)});
+    }
+  }
+  std::vector<std::vector<double>> areas(S);
+  std::size_t next = S;  // the first day with fixes at or after s
+  std::vector<std::size_t> nextFix(S);
+  for (std::size_t s = S; s-- > 0;) nextFix[s] = next = verts[s].empty() ? next : s;
+  for (std::size_t s = 0; s < S; ++s) {
+    const std::size_t f = nextFix[s];
+    if (f == S) break;  // no fix from s on: every window from here on is empty
+    const std::vector<Change>& ch = changes[f];
+    std::size_t k = 0;
+    for (std::size_t e = f; e < S && !(s == 0 && e == S - 1); ++e) {
+      while (k + 1 < ch.size() && ch[k + 1].e <= e) ++k;
+      areas[e - s].push_back(ch[k].area);
     }
   }
   areas[S - 1].push_back(areaOf.all(set));
