@@ -67,6 +67,12 @@ class Days:
             out.append("  id %s  %s" % (who, what))
         return "\n".join(out)
 
+    def plot(self, which=None, file=None, columns=1):
+        """Each set's consecutive-days panel, with its three models and its verdict: see
+        rangeboot.plot."""
+        from ._plot import plot
+        return plot(self, which=which, file=file, columns=columns)
+
 
 def hr_days(data, id, x, y, date, periods=None, unit=None):
     """The area of consecutive days of many sets, formed as hr_bootstrap_sets forms them.

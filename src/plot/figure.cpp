@@ -285,12 +285,29 @@ namespace rb {
 
 namespace {
 
+void indexVerdicts(const Panel& p, std::vector<Verdict>& v);
+
 // The verdicts of a figure for readers, each said either way: what the fit says of the
 // tracking, in words.
 std::vector<Verdict> paperVerdicts(const Panel& p) {
   std::vector<Verdict> v;
+  if (p.days) {
+    if (!p.timeVerdict.empty()) {
+      Verdict t;
+      t.text = timeVerdictWords(p.timeVerdict, p.models.powZ, t.warns);
+      v.push_back(t);
+    }
+    return v;
+  }
+  indexVerdicts(p, v);
+  // Whether the exponential follows its own means, after the index's verdicts.
+  if (p.missesMeans.value_or(false)) v.push_back({missesWords(p.models), true});
+  return v;
+}
+
+void indexVerdicts(const Panel& p, std::vector<Verdict>& v) {
   const Verdicts& d = p.verdicts;
-  if (!d.given || !p.n95) return v;
+  if (!d.given || !p.n95) return;
   const std::string fixes = p.fixes ? std::to_string(*p.fixes) : std::string("?");
   if (d.n95AboveFixes)
     v.push_back(*d.n95AboveFixes
@@ -311,7 +328,6 @@ std::vector<Verdict> paperVerdicts(const Panel& p) {
                                                    ", within the index's interval",
                                                false});
   }
-  return v;
 }
 
 }  // namespace

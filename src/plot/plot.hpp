@@ -102,6 +102,32 @@ struct Verdicts {
   std::optional<bool> areaAllAboveIndex;
 };
 
+// The three models of a curve as the fits table gives them (its fixes_ or days_ columns):
+// the exponential A (1 - e^(-B w)), the hyperbola A w / (K + w) and the power law c w^z.
+struct CurveModels {
+  Field expA, expLo, expHi, expB, expN95, expAicc;
+  Field hypA, hypLo, hypHi, hypK, hypN95, hypAicc;
+  Field powC, powZ, powAicc;
+  std::string best;  // "exponential", "hyperbola" or "power"; empty: none
+};
+enum class ModelKind { Exponential, Hyperbola, Power };
+// The model's value at w; none where it is not fitted.
+Field modelValue(const CurveModels& m, ModelKind k, double w);
+// "exponential", "hyperbola", "power": as the tables name them.
+std::string_view modelKey(ModelKind k);
+// "Exponential A (1 - e^(-B w))", and the others.
+std::string modelFormula(ModelKind k);
+// The hover text of a fitted model: its formula, parameters and AICc, "best" where it is.
+std::string modelHover(const CurveModels& m, ModelKind k, const std::string& unit);
+// The verdict on tracking time (the tables' time_verdict) in ordinary capitalisation, with
+// the power law's exponent where the animal has not settled; whether it warns.
+std::string timeVerdictWords(const std::string& verdict, const Field& exponent, bool& warns);
+// The short words of the study figure: "tracked long enough", "tracked too short", "not
+// settled"; empty for no verdict.
+std::string timeVerdictShort(const std::string& verdict);
+// "The fitted curve misses the means: the hyperbola fits them better (AICc lower by 25.3)".
+std::string missesWords(const CurveModels& fixes);
+
 // What one panel shows.
 struct Panel {
   std::string ID;
@@ -126,6 +152,11 @@ struct Panel {
   // (plo, phi); `windows` the number of windows of each row.
   bool days = false;
   std::vector<int> windows;
+  // The fitted models of the panel's curve (days_ columns on a days panel, fixes_ on a
+  // bootstrap panel), drawn as they are: nothing is refitted.
+  CurveModels models;
+  std::string timeVerdict;          // a days panel: the fits table's time_verdict
+  std::optional<bool> missesMeans;  // a bootstrap panel: another model fits the means far better
 };
 
 // The verdict lines of a panel, each beginning with the verdict's own words.
@@ -166,6 +197,9 @@ struct StudyRow {
   std::optional<int> fixes;
   Field areaAll, index, indexLo, indexHi, n95;
   std::optional<bool> n95AboveFixes, areaAllAboveIndex;
+  std::string timeVerdict;  // of the consecutive-days curve, where the table gives it
+  Field daysPowZ;           // the power law's exponent of that curve
+  std::optional<bool> missesMeans;
 };
 // Every set of the fits tables, in the order given. Tables of different units are refused,
 // naming them.

@@ -1,6 +1,7 @@
 // The study figure: every set of one or more fits tables in one forest plot, one row per
 // set, its index with the interval and the area of all fixes on one axis of area.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -39,7 +40,8 @@ std::vector<StudyRow> readStudy(const std::vector<std::string>& fits) {
               cLast = t.col("last_date"), cFixes = t.col("fixes"), cAll = t.col("area_all"),
               cIdx = t.col("index"), cLo = t.col("index_low"), cHi = t.col("index_high"),
               cN95 = t.col("n95"), cStatus = t.col("status"), cV1 = t.col("n95_above_fixes"),
-              cV2 = t.col("area_all_above_index");
+              cV2 = t.col("area_all_above_index"), cTime = t.col("time_verdict"),
+              cZ = t.col("days_pow_z"), cMisses = t.col("misses_means");
     for (std::size_t r = 0; r < t.rows.size(); ++r) {
       StudyRow s;
       s.table = path;
@@ -58,6 +60,9 @@ std::vector<StudyRow> readStudy(const std::vector<std::string>& fits) {
       s.n95 = t.number(r, cN95);
       s.n95AboveFixes = t.flag(r, cV1);
       s.areaAllAboveIndex = t.flag(r, cV2);
+      s.timeVerdict = t.text(r, cTime);
+      s.daysPowZ = t.number(r, cZ);
+      s.missesMeans = t.flag(r, cMisses);
       rows.push_back(std::move(s));
     }
   }
@@ -70,6 +75,7 @@ constexpr double kMargin = 20;
 constexpr double kRowH = 24;
 constexpr double kLabelW = 300;    // the column of row labels
 constexpr double kVerdictW = 230;  // the column of verdicts, right of the plot
+constexpr double kTimeW = 150;     // the column of the verdicts on tracking time, when given
 constexpr const char* kFont = "font-family=\"sans-serif\"";
 constexpr const char* kIndexColour = "#1f4e9a";
 constexpr const char* kAllColour = "#e6550d";
@@ -137,7 +143,11 @@ std::vector<std::pair<std::string, bool>> verdicts(const StudyRow& r) {
 std::string studySvg(const std::vector<StudyRow>& rows, const std::string& title, double width) {
   const double w = width > 0 ? width : 1000;
   const double plotX = kMargin + kLabelW;
-  const double plotW = std::max(120.0, w - plotX - kVerdictW - kMargin);
+  // The column of tracking time only where a table gives a verdict on it.
+  bool timed = false;
+  for (const StudyRow& r : rows) timed = timed || !r.timeVerdict.empty();
+  const double timeW = timed ? kTimeW : 0.0;
+  const double plotW = std::max(120.0, w - plotX - kVerdictW - timeW - kMargin);
   const double top = 84;  // under the title and the legend
   const double plotH = kRowH * static_cast<double>(std::max<std::size_t>(rows.size(), 1));
   const double h = top + plotH + 64;
@@ -193,6 +203,9 @@ std::string studySvg(const std::vector<StudyRow>& rows, const std::string& title
   text(o, kMargin, top - 8, "File and set", "font-size=\"11\" font-weight=\"bold\" fill=\"#222\"");
   text(o, plotX + plotW + 12, top - 8, "Verdict",
        "font-size=\"11\" font-weight=\"bold\" fill=\"#222\"");
+  if (timed)
+    text(o, plotX + plotW + kVerdictW + 12, top - 8, "Tracking time",
+         "font-size=\"11\" font-weight=\"bold\" fill=\"#222\"");
   if (rows.empty())
     text(o, plotX, top + 16, "No set in the fits tables", "font-size=\"12\" fill=\"#8a1c1c\"");
 
@@ -209,6 +222,17 @@ std::string studySvg(const std::vector<StudyRow>& rows, const std::string& title
     }
     if (r.areaAll) hoverText += "; area of all fixes " + area(*r.areaAll);
     if (r.n95) hoverText += "; 95% of the index at " + area(*r.n95) + " fixes";
+    if (r.missesMeans.value_or(false)) hoverText += "; the fitted curve misses the means";
+    bool timeWarns = true;
+    const std::string timeWords = r.timeVerdict.empty()
+                                      ? std::string()
+                                      : timeVerdictWords(r.timeVerdict, r.daysPowZ, timeWarns);
+    if (!timeWords.empty()) {
+      // Within the sentence: its first word in small letters.
+      std::string t = timeWords;
+      t[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(t[0])));
+      hoverText += "; " + t;
+    }
     o += "<g class=\"studyrow\">" + std::string("<title>") + xmlEscape(hoverText) + "</title>\n";
     if (i % 2 == 1)
       o += "<rect x=\"" + num(kMargin) + "\" y=\"" + num(cy - kRowH / 2) + "\" width=\"" +
@@ -237,6 +261,10 @@ std::string studySvg(const std::vector<StudyRow>& rows, const std::string& title
     text(o, plotX + plotW + 12, cy + 4, cut(words, 40),
          std::string("class=\"verdict\" font-size=\"11\" fill=\"") +
              (warns ? kWarnColour : kFineColour) + "\"");
+    if (!timeWords.empty())
+      text(o, plotX + plotW + kVerdictW + 12, cy + 4, timeVerdictShort(r.timeVerdict),
+           std::string("class=\"timeverdict\" font-size=\"11\" fill=\"") +
+               (timeWarns ? kWarnColour : kFineColour) + "\"");
     o += "</g>\n";
   }
   o += "</svg>\n";

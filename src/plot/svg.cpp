@@ -388,6 +388,69 @@ std::string indexHover(const Panel& p, const std::string& unit) {
   return t;
 }
 
+// The models fitted to the consecutive-days curve, each as the fits table gives it: the best
+// solid, the others dashed, each with its hover text (keys false); or their key in the
+// plot's lower right corner, which a curve rising from the origin leaves free, drawn over the
+// points (keys true).
+void daysModels(Out& o, const Panel& p, int k, const Axis& xa, const Axis& ya,
+                const std::string& unit, bool keys) {
+  struct Kind {
+    ModelKind kind;
+    const char* cls;
+    const char* colour;
+  };
+  constexpr Kind kinds[3] = {{ModelKind::Exponential, "dmodel exp", kCurveColour},
+                             {ModelKind::Hyperbola, "dmodel hyp", "#6a3d9a"},
+                             {ModelKind::Power, "dmodel pow", "#8c564b"}};
+  std::vector<const Kind*> drawn;
+  for (const Kind& m : kinds)
+    if (modelValue(p.models, m.kind, 1.0)) drawn.push_back(&m);
+  if (drawn.empty()) return;
+  if (!keys) {
+    o << "<g clip-path=\"url(#clip-" << std::to_string(k) << ")\">\n";
+    const double span = ya.hi - ya.lo;
+    for (const Kind* m : drawn) {
+      const bool best = p.models.best == modelKey(m->kind);
+      o << "<polyline class=\"" << m->cls << (best ? " best" : "") << "\" fill=\"none\" stroke=\""
+        << m->colour << "\" stroke-width=\"" << (best ? "2.5" : "1.5") << "\""
+        << (best ? "" : " stroke-dasharray=\"6 4\" stroke-opacity=\"0.85\"") << " points=\"";
+      constexpr int kSteps = 120;
+      for (int i = 0; i <= kSteps; ++i) {
+        const double w = xa.lo + (xa.hi - xa.lo) * i / kSteps;
+        const Field v = modelValue(p.models, m->kind, w);
+        // Far outside the plot the clip hides it; keep the numbers printable.
+        const double y =
+            std::clamp(v && std::isfinite(*v) ? *v : ya.hi + span, ya.lo - span, ya.hi + span);
+        o << xa.map(w) << "," << ya.map(y) << " ";
+      }
+      o << "\">" << hover(modelHover(p.models, m->kind, unit)) << "</polyline>\n";
+    }
+    o << "</g>\n";
+    return;
+  }
+  // About 6.2 pixels a character of 11 px type, and the key's line before the text.
+  std::size_t longest = 0;
+  for (const Kind* m : drawn)
+    longest = std::max(longest,
+                       modelFormula(m->kind).size() + (p.models.best == modelKey(m->kind) ? 6 : 0));
+  const double keysW = 44.0 + 6.2 * static_cast<double>(longest);
+  const double keysH = 8.0 + 16.0 * static_cast<double>(drawn.size());
+  const double x = xa.p1 - 8 - keysW, y = ya.p0 - 8 - keysH;
+  o << "<rect class=\"dkeys\" x=\"" << x << "\" y=\"" << y << "\" width=\"" << keysW
+    << "\" height=\"" << keysH
+    << "\" fill=\"#ffffff\" fill-opacity=\"0.85\" stroke=\"#d0d0d0\"/>\n";
+  double ky = y + 16;
+  for (const Kind* m : drawn) {
+    const bool best = p.models.best == modelKey(m->kind);
+    o << "<line class=\"key\" x1=\"" << x + 6 << "\" y1=\"" << ky - 4 << "\" x2=\"" << x + 28
+      << "\" y2=\"" << ky - 4 << "\" stroke=\"" << m->colour << "\" stroke-width=\""
+      << (best ? "2.5" : "1.5") << "\"" << (best ? "" : " stroke-dasharray=\"6 4\"") << "/>\n";
+    text(o, x + 34, ky, modelFormula(m->kind) + (best ? ", best" : ""),
+         std::string("class=\"dkey") + (best ? " best" : "") + "\" font-size=\"11\" fill=\"#222\"");
+    ky += 16;
+  }
+}
+
 void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axis& xa, Axis& ya) {
   const double px = f.px, py = f.py, pw = f.pw, ph = f.ph;
   const int maxN = largestSize(p);
@@ -523,6 +586,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
   };
   // Where the points are too close to tell apart they run together into a line of their
   // own, which would hide the curve under it: the curve is then drawn over them.
+  if (p.days) daysModels(o, p, k, xa, ya, fig.unit, false);
   if (every == 1) drawCurve();
   for (const OutRow& r : p.rows)
     if (r.est)
@@ -531,6 +595,7 @@ void panel(Out& o, const Figure& fig, const Panel& p, int k, const Frame& f, Axi
         << hover(pointHover(p, r, fig.unit)) << "</circle>\n";
 
   if (every > 1) drawCurve();
+  if (p.days) daysModels(o, p, k, xa, ya, fig.unit, true);
 
   if (const OutRow* all = areaAboveMark(p)) {
     o << "<circle class=\"levelmark\" cx=\"" << xa.map(*all->SAMSIZ) << "\" cy=\""

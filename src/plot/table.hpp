@@ -34,6 +34,10 @@ struct Table {
 
 Table readTable(const std::string& path, std::string_view what);
 
+// The models of one curve in row r: the columns named prefix ("fixes_", "days_") and then
+// the model columns; all empty where the table has none.
+CurveModels curveModels(const Table& t, std::size_t r, std::string_view prefix);
+
 // A report's note (all capitals) as a sentence: the first letter capital, the rest small.
 std::string sentence(std::string_view s);
 

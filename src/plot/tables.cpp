@@ -260,6 +260,14 @@ Figure tablesFigure(const std::string& entriesPath, const std::string& fitsPath,
     groupRows.back().push_back(r);
   }
   std::vector<bool> used(groupKey.size(), false);
+  // The consecutive-days models and verdict of every fits row, for the days panels.
+  struct DaysFit {
+    std::string id, first, last, file;
+    CurveModels models;
+    std::string verdict;
+  };
+  std::vector<DaysFit> daysFits;
+  const int fVerdict = f.col("time_verdict"), fMisses = f.col("misses_means");
 
   for (std::size_t r = 0; r < f.rows.size(); ++r) {
     Panel p;
@@ -276,6 +284,10 @@ Figure tablesFigure(const std::string& entriesPath, const std::string& fitsPath,
     p.firstDate = f.text(r, fFirst);
     p.lastDate = f.text(r, fLast);
     p.fixes = f.whole(r, fFixes);
+    daysFits.push_back(
+        {p.ID, p.firstDate, p.lastDate, p.file, curveModels(f, r, "days_"), f.text(r, fVerdict)});
+    p.models = curveModels(f, r, "fixes_");
+    p.missesMeans = f.flag(r, fMisses);
     const std::string key = keyOf(f, r, bySet);
     std::size_t g = 0;
     while (g < groupKey.size() && (used[g] || groupKey[g] != key)) ++g;
@@ -327,6 +339,14 @@ Figure tablesFigure(const std::string& entriesPath, const std::string& fitsPath,
   if (daysPath != nullptr) {
     // Each set's days panel after its bootstrap panel, matched by id, dates and file.
     std::vector<Panel> days = daysPanels(*daysPath, unit, names);
+    for (Panel& d : days)
+      for (const DaysFit& k : daysFits)
+        if (k.id == d.ID && k.first == d.firstDate && k.last == d.lastDate &&
+            (k.file.empty() || d.file.empty() || k.file == d.file)) {
+          d.models = k.models;
+          d.timeVerdict = k.verdict;
+          break;
+        }
     std::vector<Panel> all;
     std::vector<bool> placed(days.size(), false);
     for (Panel& p : fig.panels) {

@@ -473,3 +473,188 @@ TEST(PlotTables, EachSetsConsecutiveDaysPanelFollowsItsCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// What xmllint's XPath makes of the picture file (an expression of a string or a number);
+// the SVG's elements are matched by local-name(), the picture having a default namespace.
+std::string xpath(const Scratch& s, const std::string& file, const std::string& expr) {
+  const std::string cmd = "cd " + quoted(s.dir().string()) + " && xmllint --xpath " + quoted(expr) +
+                          " " + quoted(file) + " > xpath.out 2>&1";
+  if (std::system(cmd.c_str()) != 0) return "xmllint failed: " + s.read("xpath.out");
+  std::string v = s.read("xpath.out");
+  if (!v.empty() && v.back() == '\n') v.pop_back();
+  return v;
+}
+
+std::string fixed(double v, int decimals) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  return b;
+}
+std::string fixed(const std::string& v, int decimals) {
+  return fixed(std::strtod(v.c_str(), nullptr), decimals);
+}
+
+// Two animals tracked by day in the example's layout: animal 1 resident in a disc of 40 km
+// for 40 days (8 fixes a day), animal 2 walking east at 2 km a day for 24 days (6 fixes a
+// day), its windows' areas growing in proportion to their days.
+void writeDatedTrack(const Scratch& s) {
+  std::string text;
+  unsigned long long x = 88172645463325252ull;
+  auto next = [&] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return static_cast<double>(x % 1000000) / 1e6;
+  };
+  char b[64];
+  for (int d = 0; d < 40; ++d)
+    for (int k = 0; k < 8; ++k) {
+      const double r = 40000.0 * std::sqrt(next()), t = 6.283185307179586 * next();
+      std::snprintf(b, sizeof b, " 1 %2d %2d 26 %7d %6d\n", 3 + d / 31, 1 + d % 31,
+                    static_cast<int>(4500000 + r * std::cos(t)),
+                    static_cast<int>(500000 + r * std::sin(t)));
+      text += b;
+    }
+  for (int d = 0; d < 24; ++d)
+    for (int k = 0; k < 6; ++k) {
+      std::snprintf(b, sizeof b, " 2  3 %2d 26 %7d %6d\n", 1 + d, 4500000 + 2000 * d + 300 * k,
+                    500000 + (k % 2 == 0 ? -1000 : 1000) + 37 * k);
+      text += b;
+    }
+  s.write("track.dat", text);
+}
+
+TEST(PlotTables, TheDaysPanelDrawsTheThreeModelsTheBestMarkedAndTheVerdict) {
+  RB_NEED_BOTH();
+  Scratch s("days_models");
+  writeSettings(s);
+  writeDatedTrack(s);
+  ASSERT_EQ(runBoot(s,
+                    "--settings fast.def --seeds 3 4 --quiet --output t.out --report t.rpt "
+                    "--csv t.csv --fits t.fits.csv --days t.days.csv track.dat"),
+            0)
+      << s.read("boot.log");
+  auto fits = columnsOf(s.read("t.fits.csv"));
+  ASSERT_EQ(fits["id"], (std::vector<std::string>{"1", "2"}));
+  // The fixtures give the verdicts this test is about.
+  const std::string v1 = fits["time_verdict"][0];
+  ASSERT_EQ(v1.rfind("TRACKED LONG ENOUGH: 95% OF THE AREA IN ", 0), 0u) << v1;
+  ASSERT_EQ(fits["time_verdict"][1], "NOT SETTLED: AREA STILL GROWING WITH TIME");
+  ASSERT_EQ(fits["misses_means"][0], "true");
+  ASSERT_EQ(fits["days_best"][1], "power");
+
+  const PlotRun r =
+      runPlot(s, {"--csv", "t.csv", "--fits", "t.fits.csv", "--days", "t.days.csv", "fig.svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = s.read("fig.svg");
+  EXPECT_EQ(svgFault(svg), "");
+  const std::string days1 = panelOf(svg, 2), days2 = panelOf(svg, 4);
+
+  // The verdict in words, in the fine colour or the warning's.
+  long long n = 0, span = 0;
+  ASSERT_EQ(std::sscanf(v1.c_str(), "TRACKED LONG ENOUGH: 95%% OF THE AREA IN %lld DAYS OF %lld",
+                        &n, &span),
+            2);
+  EXPECT_NE(days1.find("fill=\"#2f5f2f\">Tracked long enough: 95% of the area in " +
+                       std::to_string(n) + " of " + std::to_string(span) + " days</text>"),
+            std::string::npos)
+      << days1;
+  EXPECT_NE(days2.find("fill=\"#e6550d\">Not settled: area still growing with time (exponent " +
+                       fixed(fits["days_pow_z"][1], 2) + ")</text>"),
+            std::string::npos);
+
+  // Each fitted model's curve with its hover text: the model, its parameters, its AICc.
+  const std::map<std::string, std::string> formula{{"exponential", "Exponential A (1 - e^(-B w))"},
+                                                   {"hyperbola", "Hyperbola A w / (K + w)"},
+                                                   {"power", "Power law c w^z"}};
+  const std::string best1 = fits["days_best"][0];
+  ASSERT_TRUE(formula.count(best1)) << best1;
+  const std::string expHover = "<title>Exponential A (1 - e^(-B w))" +
+                               std::string(best1 == "exponential" ? ", the best" : "") +
+                               ": A = " + fixed(fits["days_exp_a"][0], 2) + " (95% interval " +
+                               fixed(fits["days_exp_a_low"][0], 2) + " to " +
+                               fixed(fits["days_exp_a_high"][0], 2) + ")";
+  EXPECT_NE(days1.find(expHover), std::string::npos) << expHover;
+  EXPECT_NE(days1.find("; AICc " + fixed(fits["days_hyp_aicc"][0], 1) + "</title>"),
+            std::string::npos);
+  EXPECT_NE(days2.find("<title>Power law c w^z, the best: c = " + fixed(fits["days_pow_c"][1], 2) +
+                       ", z = " + fixed(fits["days_pow_z"][1], 2) + "; AICc " +
+                       fixed(fits["days_pow_aicc"][1], 1) + "</title>"),
+            std::string::npos);
+  // The best model named in the panel's key.
+  EXPECT_NE(days1.find(">" + formula.at(best1) + ", best</text>"), std::string::npos);
+  EXPECT_NE(days2.find(">Power law c w^z, best</text>"), std::string::npos);
+  // No curve models on the bootstrap's panels, which keep their one fitted curve.
+  EXPECT_EQ(panelOf(svg, 1).find("dmodel"), std::string::npos);
+
+  // The bootstrap's panel: the fitted curve misses the means, the better model named.
+  const bool hyp = std::strtod(fits["fixes_hyp_aicc"][0].c_str(), nullptr) <=
+                   std::strtod(fits["fixes_pow_aicc"][0].c_str(), nullptr);
+  const double lower =
+      std::strtod(fits["fixes_exp_aicc"][0].c_str(), nullptr) -
+      std::strtod(fits[hyp ? "fixes_hyp_aicc" : "fixes_pow_aicc"][0].c_str(), nullptr);
+  const std::string misses = std::string("The fitted curve misses the means: the ") +
+                             (hyp ? "hyperbola" : "power law") + " fits them better (AICc " +
+                             "lower by " + fixed(lower, 1) + ")";
+  // The verdict may be wrapped on the panel: its first words, and the whole in order.
+  EXPECT_NE(panelOf(svg, 1).find(">The fitted curve misses the means: the "), std::string::npos);
+  std::string verdicts1;
+  for (std::size_t at = panelOf(svg, 1).find("class=\"verdict\""); at != std::string::npos;
+       at = panelOf(svg, 1).find("class=\"verdict\"", at + 1)) {
+    const std::string p = panelOf(svg, 1);
+    const std::size_t b = p.find('>', at) + 1;
+    verdicts1 += p.substr(b, p.find("</text>", b) - b) + " ";
+  }
+  EXPECT_NE(verdicts1.find(misses), std::string::npos) << verdicts1;
+
+  if (haveXmllint()) {
+    // As elements: three model curves in each days panel, exactly one marked best, the one
+    // the table names.
+    const std::string panel2 = "//*[local-name()='g'][@id='panel-2']";
+    EXPECT_EQ(
+        xpath(s, "fig.svg",
+              "count(" + panel2 + "//*[local-name()='polyline'][starts-with(@class,'dmodel')])"),
+        "3");
+    EXPECT_EQ(xpath(s, "fig.svg",
+                    "count(" + panel2 + "//*[local-name()='polyline'][contains(@class,' best')])"),
+              "1");
+    EXPECT_EQ(
+        xpath(s, "fig.svg",
+              "string(" + panel2 +
+                  "//*[local-name()='polyline'][contains(@class,' best')]/@stroke-dasharray)"),
+        "");
+    EXPECT_EQ(xpath(s, "fig.svg",
+                    "string(" + panel2 +
+                        "//*[local-name()='polyline'][contains(@class,' best')]/@class)"),
+              "dmodel " + best1.substr(0, 3) + " best");
+    EXPECT_EQ(xpath(s, "fig.svg",
+                    "count(//*[local-name()='g'][@id='panel-4']//*[local-name()='polyline'][@class="
+                    "'dmodel pow best'])"),
+              "1");
+  }
+
+  // The study figure marks each row's time verdict.
+  const PlotRun st = runPlot(s, {"--study", "study.svg", "t.fits.csv"});
+  ASSERT_EQ(st.status, 0) << st.err;
+  const std::string study = s.read("study.svg");
+  EXPECT_EQ(svgFault(study), "");
+  EXPECT_NE(study.find(">Tracking time</text>"), std::string::npos);
+  EXPECT_NE(study.find("class=\"timeverdict\" font-size=\"11\" fill=\"#2f5f2f\">tracked long "
+                       "enough</text>"),
+            std::string::npos);
+  EXPECT_NE(study.find("class=\"timeverdict\" font-size=\"11\" fill=\"#b2182b\">not "
+                       "settled</text>"),
+            std::string::npos);
+  EXPECT_NE(study.find("; the fitted curve misses the means; tracked long enough: 95% of the area "
+                       "in " +
+                       std::to_string(n) + " of " + std::to_string(span) + " days</title>"),
+            std::string::npos);
+  // A table without the columns of tracking time gets no such column.
+  s.write("old.fits.csv", kFits);
+  ASSERT_EQ(runPlot(s, {"--study", "old.svg", "old.fits.csv"}).status, 0);
+  EXPECT_EQ(s.read("old.svg").find("Tracking time"), std::string::npos);
+}
+
+}  // namespace

@@ -146,9 +146,27 @@ area_label <- function(unit) {
                                 m2 = "square metres")[[unit]], ")")
 }
 
-# The verdicts on tracking time in words, as rangeplot writes them on its panels; none where
-# there is no 95% sample size.
-verdict_words <- function(fit) {
+# "The fitted curve misses the means", with the model that fits them better, as rangeplot
+# writes it; none where the fits do not say so.
+misses_words <- function(fit) {
+  if (is.null(fit$misses_means) || !isTRUE(fit$misses_means)) return(character(0))
+  hyp <- !is.na(fit$fixes_hyp_aicc) &&
+    (is.na(fit$fixes_pow_aicc) || fit$fixes_hyp_aicc <= fit$fixes_pow_aicc)
+  better <- if (hyp) fit$fixes_hyp_aicc else fit$fixes_pow_aicc
+  out <- "The fitted curve misses the means"
+  if (is.na(better)) return(out)
+  out <- sprintf("%s: the %s fits them better", out, if (hyp) "hyperbola" else "power law")
+  if (!is.na(fit$fixes_exp_aicc)) {
+    out <- sprintf("%s (AICc lower by %.1f)", out, fit$fixes_exp_aicc - better)
+  }
+  out
+}
+
+# The verdicts on tracking time in words, as rangeplot writes them on its panels: the
+# index's where there is a 95% sample size, then whether the fitted curve misses the means.
+verdict_words <- function(fit) c(index_verdict_words(fit), misses_words(fit))
+
+index_verdict_words <- function(fit) {
   out <- character(0)
   if (is.na(fit$index) || is.na(fit$n95)) return(out)
   if (!is.na(fit$n95_above_fixes)) {
@@ -220,7 +238,7 @@ plot_set <- function(steps, fit, main, unit, ...) {
                  if (fitted && !is.na(fit$n95)) "darkgreen"),
          lty = c(1, 2, NA, if (fitted) c(1, 3), if (fitted && !is.na(fit$n95)) 4),
          pch = c(20, NA, 15, if (fitted) c(NA, NA), if (fitted && !is.na(fit$n95)) 4))
-  warns <- grepl("^(More|Not)", words)
+  warns <- grepl("^(More|Not|The fitted)", words)
   for (k in seq_along(words)) {
     mtext(words[k], side = 1, line = 3.6 + 1.1 * k, adj = 0, cex = 0.8,
           col = if (warns[k]) "firebrick" else "darkgreen")

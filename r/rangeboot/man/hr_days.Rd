@@ -1,6 +1,7 @@
 \name{hr_days}
 \alias{hr_days}
 \alias{print.rangeboot_days}
+\alias{plot.rangeboot_days}
 \title{The area of consecutive days, and how long tracking must last}
 \description{
   For every set with dates, the convex-polygon area of every window of \eqn{w}
@@ -12,15 +13,21 @@
 }
 \usage{
 hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
+\method{plot}{rangeboot_days}(x, which = NULL, ask = NULL, ...)
 }
 \arguments{
   \item{data}{a data frame of locations in file order.}
   \item{id, x, y, date}{the columns of \code{data}, as for
     \code{\link{hr_bootstrap_sets}}; \code{date} is required (\code{Date} or date-time:
-    a date-time's day is its calendar day in its own time zone).}
+    a date-time's day is its calendar day in its own time zone). For \code{plot},
+    \code{x} is a result of \code{hr_days}.}
   \item{periods}{as for \code{\link{hr_bootstrap_sets}}: the sets are formed alike.}
   \item{unit}{\code{NULL}, or \code{"ha"}, \code{"km2"}, \code{"m2"}, carried in the
     results.}
+  \item{which}{the rows of \code{fits} to plot (all by default).}
+  \item{ask}{whether to ask before each new page; by default when plotting several sets
+    on an interactive device.}
+  \item{\dots}{passed on to \code{\link{plot.default}}.}
 }
 \details{
   A window runs from one calendar day to the day \eqn{w - 1} after it, for every first day
@@ -35,6 +42,12 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
   THE AREA IN n DAYS OF S"} or \code{"TRACKED TOO SHORT: 95\% OF THE AREA NEEDS n DAYS,
   TRACKED S"}. Sets with fewer than 10 days with fixes get the curve but no models or
   verdict.
+
+  \code{plot} draws, per set, the mean area of the windows against \eqn{w}, shaded from
+  the smallest to the largest window, the three fitted models (the best by AICc solid and
+  named in the legend, the others dashed), and the verdict in words below the plot:
+  \dQuote{Tracked long enough: 95\% of the area in 136 of 179 days}, \dQuote{Tracked too
+  short: ...} or \dQuote{Not settled: area still growing with time (exponent 1.02)}.
 }
 \value{
   An object of class \code{rangeboot_days}, a list with
@@ -46,10 +59,12 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
   \item{fits}{a row per set: its columns, \code{fixes}, then \code{days_exp_a} to
     \code{days_pow_aicc}, \code{days_best}, \code{time_verdict}, \code{unit} and
     \code{note}, the report's notes on the curve.}
+  \code{plot} returns \code{x} invisibly.
 }
 \examples{
 d <- hr_days(locations, "id", "east", "north", date = "date", unit = "ha")
 d
 head(d$days)
 d$fits[, c("id", "span_days", "days_best", "time_verdict")]
+plot(d, which = 1)
 }

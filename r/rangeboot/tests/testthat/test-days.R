@@ -63,3 +63,38 @@ test_that("a small track worked by hand gives the program's days table", {
   expect_identical(r$days$mean, c(0.75, 4, 4, 17 / 3, 16.5, 41))
   expect_identical(r$days$windows, c(4L, 4L, 4L, 3L, 2L, 1L))
 })
+
+test_that("plot of hr_days draws the three models, names the best and says the verdict", {
+  texts_of <- function(r, ...) {
+    f <- tempfile(fileext = ".fig")
+    on.exit(unlink(f))
+    suppressWarnings(grDevices::xfig(f, onefile = TRUE))
+    suppressWarnings(plot(r, ...))  # xfig draws no semi-transparency
+    grDevices::dev.off()
+    l <- readLines(f)
+    sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 ", l, value = TRUE)))
+  }
+  d <- hr_days(locations, "id", "east", "north", date = "date", unit = "ha")
+  t <- texts_of(d, which = 1)
+  expect_true("Tracked long enough: 95% of the area in 136 of 179 days" %in% t)
+  expect_true("days tracked (w consecutive days)" %in% t)
+  words <- c(exponential = "exponential", hyperbola = "hyperbola", power = "power law")
+  best <- d$fits$days_best[1]
+  expect_true(paste(words[[best]], "(best)") %in% t)
+  expect_setequal(intersect(t, c(words, paste(words, "(best)"))),
+                  ifelse(names(words) == best, paste(words, "(best)"), words))
+  expect_true("Tracked too short: 95% of the area needs 239 days, tracked 119" %in%
+                texts_of(d, which = 3))
+  # An animal walking east at 2 km a day: its windows' areas grow with their days.
+  walk <- data.frame(id = 7L, date = rep(as.Date("2026-03-01") + 0:23, each = 6),
+                     k = rep(0:5, 24))
+  walk$east <- 4500000 + 2000 * as.integer(walk$date - walk$date[1]) + 300 * walk$k
+  walk$north <- 500000 + ifelse(walk$k %% 2 == 0, -1000, 1000) + 37 * walk$k
+  w <- hr_days(walk, "id", "east", "north", date = "date")
+  expect_identical(w$fits$time_verdict, "NOT SETTLED: AREA STILL GROWING WITH TIME")
+  t <- texts_of(w)
+  expect_true(sprintf("Not settled: area still growing with time (exponent %.2f)",
+                      w$fits$days_pow_z) %in% t)
+  expect_true("power law (best)" %in% t)
+  expect_error(plot(d, which = 4), "'which' must pick rows of the fits, 1 to 3")
+})

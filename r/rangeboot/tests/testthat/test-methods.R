@@ -188,3 +188,23 @@ test_that("plot draws the fitted curve past the largest sample size", {
   labels <- sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 1 0 ", readLines(f), value = TRUE)))
   expect_true("50" %in% labels)
 })
+
+test_that("plot says when the fitted curve misses the means, naming the better model", {
+  # 320 fixes spread evenly over a disc: the hyperbola follows the bootstrap's means far
+  # better than the exponential.
+  i <- 0:319
+  r <- 40000 * sqrt((i * 0.6180339887) %% 1)
+  t <- 2 * pi * ((i * 0.7548776662) %% 1)
+  one <- hr_bootstrap(round(4500000 + r * cos(t)), round(500000 + r * sin(t)), nboot = 40,
+                      seeds = c(3, 4))
+  expect_true(one$fit$misses_means)
+  expect_lt(one$fit$fixes_hyp_aicc, one$fit$fixes_pow_aicc)
+  f <- tempfile(fileext = ".fig")
+  on.exit(unlink(f))
+  suppressWarnings(grDevices::xfig(f, onefile = TRUE))
+  suppressWarnings(plot(one))
+  grDevices::dev.off()
+  t <- sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 ", readLines(f), value = TRUE)))
+  expect_true(sprintf("The fitted curve misses the means: the hyperbola fits them better (AICc lower by %.1f)",
+                      one$fit$fixes_exp_aicc - one$fit$fixes_hyp_aicc) %in% t)
+})
