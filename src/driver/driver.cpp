@@ -9,12 +9,14 @@
 #include "console/records.hpp"
 #include "console/signals.hpp"
 #include "console/term.hpp"
+#include "driver/clockseeds.hpp"
 #include "driver/face.hpp"
 #include "driver/summary.hpp"
 #include "files/session.hpp"
 #include "input/rdlocs.hpp"
 #include "input/warnings.hpp"
 #include "parallel/threads.hpp"
+#include "random/random.hpp"
 #include "report/report.hpp"
 #include "run/types.hpp"
 #include "settings/setup.hpp"
@@ -200,6 +202,19 @@ int runProgram(std::istream& in, std::ostream& out, bool echo, Clock clock, int 
   return runSession(s, run, opt, [repeats](Session& ss, RUNSET& rs, LOCSET& set) {
     SETUP(ss, rs, set);
     rs.REPEATS = repeats;
+    // Seeds kept from the clock are the same for every run started in the same second: a
+    // run that finds another, still going, holding them says so before it draws.
+    std::int16_t clock1 = 0, clock2 = 0;
+    CLKSED(ss.DATTXT, ss.TIMTXT, clock1, clock2);
+    if (rs.SEED1 == clock1 && rs.SEED2 == clock2 && seedsTakenElsewhere(rs.SEED1, rs.SEED2)) {
+      ss.con.put(Record("0WARNING: SEEDS ")
+                     .A(std::to_string(rs.SEED1))
+                     .A(" ")
+                     .A(std::to_string(rs.SEED2))
+                     .A(" FROM THE CLOCK ARE HELD BY ANOTHER RUN, STILL GOING:")
+                     .str());
+      ss.con.put(" BOTH DRAW THE SAME SAMPLES; MENU ITEM 5 GIVES A RUN SEEDS OF ITS OWN");
+    }
   });
 }
 

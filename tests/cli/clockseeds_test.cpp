@@ -121,5 +121,42 @@ TEST(ClockSeeds, ARunThatFindsItsSeedsHeldSaysSo) {
   }
 }
 
+// The dialogue that keeps the seeds the clock gave it, and finds them held by another run,
+// says so on the console before it draws; seeds chosen at the menu say nothing.
+TEST(ClockSeeds, TheDialogueThatFindsItsSeedsHeldSaysSo) {
+  Scratch s("clockseeds-dialogue");
+  std::string locs;
+  for (int k = 0; k < 12; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%10s 1  6 %2d 23    %6.1f      %5.1f", "", k + 1,
+                  4000.0 + (k * 37) % 50, 500.0 + (k * k * 13) % 40);
+    locs += std::string(line) + "\n";
+  }
+  s.write("builtin.dat", locs);
+  const auto held = theClocksSeeds();
+  const Holder holder(held);
+  const auto dialogue = [&](const std::string& answers) {
+    s.write("answers.in", answers);
+    const std::string cmd = "cd '" + s.dir().string() +
+                            "' && timeout 60 '" RB_EXE
+                            "' < answers.in > console.out 2>&1; echo $? > rc";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(std::atoi(s.read("rc").c_str()), 0) << s.read("console.out");
+    return s.read("console.out");
+  };
+  const std::string kept = dialogue("builtin.dat\nout.txt\nN\nrpt.txt\n\nN\n");
+  const auto seeds = reportSeeds(s.read("rpt.txt"));
+  if (held.count(seeds) == 0) GTEST_SKIP() << "the run started more than two minutes later";
+  EXPECT_NE(kept.find("WARNING: SEEDS " + std::to_string(seeds.first) + " " +
+                      std::to_string(seeds.second) +
+                      " FROM THE CLOCK ARE HELD BY ANOTHER RUN, STILL GOING:\n"
+                      "BOTH DRAW THE SAME SAMPLES; MENU ITEM 5 GIVES A RUN SEEDS OF ITS OWN\n"),
+            std::string::npos)
+      << kept;
+  const std::string chosen = dialogue("builtin.dat\no2.txt\nN\nr2.txt\n5\n7 8\n\nN\n");
+  EXPECT_EQ(reportSeeds(s.read("r2.txt")), std::make_pair(7, 8)) << chosen;
+  EXPECT_EQ(chosen.find("HELD BY ANOTHER RUN"), std::string::npos) << chosen;
+}
+
 }  // namespace
 }  // namespace rbtest
