@@ -168,6 +168,11 @@ bool buildAnimal(const std::string& name, int firstLine, std::vector<Raw>& raw, 
       c.leaveOut(Skip::OutOfRange, r.line);
       continue;
     }
+    // A UTM easting lies within 1 000 km of the zone's false origin and a northing within
+    // 10 000 km: a coordinate beyond is another column, another unit or another system.
+    if (!opt.lonLat && (east < 0.0 || east > 1.0e6 || north < 0.0 || north > 1.0e7) &&
+        a.outsideUtm++ == 0)
+      a.outsideUtmLine = r.line;
     if (utm) {
       const UtmZone own = zoneOf(r.x, r.y);
       // The hemisphere only moves the false northing; another zone distorts.

@@ -48,6 +48,10 @@ struct Animal {
   int thinnedOut = 0;   // left out by --every or --thin
   Projection proj;      // when longitude and latitude were projected
   int otherZone = 0;    // fixes written whose own UTM zone is another than proj's
+  // Fixes given as UTM (--east, --north) outside its coordinates (eastings 0 to 1 000 000 m,
+  // northings 0 to 10 000 000 m), and the export's line of the first.
+  int outsideUtm = 0;
+  int outsideUtmLine = 0;
   // With times at several UTC offsets: the one offset (minutes east) its dates are written at.
   std::optional<int> datesAt;
   double area = 0.0;       // square metres: the polygon of the fixes written

@@ -193,6 +193,16 @@ void writeWarnings(std::ostream& err, const Conversion& c) {
   id = 0;
   for (const auto& a : c.animals) {
     ++id;
+    if (a.outsideUtm == 0) continue;
+    err << "rangeprep: warning: animal " << id << " (" << shown(a.name) << "): " << a.outsideUtm
+        << (a.outsideUtm == 1 ? " fix lies" : " fixes lie")
+        << " outside UTM coordinates (eastings 0 to 1000000 m, northings 0 to 10000000 m), "
+           "the first at line "
+        << a.outsideUtmLine << "; check that --east and --north name UTM columns in metres\n";
+  }
+  id = 0;
+  for (const auto& a : c.animals) {
+    ++id;
     if (!a.datesAt) continue;
     const int m = *a.datesAt < 0 ? -*a.datesAt : *a.datesAt;
     char off[16];

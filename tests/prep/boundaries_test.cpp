@@ -115,4 +115,39 @@ TEST(PrepBoundaries, AnAnimalAcrossTheAntimeridianGetsTheZoneOfMostOfItsFixes) {
   }
 }
 
+// Fixes given as UTM (--east, --north) outside its coordinates are written as given, and
+// said, with the first one's line: an easting of -5 m or a northing of 99 999 999 m is
+// another column, unit or system. The edges of the range are UTM's own.
+TEST(PrepBoundaries, FixesOutsideUtmCoordinatesAreSaidWithTheirLine) {
+  struct Case {
+    const char* east;
+    const char* north;
+    bool said;
+  };
+  const Case cases[] = {
+      {"-5", "4400000", true},   {"500000", "99999999", true}, {"1000000.01", "4400000", true},
+      {"500000", "-0.01", true}, {"0", "4400000", false},      {"1000000", "10000000", false},
+      {"500000", "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.east) + " " + c.north);
+    Scratch s("utm");
+    std::string csv = "animal,time,east,north\n";
+    for (int k = 0; k < 4; ++k)
+      csv += "Elk,2026-03-0" + std::to_string(k + 1) + "T08:00:00Z," +
+             std::to_string(600000 + 100 * k) + "," + std::to_string(4400000 + 37 * k) + "\n";
+    csv += std::string("Elk,2026-03-05T08:00:00Z,") + c.east + "," + c.north + "\n";
+    s.write("in.csv", csv);
+    const auto r = runPrepExe(s.dir(), {"--id", "animal", "--time", "time", "--east", "east",
+                                        "--north", "north", "in.csv", "loc.dat", "def.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string said =
+        "rangeprep: warning: animal 1 (Elk): 1 fix lies outside UTM coordinates (eastings 0 to "
+        "1000000 m, northings 0 to 10000000 m), the first at line 6; check that --east and "
+        "--north name UTM columns in metres\n";
+    EXPECT_EQ(r.err.find(said) != std::string::npos, c.said) << r.err;
+    EXPECT_EQ(decodeWithDefaults(s / "loc.dat", s / "def.txt").size(), 5u);
+  }
+}
+
 }  // namespace
