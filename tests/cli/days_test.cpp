@@ -181,6 +181,47 @@ TEST(Days, VerdictsOnSimulatedResidentAndDiffusingTracks) {
   EXPECT_GE(notSettled, 2);
 }
 
+// An animal pulled hard to its centre, with no boundary to meet, has settled: its hull still
+// grows, as the hull of any track without a wall does, but slowly (a power law's exponent
+// of about 0.2, where a random walk's is about 1). It is never told NOT SETTLED; the
+// verdict is the best asymptotic model's, and the report says why.
+TEST(Days, AnAnimalPulledHardToItsCentreHasSettled) {
+  Scratch s("days_pulled");
+  s.write("quick.def", quickDefaults());
+  for (const double pull : {0.2, 0.5}) {
+    std::vector<TrackFix> t;
+    for (int id = 1; id <= 4; ++id) {
+      const auto one = simulatedTrack(id, true, 40 + id, 60, pull, 0.0);
+      t.insert(t.end(), one.begin(), one.end());
+    }
+    s.write("sim.dat", locationRows(t));
+    const CmdResult r = runArgs(s,
+                                "--settings quick.def --seeds 5 6 --sizes log:8 --replace --output "
+                                "out.txt --report rpt.txt --fits fits.csv --days days.csv sim.dat");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto fits = table(s.read("fits.csv"));
+    ASSERT_EQ(fits.size(), 4u);
+    const auto rpt = lines(s.read("rpt.txt"));
+    for (const auto& f : fits) {
+      SCOPED_TRACE("pull " + std::to_string(pull) + ", animal " + f.at("id"));
+      EXPECT_EQ(f.at("days_best"), "power");
+      EXPECT_LT(std::stod(f.at("days_pow_z")), 0.5);
+      const std::string& v = f.at("time_verdict");
+      EXPECT_TRUE(v.starts_with("TRACKED LONG ENOUGH: 95% OF THE AREA IN ") ||
+                  v.starts_with("TRACKED TOO SHORT: 95% OF THE AREA NEEDS "))
+          << v;
+      // The report gives the exponent and the model whose verdict it is, before the verdict.
+      const auto at = std::find(rpt.begin(), rpt.end(), "0" + v);
+      ASSERT_NE(at, rpt.end()) << v;
+      ASSERT_NE(at, rpt.begin());
+      EXPECT_TRUE(at[-1].starts_with(" POWER LAW'S EXPONENT ")) << at[-1];
+      EXPECT_TRUE(at[-1].ends_with(", BELOW .50: SLOW GROWTH, THE VERDICT OF THE HYPERBOLA") ||
+                  at[-1].ends_with(", BELOW .50: SLOW GROWTH, THE VERDICT OF THE EXPONENTIAL"))
+          << at[-1];
+    }
+  }
+}
+
 // The example data: its verdicts on the console and its notes in the report, which is
 // otherwise the report of a run without --days, line for line.
 TEST(Days, ExampleData) {
