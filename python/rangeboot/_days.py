@@ -81,7 +81,9 @@ def hr_days(data, id, x, y, date, periods=None, unit=None):
     window of fewer than three distinct positions has area 0. The row w = span_days is the
     polygon of all fixes. The models A (1 - exp(-B w)), A w / (K + w) and c w^z are fitted
     by least squares to the means and compared by AICc (an asymptotic model must beat the
-    power law by more than 2); sets with fewer than 10 days with fixes get no verdict.
+    power law by more than 2); "NOT SETTLED" needs the power law best with an exponent of
+    at least 0.5, slower growth takes the better asymptotic model's verdict; sets with fewer
+    than 10 days with fixes get no verdict.
 
     Returns a Days with `days` (the columns of the program's --days table but its `file`)
     and `fits` (the set's columns, then days_exp_a ... days_pow_aicc, days_best,

@@ -215,8 +215,8 @@ TEST(Days, AnAnimalPulledHardToItsCentreHasSettled) {
       ASSERT_NE(at, rpt.end()) << v;
       ASSERT_NE(at, rpt.begin());
       EXPECT_TRUE(at[-1].starts_with(" POWER LAW'S EXPONENT ")) << at[-1];
-      EXPECT_TRUE(at[-1].ends_with(", BELOW .50: SLOW GROWTH, THE VERDICT OF THE HYPERBOLA") ||
-                  at[-1].ends_with(", BELOW .50: SLOW GROWTH, THE VERDICT OF THE EXPONENTIAL"))
+      EXPECT_TRUE(at[-1].ends_with(", BELOW .50: SLOW GROWTH; VERDICT OF THE HYPERBOLA") ||
+                  at[-1].ends_with(", BELOW .50: SLOW GROWTH; VERDICT OF THE EXPONENTIAL"))
           << at[-1];
     }
   }

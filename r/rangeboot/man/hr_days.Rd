@@ -31,7 +31,8 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
   The models are \eqn{A(1 - e^{-Bw})}, \eqn{Aw/(K + w)} and \eqn{cw^z}, each fitted by
   least squares to the means and compared by AICc; an asymptotic model must beat the power
   law by more than 2 to be preferred. The verdict is \code{"NOT SETTLED: AREA STILL
-  GROWING WITH TIME"} when the power law is best, else \code{"TRACKED LONG ENOUGH: 95\% OF
+  GROWING WITH TIME"} when the power law is best with an exponent \eqn{z \ge 0.5} (slower
+  growth takes the verdict of the better asymptotic model), else \code{"TRACKED LONG ENOUGH: 95\% OF
   THE AREA IN n DAYS OF S"} or \code{"TRACKED TOO SHORT: 95\% OF THE AREA NEEDS n DAYS,
   TRACKED S"}. Sets with fewer than 10 days with fixes get the curve but no models or
   verdict.
