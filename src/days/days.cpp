@@ -199,7 +199,13 @@ DaysCurve daysCurve(const LOCSET& set) {
   }
   if (c.undated > 0) return c;
   c.dated = true;
-  c.span = static_cast<int>(hi - lo + 1);
+  // A year from a package may be any int: the span is held to an int's range.
+  c.span = static_cast<int>(std::min<long long>(hi - lo + 1, std::numeric_limits<int>::max()));
+  if (c.tooLong()) {
+    std::sort(day.begin(), day.end());
+    c.daysWithFixes = static_cast<int>(std::unique(day.begin(), day.end()) - day.begin());
+    return c;
+  }
   const auto S = static_cast<std::size_t>(c.span);
 
   // Each day's fixes, then its vertices.
@@ -258,6 +264,17 @@ std::vector<std::string> daysNotes(const DaysCurve& c) {
                     .A(std::to_string(c.undated))
                     .A(" FIXES HAVE NO CALENDAR DATE: NO CURVE OF CONSECUTIVE DAYS")
                     .str());
+    return r;
+  }
+  if (c.tooLong()) {
+    r.push_back(Record("0DAYS: THE DATES SPAN ")
+                    .A(std::to_string(c.span))
+                    .A(" DAYS, MORE THAN ")
+                    .A(std::to_string(DAYS_MAX_SPAN))
+                    .A(": NO CURVE OF CONSECUTIVE DAYS")
+                    .str());
+    if (c.first[2] < 100 || c.last[2] < 100)
+      r.push_back("0DAYS: A TWO-DIGIT YEAR IS GIVEN NO CENTURY: WRITE FOUR-DIGIT YEARS");
     return r;
   }
   if (c.daysWithFixes < DAYS_MIN_DAYS)

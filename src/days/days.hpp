@@ -15,6 +15,10 @@ inline constexpr int DAYS_FEW_FIXES = 3;  // a day with fewer fixes is counted a
 // A first or last day with fewer fixes than the median day divided by this is counted as
 // thin too: a collar put on at dusk or taken off at dawn.
 inline constexpr int DAYS_EDGE_SHARE = 4;
+// A set whose dates span more days than this (ten years) gets no curve: no track's windows
+// run that long, but two-digit years across the turn of a century (99, then 00, a century
+// earlier) or a mistyped year do, and the windows of every day of centuries take minutes.
+inline constexpr int DAYS_MAX_SPAN = 3653;
 
 // One window length: the windows of w consecutive calendar days that hold a fix, their
 // areas reduced in the order of their first day.
@@ -34,9 +38,11 @@ struct DaysCurve {
   bool thinFirst = false, thinLast = false;
   int medianFixes = 0;        // fixes on the median day with fixes (the lower median)
   std::vector<DaysRow> rows;  // w = 1 .. span; the row w = span is the polygon of all fixes
+                              // (none when span > DAYS_MAX_SPAN)
 
+  bool tooLong() const { return span > DAYS_MAX_SPAN; }
   // Enough days for a verdict.
-  bool enough() const { return dated && daysWithFixes >= DAYS_MIN_DAYS; }
+  bool enough() const { return dated && !tooLong() && daysWithFixes >= DAYS_MIN_DAYS; }
 };
 
 // The day number of a calendar date (proleptic Gregorian, the year as written: a two-digit
