@@ -272,6 +272,36 @@ TEST(Days, DatesSpanningMoreThanTenYearsGetNoCurve) {
   }
 }
 
+// Fixes on one line, many at repeated places (a fence, a river bank, a column read twice):
+// the repeats moved by the smallest step give polygons of nanometres' width, and no verdict
+// on tracking time may be read from them.
+TEST(Days, FixesOnALineGetNoVerdict) {
+  Scratch s("days_line");
+  s.copyExample("defaults.def");
+  std::vector<TrackFix> t;
+  SplitMix g(9);
+  for (int d = 0; d < 20; ++d)
+    for (int k = 0; k < 24; ++k) {
+      const double x = std::floor(g.uniform() * 200.0) / 10.0;  // 200 places, each many times
+      t.push_back({1, 5, 1 + d, 24, 4500.0 + 2.0 * x, 500.0 + x});
+    }
+  s.write("line.dat", locationRows(t));
+  const CmdResult r = runArgs(s,
+                              "--settings defaults.def --seeds 11 22 --sizes log:6 --output "
+                              "out.txt --report rpt.txt --fits fits.csv --days days.csv line.dat");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto fits = table(s.read("fits.csv"));
+  ASSERT_EQ(fits.size(), 1u);
+  EXPECT_EQ(fits[0].at("time_verdict"), "");
+  EXPECT_EQ(fits[0].at("days_best"), "");
+  const auto rpt = lines(s.read("rpt.txt"));
+  EXPECT_NE(std::find(rpt.begin(), rpt.end(),
+                      "0DAYS: THE FIXES LIE ON A LINE: NO VERDICT ON TRACKING TIME"),
+            rpt.end());
+  // The curve itself is given, its areas as computed.
+  EXPECT_EQ(lines(s.read("days.csv")).size(), 21u);
+}
+
 // The example data: its verdicts on the console and its notes in the report, which is
 // otherwise the report of a run without --days, line for line.
 TEST(Days, ExampleData) {
