@@ -254,6 +254,15 @@ DaysCurve daysCurve(const LOCSET& set) {
   areas[S - 1].push_back(areaOf.all(set));
   c.rows.reserve(S);
   for (std::size_t w = 1; w <= S; ++w) c.rows.push_back(reduce(static_cast<int>(w), areas[w - 1]));
+  double n0 = set.XY[0], n1 = n0, e0 = set.XY[1], e1 = e0;
+  for (int i = 1; i < n; ++i) {
+    n0 = std::min(n0, set.XY[2 * static_cast<std::size_t>(i)]);
+    n1 = std::max(n1, set.XY[2 * static_cast<std::size_t>(i)]);
+    e0 = std::min(e0, set.XY[2 * static_cast<std::size_t>(i) + 1]);
+    e1 = std::max(e1, set.XY[2 * static_cast<std::size_t>(i) + 1]);
+  }
+  const double extent = std::max(n1 - n0, e1 - e0);
+  c.flat = !(c.rows.back().mean > DAYS_FLAT_SHARE * extent * extent);
   return c;
 }
 
@@ -277,6 +286,7 @@ std::vector<std::string> daysNotes(const DaysCurve& c) {
       r.push_back("0DAYS: A TWO-DIGIT YEAR IS GIVEN NO CENTURY: WRITE FOUR-DIGIT YEARS");
     return r;
   }
+  if (c.flat) r.push_back("0DAYS: THE FIXES LIE ON A LINE: NO VERDICT ON TRACKING TIME");
   if (c.daysWithFixes < DAYS_MIN_DAYS)
     r.push_back(Record("0DAYS: ONLY ")
                     .A(std::to_string(c.daysWithFixes))
