@@ -23,8 +23,9 @@ struct GatherView {
   const double* y = nullptr;
 
   int words() const { return flagWords(n); }
-  // The flagged locations into px, py in rank order, from flags packed 64 to a word by rank, rank r in bit r % 64 of word r / 64
-  // (none at or above n): only the flagged ranks are visited, lowest first.
+  // The flagged locations into px, py in rank order, from flags packed 64 to a word by rank, rank r
+  // in bit r % 64 of word r / 64 (none at or above n): only the flagged ranks are visited, lowest
+  // first.
   int gather(const std::uint64_t* bits, double* px, double* py) const {
     int m = 0;
     const int nw = words();
