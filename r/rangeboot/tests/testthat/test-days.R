@@ -63,3 +63,19 @@ test_that("a small track worked by hand gives the program's days table", {
   expect_identical(r$days$mean, c(0.75, 4, 4, 17 / 3, 16.5, 41))
   expect_identical(r$days$windows, c(4L, 4L, 4L, 3L, 2L, 1L))
 })
+
+test_that("hr_days takes metres with a unit, as hr_bootstrap_sets does", {
+  # The example's whole metres with unit "ha" give the hectometres' areas in hectares, bit
+  # for bit (hr_prepare's data frames hold metres).
+  metres <- locations
+  metres$east <- round(locations$east * 100)
+  metres$north <- round(locations$north * 100)
+  given <- hr_days(locations, "id", "east", "north", date = "date")
+  ha <- hr_days(metres, "id", "east", "north", date = "date", unit = "ha")
+  for (col in c("mean", "sd", "min", "max")) expect_identical(ha$days[[col]], given$days[[col]])
+  expect_identical(unique(ha$days$unit), "ha")
+  expect_identical(ha$fits$time_verdict, given$fits$time_verdict)
+  lonlat <- transform(locations, east = east / 1000, north = north / 1000)
+  expect_error(hr_days(lonlat, "id", "east", "north", date = "date", unit = "ha"),
+               "longitude and latitude")
+})
