@@ -73,8 +73,9 @@ def hr_days(data, id, x, y, date, periods=None, unit=None):
 
     data: a pandas DataFrame; id, x, y, date: column names, or arrays of one value per row;
     date: dates or date-times (a date-time's day is its calendar day as it is written);
-    periods: None, or the period (1-12) of each month from January; unit: None or "ha",
-    "km2", "m2", carried in the results.
+    periods: None, or the period (1-12) of each month from January; unit: None (x and y
+    as given, areas in the square of their unit) or "ha", "km2", "m2" (x and y in metres,
+    areas in that unit), as for hr_bootstrap_sets.
 
     A window runs from one calendar day to the day w - 1 after it, for every first day from
     the first date to the last date less w - 1; windows without a fix are left out, and a
@@ -118,7 +119,7 @@ def hr_days(data, id, x, y, date, periods=None, unit=None):
         codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
         names = text
     r = _engine.run_days(codes, parts["month"], parts["day"], parts["year"], ys, xs,
-                         periods or [])
+                         periods or [], unit or "")
     s = r["sets"]
     first = np.asarray(s["first_row"]) - 1
     sets = pd.DataFrame({

@@ -19,8 +19,9 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
     \code{\link{hr_bootstrap_sets}}; \code{date} is required (\code{Date} or date-time:
     a date-time's day is its calendar day in its own time zone).}
   \item{periods}{as for \code{\link{hr_bootstrap_sets}}: the sets are formed alike.}
-  \item{unit}{\code{NULL}, or \code{"ha"}, \code{"km2"}, \code{"m2"}, carried in the
-    results.}
+  \item{unit}{as for \code{\link{hr_bootstrap_sets}}: \code{NULL} (\code{x} and
+    \code{y} as given, the areas in the square of their unit), or \code{"ha"},
+    \code{"km2"}, \code{"m2"} (\code{x} and \code{y} in metres, the areas in that unit).}
 }
 \details{
   A window runs from one calendar day to the day \eqn{w - 1} after it, for every first day
@@ -49,7 +50,8 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
     \code{note}, the report's notes on the curve.}
 }
 \examples{
-d <- hr_days(locations, "id", "east", "north", date = "date", unit = "ha")
+# locations holds hectometres: the areas are hectares without a unit
+d <- hr_days(locations, "id", "east", "north", date = "date")
 d
 head(d$days)
 d$fits[, c("id", "span_days", "days_best", "time_verdict")]
