@@ -79,15 +79,18 @@ def hr_days(data, id, x, y, date, periods=None, unit=None):
 
     data: a pandas DataFrame; id, x, y, date: column names, or arrays of one value per row;
     date: dates or date-times (a date-time's day is its calendar day as it is written);
-    periods: None, or the period (1-12) of each month from January; unit: None or "ha",
-    "km2", "m2", carried in the results.
+    periods: None, or the period (1-12) of each month from January; unit: None (x and y
+    as given, areas in the square of their unit) or "ha", "km2", "m2" (x and y in metres,
+    areas in that unit), as for hr_bootstrap_sets.
 
     A window runs from one calendar day to the day w - 1 after it, for every first day from
     the first date to the last date less w - 1; windows without a fix are left out, and a
     window of fewer than three distinct positions has area 0. The row w = span_days is the
     polygon of all fixes. The models A (1 - exp(-B w)), A w / (K + w) and c w^z are fitted
     by least squares to the means and compared by AICc (an asymptotic model must beat the
-    power law by more than 2); sets with fewer than 10 days with fixes get no verdict.
+    power law by more than 2); "NOT SETTLED" needs the power law best with an exponent of
+    at least 0.5, slower growth takes the better asymptotic model's verdict; sets with fewer
+    than 10 days with fixes get no verdict.
 
     Returns a Days with `days` (the columns of the program's --days table but its `file`)
     and `fits` (the set's columns, then days_exp_a ... days_pow_aicc, days_best,
@@ -122,7 +125,7 @@ def hr_days(data, id, x, y, date, periods=None, unit=None):
         codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
         names = text
     r = _engine.run_days(codes, parts["month"], parts["day"], parts["year"], ys, xs,
-                         periods or [])
+                         periods or [], unit or "")
     s = r["sets"]
     first = np.asarray(s["first_row"]) - 1
     sets = pd.DataFrame({

@@ -134,8 +134,8 @@ py::dict runDays(const py::array_t<int, py::array::c_style | py::array::forcecas
                  const py::array_t<int, py::array::c_style | py::array::forcecast>& year,
                  const py::array_t<double, py::array::c_style | py::array::forcecast>& north,
                  const py::array_t<double, py::array::c_style | py::array::forcecast>& east,
-                 const std::vector<int>& periods) {
-  const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east)};
+                 const std::vector<int>& periods, const std::string& unit) {
+  const col::ColumnInput in{vec(id), vec(month), vec(day), vec(year), vec(north), vec(east), unit};
   col::ColumnSettings cs;
   cs.periods = periods;
   cs.seeds = {1, 1};  // no draws: the seeds are not used

@@ -67,3 +67,20 @@ def test_small_track_by_hand_is_the_programs(tmp_path):
     compare(table, r.days, "days")
     assert list(r.days["mean"]) == [0.75, 4.0, 4.0, 17 / 3, 16.5, 41.0]
     assert list(r.days["windows"]) == [4, 4, 4, 3, 2, 1]
+
+
+def test_days_take_metres_with_a_unit_as_the_bootstrap_does(locations):
+    # The example's whole metres with unit "ha" give the hectometres' areas in hectares, bit
+    # for bit, as hr_bootstrap_sets gives them (hr_prepare's data frames hold metres).
+    metres = locations.copy()
+    metres["east"] = (locations["east"] * 100).round()
+    metres["north"] = (locations["north"] * 100).round()
+    given = rangeboot.hr_days(locations, id="id", x="east", y="north", date="date")
+    ha = rangeboot.hr_days(metres, id="id", x="east", y="north", date="date", unit="ha")
+    for col in ("mean", "sd", "min", "max"):
+        assert ha.days[col].equals(given.days[col]), col
+    assert set(ha.days["unit"]) == {"ha"}
+    assert list(ha.fits["time_verdict"]) == list(given.fits["time_verdict"])
+    lonlat = locations.assign(east=locations["east"] / 1000, north=locations["north"] / 1000)
+    with pytest.raises(ValueError, match="longitude and latitude"):
+        rangeboot.hr_days(lonlat, id="id", x="east", y="north", date="date", unit="ha")

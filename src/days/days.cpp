@@ -200,7 +200,13 @@ DaysCurve daysCurve(const LOCSET& set) {
   }
   if (c.undated > 0) return c;
   c.dated = true;
-  c.span = static_cast<int>(hi - lo + 1);
+  // A year from a package may be any int: the span is held to an int's range.
+  c.span = static_cast<int>(std::min<long long>(hi - lo + 1, std::numeric_limits<int>::max()));
+  if (c.tooLong()) {
+    std::sort(day.begin(), day.end());
+    c.daysWithFixes = static_cast<int>(std::unique(day.begin(), day.end()) - day.begin());
+    return c;
+  }
   const auto S = static_cast<std::size_t>(c.span);
 
   // Each day's fixes, then its vertices.
@@ -272,6 +278,15 @@ DaysCurve daysCurve(const LOCSET& set) {
   areas[S - 1].push_back(areaOf.all(set));
   c.rows.reserve(S);
   for (std::size_t w = 1; w <= S; ++w) c.rows.push_back(reduce(static_cast<int>(w), areas[w - 1]));
+  double n0 = set.XY[0], n1 = n0, e0 = set.XY[1], e1 = e0;
+  for (int i = 1; i < n; ++i) {
+    n0 = std::min(n0, set.XY[2 * static_cast<std::size_t>(i)]);
+    n1 = std::max(n1, set.XY[2 * static_cast<std::size_t>(i)]);
+    e0 = std::min(e0, set.XY[2 * static_cast<std::size_t>(i) + 1]);
+    e1 = std::max(e1, set.XY[2 * static_cast<std::size_t>(i) + 1]);
+  }
+  const double extent = std::max(n1 - n0, e1 - e0);
+  c.flat = !(c.rows.back().mean > DAYS_FLAT_SHARE * extent * extent);
   return c;
 }
 
@@ -284,6 +299,18 @@ std::vector<std::string> daysNotes(const DaysCurve& c) {
                     .str());
     return r;
   }
+  if (c.tooLong()) {
+    r.push_back(Record("0DAYS: THE DATES SPAN ")
+                    .A(std::to_string(c.span))
+                    .A(" DAYS, MORE THAN ")
+                    .A(std::to_string(DAYS_MAX_SPAN))
+                    .A(": NO CURVE OF CONSECUTIVE DAYS")
+                    .str());
+    if (c.first[2] < 100 || c.last[2] < 100)
+      r.push_back("0DAYS: A TWO-DIGIT YEAR IS GIVEN NO CENTURY: WRITE FOUR-DIGIT YEARS");
+    return r;
+  }
+  if (c.flat) r.push_back("0DAYS: THE FIXES LIE ON A LINE: NO VERDICT ON TRACKING TIME");
   if (c.daysWithFixes < DAYS_MIN_DAYS)
     r.push_back(Record("0DAYS: ONLY ")
                     .A(std::to_string(c.daysWithFixes))

@@ -15,6 +15,14 @@ inline constexpr int DAYS_FEW_FIXES = 3;  // a day with fewer fixes is counted a
 // A first or last day with fewer fixes than the median day divided by this is counted as
 // thin too: a collar put on at dusk or taken off at dawn.
 inline constexpr int DAYS_EDGE_SHARE = 4;
+// A set whose dates span more days than this (ten years) gets no curve: no track's windows
+// run that long, but two-digit years across the turn of a century (99, then 00, a century
+// earlier) or a mistyped year do, and the windows of every day of centuries take minutes.
+inline constexpr int DAYS_MAX_SPAN = 3653;
+// A polygon of all fixes of at most this share of the square of the fixes' extent (the
+// larger of the north and east ranges) is flat: fixes on a line, whose area is only that of
+// the repeats' smallest moves (nanometres) or of rounding. No verdict is drawn from it.
+inline constexpr double DAYS_FLAT_SHARE = 1e-6;
 
 // One window length: the windows of w consecutive calendar days that hold a fix, their
 // areas reduced in the order of their first day.
@@ -34,9 +42,13 @@ struct DaysCurve {
   bool thinFirst = false, thinLast = false;
   int medianFixes = 0;        // fixes on the median day with fixes (the lower median)
   std::vector<DaysRow> rows;  // w = 1 .. span; the row w = span is the polygon of all fixes
+                              // (none when span > DAYS_MAX_SPAN)
 
-  // Enough days for a verdict.
-  bool enough() const { return dated && daysWithFixes >= DAYS_MIN_DAYS; }
+  bool flat = false;  // the polygon of all fixes is flat (DAYS_FLAT_SHARE)
+
+  bool tooLong() const { return span > DAYS_MAX_SPAN; }
+  // Enough days, and area, for a verdict.
+  bool enough() const { return dated && !tooLong() && !flat && daysWithFixes >= DAYS_MIN_DAYS; }
 };
 
 // The day number of a calendar date (proleptic Gregorian, the year as written: a two-digit

@@ -34,13 +34,24 @@ DaysAnswer answerDays(const LOCSET& set) {
   }
   a.models = fitModels(w, mean);
   if (!a.models.best) return a;
-  const ModelFit& best = a.models.fit(*a.models.best);
-  if (best.model == CurveModel::Power) {
-    a.verdict = DaysAnswer::Verdict::NotSettled;
-    a.exponent = best.p2;
-    return a;
+  const ModelFit* best = &a.models.fit(*a.models.best);
+  if (best->model == CurveModel::Power) {
+    a.exponent = best->p2;
+    // The exponent is compared as computed: NaN is not slow growth.
+    if (!(a.exponent < NOT_SETTLED_MIN_EXPONENT)) {
+      a.verdict = DaysAnswer::Verdict::NotSettled;
+      return a;
+    }
+    // Slow growth: the better asymptotic model (the exponential on a tie) gives the verdict.
+    best = nullptr;
+    for (const CurveModel m : {CurveModel::Exponential, CurveModel::Hyperbola}) {
+      const ModelFit& f = a.models.fit(m);
+      if (f.fitted && f.n95 && (!best || f.aicc < best->aicc)) best = &f;
+    }
+    if (!best) return a;
+    a.slowGrowthBy = best->model;
   }
-  const double n = std::ceil(*best.n95);
+  const double n = std::ceil(*best->n95);
   a.n95Days = n < static_cast<double>(kMaxDays) ? static_cast<long long>(n) : kMaxDays;
   a.verdict =
       a.n95Days <= a.curve.span ? DaysAnswer::Verdict::LongEnough : DaysAnswer::Verdict::TooShort;
@@ -134,6 +145,14 @@ std::vector<std::string> timeNotes(const DaysAnswer& a, const ModelChoice* fixes
     r.push_back(Record(" BEST: ").A(modelWord(*a.models.best)).str());
   }
   const std::string v = verdictText(a);
+  if (a.slowGrowthBy)
+    r.push_back(Record(" POWER LAW'S EXPONENT ")
+                    .A(fixedText(2, a.exponent))
+                    .A(", BELOW ")
+                    .A(fixedText(2, NOT_SETTLED_MIN_EXPONENT))
+                    .A(": SLOW GROWTH; VERDICT OF THE ")
+                    .A(modelWord(*a.slowGrowthBy))
+                    .str());
   if (a.verdict == DaysAnswer::Verdict::NotSettled)
     r.push_back(Record("0").A(v).A(" (EXPONENT ").A(fixedText(2, a.exponent)).A(")").str());
   else if (!v.empty())

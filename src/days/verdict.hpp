@@ -17,13 +17,22 @@ namespace rb {
 inline constexpr std::string_view VERDICT_NOT_SETTLED = "NOT SETTLED: AREA STILL GROWING WITH TIME";
 inline constexpr std::string_view VERDICT_MISSES_MEANS = "THE FITTED CURVE MISSES THE MEANS";
 
+// NOT SETTLED needs the power law best and its exponent at least this. The hull of a random
+// walk grows about in proportion to time (z about 1); that of an animal pulled hard to its
+// centre grows too, since the hull of any track without a wall keeps taking in its rare
+// far excursions, but slowly (z about 0.2): that animal has settled.
+inline constexpr double NOT_SETTLED_MIN_EXPONENT = 0.5;
+
 // The answer of the consecutive-days curve.
 struct DaysAnswer {
   DaysCurve curve;
   ModelChoice models;  // fitted to (w, mean) for w = 1 .. S when the curve is enough()
   enum class Verdict { None, NotSettled, LongEnough, TooShort } verdict = Verdict::None;
-  long long n95Days = 0;  // the asymptotic best's n at 95%, rounded up to whole days
+  long long n95Days = 0;  // the verdict's asymptotic model's n at 95%, rounded up to whole days
   double exponent = 0;    // the power law's z, when it is best
+  // With the power law best but its exponent below NOT_SETTLED_MIN_EXPONENT: the asymptotic
+  // model (the better by AICc) whose 95% point gives the verdict.
+  std::optional<CurveModel> slowGrowthBy;
 };
 
 // The curve of the set, its models and its verdict.

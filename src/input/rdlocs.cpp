@@ -269,12 +269,21 @@ std::size_t SetPlaces::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
-void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) const {
+void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) {
   // NUDGE starts its scan again after every step and stops at a place no location holds:
-  // the same steps as moving while the place is held.
+  // the same steps as moving while the place is held. A step depends only on the east and
+  // the direction, and places once held stay held, so every place before where the last
+  // copy of this position stopped is held still: the search may resume there.
   bool up = true;
-  Key k{};
+  Key start{}, k{};
+  if (!keyOf(XYIN, start) || !seen_.contains(start)) return;
+  const auto last = lastStop_.find(start);
+  if (last != lastStop_.end()) {
+    XYIN[1] = last->second.east;
+    up = last->second.up;
+  }
   while (keyOf(XYIN, k) && seen_.contains(k)) stepEast(XYIN[1], up, move);
+  lastStop_.insert_or_assign(start, Stop{XYIN[1], up});
 }
 
 void SetPlaces::add(const std::array<double, 2>& XY) {

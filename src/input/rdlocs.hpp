@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "run/types.hpp"
@@ -30,11 +31,13 @@ void NUDGE(int maxpts, int NPTS, const double* XY, std::array<double, 2>& XYIN,
            RepeatMove move = RepeatMove::Hundredth);
 
 // The locations of a set as it is formed, so that NUDGE's test takes constant time: a set
-// of 100 000 fixes scanned once for each new one would take 5E9 comparisons.
+// of 100 000 fixes scanned once for each new one would take 5E9 comparisons. The place
+// where the last copy of a repeated position stopped is kept, so that the next copy
+// starts there: the k-th copy of a den takes one step, not k.
 class SetPlaces {
  public:
   // NUDGE of XYIN against the locations added so far: the same steps, the same result.
-  void nudge(std::array<double, 2>& XYIN, RepeatMove move) const;
+  void nudge(std::array<double, 2>& XYIN, RepeatMove move);
   void add(const std::array<double, 2>& XY);
 
  private:
@@ -49,6 +52,13 @@ class SetPlaces {
   // which equals nothing.
   static bool keyOf(const std::array<double, 2>& XY, Key& k);
   std::unordered_set<Key, KeyHash> seen_;
+  // Per position moved: the east where its last copy stopped, and whether the search still
+  // went east there.
+  struct Stop {
+    double east;
+    bool up;
+  };
+  std::unordered_map<Key, Stop, KeyHash> lastStop_;
 };
 // " 3/ 5/89 -  4/12/89" from the first and last date (month, day, year each).
 std::string PERTXT(const int* first, const int* last);

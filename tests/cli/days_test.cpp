@@ -181,6 +181,127 @@ TEST(Days, VerdictsOnSimulatedResidentAndDiffusingTracks) {
   EXPECT_GE(notSettled, 2);
 }
 
+// An animal pulled hard to its centre, with no boundary to meet, has settled: its hull still
+// grows, as the hull of any track without a wall does, but slowly (a power law's exponent
+// of about 0.2, where a random walk's is about 1). It is never told NOT SETTLED; the
+// verdict is the best asymptotic model's, and the report says why.
+TEST(Days, AnAnimalPulledHardToItsCentreHasSettled) {
+  Scratch s("days_pulled");
+  s.write("quick.def", quickDefaults());
+  for (const double pull : {0.2, 0.5}) {
+    std::vector<TrackFix> t;
+    for (int id = 1; id <= 4; ++id) {
+      const auto one = simulatedTrack(id, true, 40 + id, 60, pull, 0.0);
+      t.insert(t.end(), one.begin(), one.end());
+    }
+    s.write("sim.dat", locationRows(t));
+    const CmdResult r = runArgs(s,
+                                "--settings quick.def --seeds 5 6 --sizes log:8 --replace --output "
+                                "out.txt --report rpt.txt --fits fits.csv --days days.csv sim.dat");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto fits = table(s.read("fits.csv"));
+    ASSERT_EQ(fits.size(), 4u);
+    const auto rpt = lines(s.read("rpt.txt"));
+    for (const auto& f : fits) {
+      SCOPED_TRACE("pull " + std::to_string(pull) + ", animal " + f.at("id"));
+      EXPECT_EQ(f.at("days_best"), "power");
+      EXPECT_LT(std::stod(f.at("days_pow_z")), 0.5);
+      const std::string& v = f.at("time_verdict");
+      EXPECT_TRUE(v.starts_with("TRACKED LONG ENOUGH: 95% OF THE AREA IN ") ||
+                  v.starts_with("TRACKED TOO SHORT: 95% OF THE AREA NEEDS "))
+          << v;
+      // The report gives the exponent and the model whose verdict it is, before the verdict.
+      const auto at = std::find(rpt.begin(), rpt.end(), "0" + v);
+      ASSERT_NE(at, rpt.end()) << v;
+      ASSERT_NE(at, rpt.begin());
+      EXPECT_TRUE(at[-1].starts_with(" POWER LAW'S EXPONENT ")) << at[-1];
+      EXPECT_TRUE(at[-1].ends_with(", BELOW .50: SLOW GROWTH; VERDICT OF THE HYPERBOLA") ||
+                  at[-1].ends_with(", BELOW .50: SLOW GROWTH; VERDICT OF THE EXPONENTIAL"))
+          << at[-1];
+    }
+  }
+}
+
+// Dates that span more than ten years are no track's days: two-digit years across the turn
+// of a century (99 then 00: a century apart, since none is guessed) or a year mistyped. Such
+// a set gets no curve and no verdict, and the report says why, instead of a curve over every
+// day of the century (a verdict on 36 525 days tracked; a millennium of days took minutes).
+TEST(Days, DatesSpanningMoreThanTenYearsGetNoCurve) {
+  Scratch s("days_span");
+  s.copyExample("defaults.def");
+  std::vector<TrackFix> t;
+  // Animal 1: December 10, 1999 to January 8, 2000 in two-digit years; animal 2: 30 days
+  // of May 2024; animal 3: June 1 to 12, 2024 and a last fix mistyped 99 for 24.
+  for (int d = 0; d < 30; ++d) {
+    const bool dec = d < 22;
+    for (int k = 0; k < 4; ++k)
+      t.push_back({1, dec ? 12 : 1, dec ? 10 + d : d - 21, dec ? 99 : 0, 4500.0 + k % 2,
+                   500.0 + d + k / 2});
+  }
+  for (int d = 0; d < 30; ++d)
+    for (int k = 0; k < 4; ++k) t.push_back({2, 5, 1 + d, 24, 4500.0 + k % 2, 500.0 + d + k / 2});
+  std::vector<std::string> rows = locationRows(t);
+  rows.push_back(" 3  6  1 24 4500.00 500.00");
+  for (int d = 1; d <= 12; ++d)
+    rows.push_back(" 3  6 " + std::string(d < 10 ? " " : "") + std::to_string(d) +
+                   " 24 4501.00 50" + std::to_string(d % 10) + ".00");
+  rows.push_back(" 3  6 13 99 4502.00 503.00");  // 1999 for 2024: 75 years back
+  s.write("span.dat", rows);
+  const CmdResult r = runArgs(s,
+                              "--settings defaults.def --seeds 11 22 --sizes 3,5,8 --output "
+                              "out.txt --report rpt.txt --fits fits.csv --days days.csv span.dat");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto days = lines(s.read("days.csv"));
+  ASSERT_EQ(days.size(), 31u);  // the header and animal 2's 30 days only
+  EXPECT_TRUE(days[1].starts_with("2,,span.dat,24-05-01,24-05-30,30,30,1,30,")) << days[1];
+  const auto fits = table(s.read("fits.csv"));
+  ASSERT_EQ(fits.size(), 3u);
+  EXPECT_EQ(fits[0].at("time_verdict"), "");
+  EXPECT_EQ(fits[0].at("days_best"), "");
+  EXPECT_EQ(fits[0].at("span_days"), "36525");
+  EXPECT_FALSE(fits[1].at("time_verdict").empty());
+  EXPECT_EQ(fits[2].at("time_verdict"), "");
+  const auto rpt = lines(s.read("rpt.txt"));
+  for (const std::string span : {"36525", "27406"}) {
+    const std::string note =
+        "0DAYS: THE DATES SPAN " + span + " DAYS, MORE THAN 3653: NO CURVE OF CONSECUTIVE DAYS";
+    const auto at = std::find(rpt.begin(), rpt.end(), note);
+    ASSERT_NE(at, rpt.end()) << note;
+    ASSERT_NE(at + 1, rpt.end());
+    EXPECT_EQ(at[1], "0DAYS: A TWO-DIGIT YEAR IS GIVEN NO CENTURY: WRITE FOUR-DIGIT YEARS");
+  }
+}
+
+// Fixes on one line, many at repeated places (a fence, a river bank, a column read twice):
+// the repeats moved by the smallest step give polygons of nanometres' width, and no verdict
+// on tracking time may be read from them.
+TEST(Days, FixesOnALineGetNoVerdict) {
+  Scratch s("days_line");
+  s.copyExample("defaults.def");
+  std::vector<TrackFix> t;
+  SplitMix g(9);
+  for (int d = 0; d < 20; ++d)
+    for (int k = 0; k < 24; ++k) {
+      const double x = std::floor(g.uniform() * 200.0) / 10.0;  // 200 places, each many times
+      t.push_back({1, 5, 1 + d, 24, 4500.0 + 2.0 * x, 500.0 + x});
+    }
+  s.write("line.dat", locationRows(t));
+  const CmdResult r = runArgs(s,
+                              "--settings defaults.def --seeds 11 22 --sizes log:6 --output "
+                              "out.txt --report rpt.txt --fits fits.csv --days days.csv line.dat");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto fits = table(s.read("fits.csv"));
+  ASSERT_EQ(fits.size(), 1u);
+  EXPECT_EQ(fits[0].at("time_verdict"), "");
+  EXPECT_EQ(fits[0].at("days_best"), "");
+  const auto rpt = lines(s.read("rpt.txt"));
+  EXPECT_NE(std::find(rpt.begin(), rpt.end(),
+                      "0DAYS: THE FIXES LIE ON A LINE: NO VERDICT ON TRACKING TIME"),
+            rpt.end());
+  // The curve itself is given, its areas as computed.
+  EXPECT_EQ(lines(s.read("days.csv")).size(), 21u);
+}
+
 // The example data: its verdicts on the console and its notes in the report, which is
 // otherwise the report of a run without --days, line for line.
 TEST(Days, ExampleData) {

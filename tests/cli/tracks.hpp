@@ -36,9 +36,11 @@ class SplitMix {
 };
 
 // `days` days of 96 fixes from May 1, 2024, steps of 50 m a coordinate; the resident is
-// pulled 5% of the way home each step and reflected into a disc of 400 m.
+// pulled `pull` of the way home each step and reflected into a disc of `disc` metres (none
+// when `disc` is 0).
 inline std::vector<TrackFix> simulatedTrack(int id, bool resident, std::uint64_t seed,
-                                            int days = 60) {
+                                            int days = 60, double pull = 0.05,
+                                            double disc = 400.0) {
   SplitMix g(seed);
   std::vector<TrackFix> t;
   double n = 0.0, e = 0.0;
@@ -52,10 +54,10 @@ inline std::vector<TrackFix> simulatedTrack(int id, bool resident, std::uint64_t
     for (int k = 0; k < 96; ++k) {
       const double dn = 50.0 * g.normal(), de = 50.0 * g.normal();
       if (resident) {
-        n += -0.05 * n + dn;
-        e += -0.05 * e + de;
+        n += -pull * n + dn;
+        e += -pull * e + de;
         const double r = std::hypot(n, e);
-        if (r > 400.0) n *= (800.0 - r) / r, e *= (800.0 - r) / r;
+        if (disc > 0.0 && r > disc) n *= (2.0 * disc - r) / r, e *= (2.0 * disc - r) / r;
       } else {
         n += dn;
         e += de;

@@ -317,8 +317,8 @@ TEST(Nudge, EndsWithADistinctLocationEverywhereInTheDoubleRange) {
   EXPECT_EQ(in[1], 5.0);
 }
 
-// The reader's constant-time test gives NUDGE's results: sets full of repeats, chains of
-// places one nudge apart, +0 and -0, NaN, the top of the double range.
+// The reader's constant-time test gives NUDGE's results, with either move: sets full of
+// repeats, chains of places one nudge apart, +0 and -0, NaN, the top of the double range.
 TEST(Nudge, TheSetsPlacesGiveNudgesResults) {
   const double big = std::numeric_limits<double>::max(), nan = std::nan("");
   const std::vector<std::array<double, 2>> tricky = {
@@ -326,26 +326,34 @@ TEST(Nudge, TheSetsPlacesGiveNudgesResults) {
       {nan, 1.0}, {nan, 1.0},  {2.0, nan},  {2.0, nan},  {3.0, big},  {3.0, big},
       {3.0, big}, {4.0, 1e15}, {4.0, 1e15}, {1.0, -0.0}, {5.0, 2.0},  {5.0, 2.01},
       {5.0, 2.0}, {5.0, 2.0},  {5.0, 2.02}, {5.0, 2.0},  {1.0, 0.01}, {-0.0, -0.0}};
-  std::mt19937 g(31);
-  for (int round = 0; round < 3; ++round) {
-    std::vector<std::array<double, 2>> fixes = tricky;
-    if (round > 0) {
-      // Many repeats of a few places on a grid a nudge apart.
-      std::uniform_int_distribution<int> cell(0, 4);
-      fixes.clear();
-      for (int k = 0; k < 400; ++k) fixes.push_back({1.0 * cell(g), 0.01 * cell(g) * round});
-    }
-    std::vector<double> xy;
-    SetPlaces places;
-    for (std::size_t k = 0; k < fixes.size(); ++k) {
-      std::array<double, 2> a = fixes[k], b = fixes[k];
-      NUDGE(MAXPTS, static_cast<int>(k), xy.data(), a);
-      places.nudge(b, RepeatMove::Hundredth);
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[1]), std::bit_cast<std::uint64_t>(b[1]))
-          << round << " fix " << k << ": " << a[1] << " " << b[1];
-      places.add(b);
-      xy.push_back(b[0]);
-      xy.push_back(b[1]);
+  for (const RepeatMove move : {RepeatMove::Hundredth, RepeatMove::Smallest}) {
+    std::mt19937 g(31);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::array<double, 2>> fixes = tricky;
+      if (round > 0) {
+        // Many repeats of a few places on a grid a nudge apart (a step of the move), so
+        // that copies of one place land where copies of another were moved.
+        std::uniform_int_distribution<int> cell(0, 4);
+        fixes.clear();
+        for (int k = 0; k < 400; ++k) {
+          double e = 2.0;
+          for (int c = cell(g) * round; c > 0; --c)
+            e = move == RepeatMove::Hundredth ? e + 0.01 : std::nextafter(e, big);
+          fixes.push_back({1.0 * cell(g), e});
+        }
+      }
+      std::vector<double> xy;
+      SetPlaces places;
+      for (std::size_t k = 0; k < fixes.size(); ++k) {
+        std::array<double, 2> a = fixes[k], b = fixes[k];
+        NUDGE(MAXPTS, static_cast<int>(k), xy.data(), a, move);
+        places.nudge(b, move);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(a[1]), std::bit_cast<std::uint64_t>(b[1]))
+            << round << " fix " << k << ": " << a[1] << " " << b[1];
+        places.add(b);
+        xy.push_back(b[0]);
+        xy.push_back(b[1]);
+      }
     }
   }
 }

@@ -58,7 +58,7 @@ hr_days <- function(data, id, x, y, date, periods = NULL, unit = NULL) {
   }
   r <- tryCatch(
     .Call(rb_days, codes, parts$month, parts$day, parts$year, ys, xs,
-          if (is.null(periods)) integer(0) else periods),
+          if (is.null(periods)) integer(0) else periods, if (is.na(unit)) "" else unit),
     error = function(e) stop(conditionMessage(e), call. = FALSE))
   s <- r$sets
   first <- s$first_row

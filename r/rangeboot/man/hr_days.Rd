@@ -22,8 +22,9 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
     a date-time's day is its calendar day in its own time zone). For \code{plot},
     \code{x} is a result of \code{hr_days}.}
   \item{periods}{as for \code{\link{hr_bootstrap_sets}}: the sets are formed alike.}
-  \item{unit}{\code{NULL}, or \code{"ha"}, \code{"km2"}, \code{"m2"}, carried in the
-    results.}
+  \item{unit}{as for \code{\link{hr_bootstrap_sets}}: \code{NULL} (\code{x} and
+    \code{y} as given, the areas in the square of their unit), or \code{"ha"},
+    \code{"km2"}, \code{"m2"} (\code{x} and \code{y} in metres, the areas in that unit).}
   \item{which}{the rows of \code{fits} to plot (all by default).}
   \item{ask}{whether to ask before each new page; by default when plotting several sets
     on an interactive device.}
@@ -38,7 +39,8 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
   The models are \eqn{A(1 - e^{-Bw})}, \eqn{Aw/(K + w)} and \eqn{cw^z}, each fitted by
   least squares to the means and compared by AICc; an asymptotic model must beat the power
   law by more than 2 to be preferred. The verdict is \code{"NOT SETTLED: AREA STILL
-  GROWING WITH TIME"} when the power law is best, else \code{"TRACKED LONG ENOUGH: 95\% OF
+  GROWING WITH TIME"} when the power law is best with an exponent \eqn{z \ge 0.5} (slower
+  growth takes the verdict of the better asymptotic model), else \code{"TRACKED LONG ENOUGH: 95\% OF
   THE AREA IN n DAYS OF S"} or \code{"TRACKED TOO SHORT: 95\% OF THE AREA NEEDS n DAYS,
   TRACKED S"}. Sets with fewer than 10 days with fixes get the curve but no models or
   verdict.
@@ -62,7 +64,8 @@ hr_days(data, id, x, y, date, periods = NULL, unit = NULL)
   \code{plot} returns \code{x} invisibly.
 }
 \examples{
-d <- hr_days(locations, "id", "east", "north", date = "date", unit = "ha")
+# locations holds hectometres: the areas are hectares without a unit
+d <- hr_days(locations, "id", "east", "north", date = "date")
 d
 head(d$days)
 d$fits[, c("id", "span_days", "days_best", "time_verdict")]

@@ -126,11 +126,17 @@ SEXP rb_sets(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SE
 
 // The consecutive-days curve of every set: id, month, day, year, north, east and periods as
 // for rb_sets (the dates are needed for a curve; a set without them has none).
-SEXP rb_days(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SEXP periods) {
+SEXP rb_days(SEXP id, SEXP month, SEXP day, SEXP year, SEXP north, SEXP east, SEXP periods,
+             SEXP unit) {
   BEGIN_RCPP
   using Rcpp::_;
-  const col::ColumnInput in{ints(id),   ints(month),    ints(day),
-                            ints(year), doubles(north), doubles(east)};
+  const col::ColumnInput in{ints(id),
+                            ints(month),
+                            ints(day),
+                            ints(year),
+                            doubles(north),
+                            doubles(east),
+                            Rcpp::as<std::string>(unit)};
   col::ColumnSettings cs;
   cs.periods = ints(periods);
   cs.seeds = {1, 1};  // no draws: the seeds are not used
@@ -190,7 +196,7 @@ SEXP rb_thread_cap() {
 // pass through on its way there without the compiler warning of a mismatch.
 static const R_CallMethodDef callMethods[] = {
     {"rb_sets", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_sets)), 15},
-    {"rb_days", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_days)), 7},
+    {"rb_days", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_days)), 8},
     {"rb_capacity", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_capacity)), 0},
     {"rb_lonlat", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_lonlat)), 2},
     {"rb_prepare", reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)()>(&rb_prepare)), 2},

@@ -74,7 +74,7 @@ test_that("plot of hr_days draws the three models, names the best and says the v
     l <- readLines(f)
     sub("\\\\001$", "", sub("^4( [^ ]+){12} ", "", grep("^4 ", l, value = TRUE)))
   }
-  d <- hr_days(locations, "id", "east", "north", date = "date", unit = "ha")
+  d <- hr_days(locations, "id", "east", "north", date = "date")
   t <- texts_of(d, which = 1)
   expect_true("Tracked long enough: 95% of the area in 136 of 179 days" %in% t)
   expect_true("days tracked (w consecutive days)" %in% t)
@@ -97,4 +97,20 @@ test_that("plot of hr_days draws the three models, names the best and says the v
                       w$fits$days_pow_z) %in% t)
   expect_true("power law (best)" %in% t)
   expect_error(plot(d, which = 4), "'which' must pick rows of the fits, 1 to 3")
+})
+
+test_that("hr_days takes metres with a unit, as hr_bootstrap_sets does", {
+  # The example's whole metres with unit "ha" give the hectometres' areas in hectares, bit
+  # for bit (hr_prepare's data frames hold metres).
+  metres <- locations
+  metres$east <- round(locations$east * 100)
+  metres$north <- round(locations$north * 100)
+  given <- hr_days(locations, "id", "east", "north", date = "date")
+  ha <- hr_days(metres, "id", "east", "north", date = "date", unit = "ha")
+  for (col in c("mean", "sd", "min", "max")) expect_identical(ha$days[[col]], given$days[[col]])
+  expect_identical(unique(ha$days$unit), "ha")
+  expect_identical(ha$fits$time_verdict, given$fits$time_verdict)
+  lonlat <- transform(locations, east = east / 1000, north = north / 1000)
+  expect_error(hr_days(lonlat, "id", "east", "north", date = "date", unit = "ha"),
+               "longitude and latitude")
 })
