@@ -12,10 +12,11 @@
 //    hull is that of the window before it (same first day, one day shorter) merged with the
 //    vertices of its new last day.
 // 2. The reduction keeps exactly the strict vertices: Andrew's monotone chains over the
-//    points in the point sort's order (x, then y), with every orientation sign taken in
-//    exact arithmetic (exact::orientationSign), so that no vertex is lost to a rounding and
-//    no point on an edge kept. Repeated points are merged first (compared as numbers, so
-//    -0 and +0 are one point). No tolerance is used anywhere: none is needed.
+//    points in the point sort's order (x, then y), with every orientation sign the exact
+//    one (turnSign: in doubles where Shewchuk's error bound makes it sure, else in exact
+//    arithmetic), so that no vertex is lost to a rounding and no point on an edge kept.
+//    Repeated points are merged first (compared as numbers, so -0 and +0 are one point). No
+//    tolerance is used anywhere: none is needed.
 // 3. The area of a window is then polyChain's area of those vertices, which is within one
 //    unit in the last place of the exact area of their hull, the hull of all the window's
 //    fixes (polygon/poly.hpp). A window of fewer than three vertices (fewer than three
@@ -58,6 +59,11 @@ bool same(const Pt& a, const Pt& b) {
   return a.x == b.x && a.y == b.y;
 }
 
+// The sign of the turn a, b, c (turnSign).
+int turn(const Pt& a, const Pt& b, const Pt& c) {
+  return turnSign(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
 // The strict vertices of the hull of sorted, distinct points, in the point sort's order.
 // Fewer than three points are their own vertices (two collinear survivors stay two).
 void hullVertices(const std::vector<Pt>& p, std::vector<Pt>& chain, std::vector<Pt>& out) {
@@ -67,9 +73,6 @@ void hullVertices(const std::vector<Pt>& p, std::vector<Pt>& chain, std::vector<
     out = p;
     return;
   }
-  const auto turn = [](const Pt& a, const Pt& b, const Pt& c) {
-    return exact::orientationSign(a.x, a.y, b.x, b.y, c.x, c.y);
-  };
   // Lower chain left to right, then upper chain right to left, in one array.
   chain.assign(2 * n, Pt{0, 0});
   std::size_t k = 0;
@@ -162,6 +165,28 @@ DaysRow reduce(int w, const std::vector<double>& a) {
 }
 
 }  // namespace
+
+// Its sign is the exact one when the determinant in doubles exceeds (3 + 16 eps) eps times
+// the sum of the two products' sizes (eps = 2^-53: Shewchuk's bound for this very sequence
+// of two differences, two products and a difference, without fused multiply-add). Near zero,
+// or where a product may have overflowed or lost digits to underflow, the exact expansion
+// decides.
+int turnSign(double ax, double ay, double bx, double by, double cx, double cy) {
+  const double left = (bx - ax) * (cy - ay);
+  const double right = (by - ay) * (cx - ax);
+  const double det = left - right;
+  const double size = std::fabs(left) + std::fabs(right);
+  constexpr double kEps = 0x1p-53;
+  constexpr double kBound = (3.0 + 16.0 * kEps) * kEps;
+  // Below this the products may be short of digits (subnormal): no bound holds there.
+  constexpr double kLeast = 0x1p-900;
+  if (size >= kLeast && size <= std::numeric_limits<double>::max()) {
+    const double bound = kBound * size;
+    if (det > bound) return 1;
+    if (-det > bound) return -1;
+  }
+  return exact::orientationSign(ax, ay, bx, by, cx, cy);
+}
 
 bool dayNumber(int month, int day, int year, long long& n) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

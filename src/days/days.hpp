@@ -51,6 +51,10 @@ struct DaysCurve {
   bool enough() const { return dated && !tooLong() && !flat && daysWithFixes >= DAYS_MIN_DAYS; }
 };
 
+// The sign of the turn a, b, c, as exact::orientationSign gives it (-1, 0 or 1), mostly
+// without its exact expansion.
+int turnSign(double ax, double ay, double bx, double by, double cx, double cy);
+
 // The day number of a calendar date (proleptic Gregorian, the year as written: a two-digit
 // year is taken as that year, never given a century), or false when it is no date.
 bool dayNumber(int month, int day, int year, long long& n);

@@ -305,7 +305,7 @@ int runBatch(const CliOptions& opt, std::ostream& out, std::ostream& err, bool p
   NullSink quiet;
   TablesFace tables(csv, fits, names, settings, opt.input);
   // The curves of tracking time: before the tables, whose fits rows end with its columns.
-  DaysFace timeFace(days, names, settings, opt.input, !opt.days.empty());
+  DaysFace timeFace(days, names, settings, opt.input, !opt.days.empty(), !opt.fits.empty());
   tables.setTime(&timeFace);
   NamesFace namesCheck(opt.names, namedSets, settings, [&](const std::string& w) {
     progress.clear();

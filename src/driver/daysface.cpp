@@ -28,6 +28,8 @@ void DaysFace::beginSet(const LOCSET& set) {
   sizes_.clear();
   means_.clear();
   fixes_.reset();
+  answer_.reset();
+  if (!needed_) return;
   answer_ = answerDays(set);
   rowsOf(set);
 }
@@ -50,16 +52,19 @@ void DaysFace::rowsOf(const LOCSET& set) {
 }
 
 void DaysFace::sampleSize(const LOCSET&, const StepResult& r) {
+  if (!needed_) return;
   sizes_.push_back(r.SAMSIZ);
   means_.push_back(r.est);
 }
 
 void DaysFace::fit(const LOCSET&, const FitResult& f) {
+  if (!needed_) return;
   const GivenExponential g{f.A, f.B, f.HW1, f.HW2, f.iterations, f.IER == 0};
   fixes_ = fixesModels(sizes_, means_, &g);
 }
 
 void DaysFace::fitSkipped(const LOCSET&, std::string_view) {
+  if (!needed_) return;
   fixes_ = fixesModels(sizes_, means_, nullptr);
 }
 

@@ -26,10 +26,16 @@ inline constexpr std::string_view DAYS_HEADER =
 class DaysFace : public ExtraFace {
  public:
   // days may be absent (not open): the face still answers for the fits table. With notes,
-  // the report and the console get the notes on tracking time.
+  // the report and the console get the notes on tracking time. Without needed (no days
+  // table, no fits table, no notes) nothing is computed: the curves cost a run of many sets.
   DaysFace(RecordFile& days, const std::map<int, std::string>& names, const RUNSET& rs,
-           std::string input, bool notes)
-      : days_(days), names_(names), rs_(rs), input_(std::move(input)), notes_(notes) {}
+           std::string input, bool notes, bool needed = true)
+      : days_(days),
+        names_(names),
+        rs_(rs),
+        input_(std::move(input)),
+        notes_(notes),
+        needed_(needed || notes) {}
 
   void beginSet(const LOCSET& set) override;
   void sampleSize(const LOCSET& set, const StepResult& r) override;
@@ -58,6 +64,7 @@ class DaysFace : public ExtraFace {
   const RUNSET& rs_;
   std::string input_;
   bool notes_;
+  bool needed_;
   std::optional<DaysAnswer> answer_;
   std::optional<ModelChoice> fixes_;
   std::vector<double> sizes_, means_;

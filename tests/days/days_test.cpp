@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "polygon/exact.hpp"
+
 namespace rb {
 namespace {
 
@@ -162,6 +164,38 @@ TEST(DaysCurve, EveryWindowIsTheExactHullArea) {
         for (double a : areas) sum += a;
         EXPECT_EQ(r.mean, sum / static_cast<double>(areas.size())) << "w " << r.w;
       }
+    }
+  }
+}
+
+// The hull's turns take the sign in doubles where it is sure, and exactly elsewhere. Points
+// a few units in the last place from a line through (12, 12) and (24, 24) near (0.5, 0.5),
+// where the determinant in doubles often has the wrong sign, and the same at GPS coordinates
+// and next to the ends of the range: every sign as the exact expansion gives it.
+TEST(DaysCurve, TurnsHaveTheExactSign) {
+  struct Case {
+    double x0, y0, bx, by, cx, cy;
+  };
+  const Case cases[] = {{0.5, 0.5, 12.0, 12.0, 24.0, 24.0},
+                        {4500000.5, 600000.5, 4500012.0, 600012.0, 4500024.0, 600024.0},
+                        {1e-300, 1e-300, 12e-300, 12e-300, 24e-300, 24e-300},
+                        {1e300, 1e300, 1.2e301, 1.2e301, 2.4e301, 2.4e301}};
+  for (const Case& k : cases) {
+    int disagreeNaive = 0;
+    for (int i = 0; i < 64; ++i) {
+      for (int j = 0; j < 64; ++j) {
+        double ax = k.x0, ay = k.y0;
+        for (int u = 0; u < i; ++u) ax = std::nextafter(ax, 1e308);
+        for (int u = 0; u < j; ++u) ay = std::nextafter(ay, 1e308);
+        const int want = exact::orientationSign(ax, ay, k.bx, k.by, k.cx, k.cy);
+        ASSERT_EQ(turnSign(ax, ay, k.bx, k.by, k.cx, k.cy), want) << i << ' ' << j;
+        ASSERT_EQ(turnSign(k.bx, k.by, k.cx, k.cy, ax, ay), want) << i << ' ' << j;
+        const double naive = (k.bx - ax) * (k.cy - ay) - (k.by - ay) * (k.cx - ax);
+        disagreeNaive += ((naive > 0) - (naive < 0)) != want;
+      }
+    }
+    if (k.x0 == 0.5) {
+      EXPECT_GT(disagreeNaive, 0) << "the case no longer tests the bound";
     }
   }
 }
