@@ -10,7 +10,7 @@ import pandas as pd
 
 from . import _engine
 from ._checks import (LIMITS, check_coordinate, check_periods, check_settings, column_of,
-                      date_parts, whole_in)
+                      date_parts, id_codes, whole_in)
 from ._days import time_frame
 from ._result import Result, set_labels, visible
 
@@ -259,21 +259,10 @@ def hr_bootstrap_sets(data, id, x, y, date=None, periods=None, minpts=10, sizes=
         raise ValueError("'group' must be \"consecutive\" or \"id\", not %r" % (group,))
     s = check_settings(sizes=sizes, **settings)
 
-    numbered = ids.dtype.kind in "iu" or (
-        ids.dtype.kind == "f" and np.all(ids == np.round(ids)))
-    if numbered and np.any(np.abs(ids.astype(np.float64)) >= 2 ** 31 - 1):
-        numbered = False
-    if numbered:
-        codes = ids.astype(np.int64).astype(np.int32)
-        names = np.full(len(ids), None, dtype=object)
-    else:
-        text = np.array([str(v) for v in ids], dtype=object)
-        keys = {}
-        codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
-        names = text
+    codes, names = id_codes(ids)
 
     def label(row, codes=codes, names=names):
-        return "id %s" % (codes[row] if numbered else visible(names[row]))
+        return "id %s" % (codes[row] if names[row] is None else visible(names[row]))
 
     rows = None
     if group == "id":

@@ -225,3 +225,19 @@ def date_parts(date):
         raise ValueError("'date' is missing at row %d" % bad[0])
     return {"month": d.month.to_numpy(np.int32), "day": d.day.to_numpy(np.int32),
             "year": d.year.to_numpy(np.int32)}, d
+
+
+def id_codes(ids):
+    """The sets' animal numbers and names from an id column: whole numbers are the numbers
+    (as the program's files number animals) with no name; other ids are numbered in order of
+    appearance and kept as the names."""
+    numbered = ids.dtype.kind in "iu" or (
+        ids.dtype.kind == "f" and np.all(ids == np.round(ids)))
+    if numbered and np.any(np.abs(ids.astype(np.float64)) >= 2 ** 31 - 1):
+        numbered = False
+    if numbered:
+        return ids.astype(np.int64).astype(np.int32), np.full(len(ids), None, dtype=object)
+    text = np.array([str(v) for v in ids], dtype=object)
+    keys = {}
+    codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
+    return codes, text

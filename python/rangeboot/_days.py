@@ -7,7 +7,8 @@ import numpy as np
 import pandas as pd
 
 from . import _engine
-from ._checks import check_coordinate, check_periods, check_settings, column_of, date_parts
+from ._checks import (check_coordinate, check_periods, check_settings, column_of, date_parts,
+                      id_codes)
 
 _NO_INT = np.iinfo(np.int32).min
 # The days_ columns of the fits, in the program's order.
@@ -112,18 +113,7 @@ def hr_days(data, id, x, y, date, periods=None, unit=None):
     periods = check_periods(periods)
     unit = check_settings(unit=unit)["unit"]
 
-    numbered = ids.dtype.kind in "iu" or (
-        ids.dtype.kind == "f" and np.all(ids == np.round(ids)))
-    if numbered and np.any(np.abs(ids.astype(np.float64)) >= 2 ** 31 - 1):
-        numbered = False
-    if numbered:
-        codes = ids.astype(np.int64).astype(np.int32)
-        names = np.full(len(ids), None, dtype=object)
-    else:
-        text = np.array([str(v) for v in ids], dtype=object)
-        keys = {}
-        codes = np.array([keys.setdefault(v, len(keys) + 1) for v in text], dtype=np.int32)
-        names = text
+    codes, names = id_codes(ids)
     r = _engine.run_days(codes, parts["month"], parts["day"], parts["year"], ys, xs,
                          periods or [], unit or "")
     s = r["sets"]
