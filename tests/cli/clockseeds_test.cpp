@@ -53,7 +53,12 @@ class Holder {
     if (pid_ == 0) {
       ::close(ready[0]);
       ::close(hold[1]);
-      for (const auto& [a, b] : seeds) static_cast<void>(rb::seedsTakenElsewhere(a, b));
+      // A mark another process holds (another test's holder, or a run on the clock's seeds)
+      // is waited for until that process lets it go, so that every mark is this one's for
+      // as long as the test holds it: a mark held by a run that ends meanwhile would not
+      // be seen held by the run under test.
+      for (const auto& [a, b] : seeds)
+        for (int wait = 0; rb::seedsTakenElsewhere(a, b) && wait < 60000; ++wait) ::usleep(1000);
       char c = 1;
       static_cast<void>(::write(ready[1], &c, 1));
       static_cast<void>(::read(hold[0], &c, 1));  // until the test closes its end
