@@ -91,11 +91,10 @@ std::pair<int, int> reportSeeds(const std::string& report) {
   return {a, b};
 }
 
-TEST(ClockSeeds, ARunThatFindsItsSeedsHeldSaysSo) {
-  Scratch s("clockseeds");
-  s.copyExample("locations.dat");
-  s.copyExample("defaults.def");
-  // The built-in columns: ID 11-12, month, day, year 15-23, north 28-33, east 40-44.
+// builtin.dat: twelve fixes of one animal in the built-in columns (ID 11-12, month, day,
+// year 15-23, north 28-33, east 40-44), which a run without saved defaults reads, so that its
+// seeds are the clock's.
+void writeBuiltin(const Scratch& s) {
   std::string locs;
   for (int k = 0; k < 12; ++k) {
     char line[64];
@@ -104,6 +103,13 @@ TEST(ClockSeeds, ARunThatFindsItsSeedsHeldSaysSo) {
     locs += std::string(line) + "\n";
   }
   s.write("builtin.dat", locs);
+}
+
+TEST(ClockSeeds, ARunThatFindsItsSeedsHeldSaysSo) {
+  Scratch s("clockseeds");
+  s.copyExample("locations.dat");
+  s.copyExample("defaults.def");
+  writeBuiltin(s);
   const auto held = theClocksSeeds();
   const Holder holder(held);
   const CmdResult r = runArgs(s, "--output out.txt --report rpt.txt builtin.dat");
@@ -130,14 +136,7 @@ TEST(ClockSeeds, ARunThatFindsItsSeedsHeldSaysSo) {
 // says so on the console before it draws; seeds chosen at the menu say nothing.
 TEST(ClockSeeds, TheDialogueThatFindsItsSeedsHeldSaysSo) {
   Scratch s("clockseeds-dialogue");
-  std::string locs;
-  for (int k = 0; k < 12; ++k) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%10s 1  6 %2d 23    %6.1f      %5.1f", "", k + 1,
-                  4000.0 + (k * 37) % 50, 500.0 + (k * k * 13) % 40);
-    locs += std::string(line) + "\n";
-  }
-  s.write("builtin.dat", locs);
+  writeBuiltin(s);
   const auto held = theClocksSeeds();
   const Holder holder(held);
   const auto dialogue = [&](const std::string& answers) {

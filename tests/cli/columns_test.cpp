@@ -19,21 +19,6 @@
 namespace rbtest {
 namespace {
 
-// The fields of a table row; a quoted field loses its quotes.
-std::vector<std::string> fields(const std::string& row) {
-  std::vector<std::string> out(1);
-  bool quoted = false;
-  for (char c : row) {
-    if (c == '"')
-      quoted = !quoted;
-    else if (c == ',' && !quoted)
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> out;
@@ -128,7 +113,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSettings
   // The last entry of each set is the polygon of all its fixes.
   std::map<std::string, std::string> areaAll;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto f = fields(csv[i + 1]);
+    const auto f = csvFields(csv[i + 1]);
     const std::string where = "entry " + std::to_string(i + 1) + " " + csv[i + 1];
     ASSERT_EQ(f.size(), 14u) << where;
     const std::string& o = out[i];
@@ -170,7 +155,7 @@ void checkTables(const Scratch& s, const std::string& console, const RunSettings
   std::size_t fitted = 0;
   int limits = 0, above = 0;
   for (std::size_t i = 1; i < fits.size(); ++i) {
-    const auto f = fields(fits[i]);
+    const auto f = csvFields(fits[i]);
     const std::string where = "set " + std::to_string(i) + " " + fits[i];
     ASSERT_EQ(f.size(), 56u) << where;
     const std::string& line = sum[i];
@@ -276,12 +261,12 @@ TEST_F(Columns, DefaultsOnConvergedNotFittedAndTooSmallSets) {
   checkTables(s, r.out, {});
   const auto fits = lines(s.read("fits.csv"));
   ASSERT_EQ(fits.size(), 8u);
-  EXPECT_EQ(fields(fits[7])[17], "true") << fits[7];
-  EXPECT_EQ(fields(fits[3])[16], "true") << fits[3];
-  EXPECT_EQ(fields(fits[4])[2], "00-03-01");
-  EXPECT_EQ(fields(fits[4])[4], "10");
-  EXPECT_EQ(fields(fits[5])[15], "skipped: ONLY 9 LOCATIONS, FEWER THAN THE MINIMUM OF 10");
-  EXPECT_TRUE(fields(fits[6])[15].starts_with("skipped: NO VALID START VALUE")) << fits[6];
+  EXPECT_EQ(csvFields(fits[7])[17], "true") << fits[7];
+  EXPECT_EQ(csvFields(fits[3])[16], "true") << fits[3];
+  EXPECT_EQ(csvFields(fits[4])[2], "00-03-01");
+  EXPECT_EQ(csvFields(fits[4])[4], "10");
+  EXPECT_EQ(csvFields(fits[5])[15], "skipped: ONLY 9 LOCATIONS, FEWER THAN THE MINIMUM OF 10");
+  EXPECT_TRUE(csvFields(fits[6])[15].starts_with("skipped: NO VALID START VALUE")) << fits[6];
 }
 
 TEST_F(Columns, CriticalValueStepAndMinimumAwayFromTheDefaults) {
@@ -300,12 +285,12 @@ TEST_F(Columns, CriticalValueStepAndMinimumAwayFromTheDefaults) {
   checkTables(s, r.out, {1.96, false, 36});
   const auto csv = lines(s.read("entries.csv"));
   std::vector<std::string> sizes;
-  for (std::size_t i = 1; i < csv.size(); ++i) sizes.push_back(fields(csv[i])[5]);
+  for (std::size_t i = 1; i < csv.size(); ++i) sizes.push_back(csvFields(csv[i])[5]);
   EXPECT_EQ(sizes, (std::vector<std::string>{"3", "43", "72", "3", "43", "48", "3", "36"}));
   const auto fits = lines(s.read("fits.csv"));
   ASSERT_EQ(fits.size(), 5u);
-  EXPECT_EQ(fields(fits[3])[15], "skipped: TOO FEW SAMPLE SIZES TO FIT THE CURVE");
-  EXPECT_EQ(fields(fits[4])[15], "skipped: ONLY 35 LOCATIONS, FEWER THAN THE MINIMUM OF 36");
+  EXPECT_EQ(csvFields(fits[3])[15], "skipped: TOO FEW SAMPLE SIZES TO FIT THE CURVE");
+  EXPECT_EQ(csvFields(fits[4])[15], "skipped: ONLY 35 LOCATIONS, FEWER THAN THE MINIMUM OF 36");
 }
 
 TEST_F(Columns, ByDateAtTheIterationLimit) {
@@ -324,7 +309,7 @@ TEST_F(Columns, ByDateAtTheIterationLimit) {
   const auto fits = lines(s.read("fits.csv"));
   // Animal 1 in two periods, 2 in two, 3 in two.
   ASSERT_EQ(fits.size(), 7u);
-  EXPECT_EQ(fields(fits[1])[0] + fields(fits[2])[0], "11");
+  EXPECT_EQ(csvFields(fits[1])[0] + csvFields(fits[2])[0], "11");
 }
 
 TEST_F(Columns, InputNamesOfEightyCharactersAreTakenWhole) {

@@ -14,33 +14,14 @@
 namespace rbtest {
 namespace {
 
-// The fields of a table row (quotes kept out).
-std::vector<std::string> fieldsOf(const std::string& row) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false;
-  for (char c : row) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
 // The fits table as maps from column name to field, one per set.
 std::vector<std::map<std::string, std::string>> table(const std::string& text) {
   const auto rows = lines(text);
   std::vector<std::map<std::string, std::string>> t;
   if (rows.empty()) return t;
-  const auto head = fieldsOf(rows[0]);
+  const auto head = csvFields(rows[0]);
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    const auto f = fieldsOf(rows[i]);
+    const auto f = csvFields(rows[i]);
     EXPECT_EQ(f.size(), head.size()) << rows[i];
     std::map<std::string, std::string> m;
     for (std::size_t k = 0; k < head.size() && k < f.size(); ++k) m[head[k]] = f[k];

@@ -45,17 +45,6 @@ std::string fixes(int n, unsigned seed) {
   return out;
 }
 
-std::vector<std::string> csvFields(const std::string& row) {
-  std::vector<std::string> out(1);
-  for (char c : row) {
-    if (c == ',')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
 // The table's rows as maps from its header's names.
 std::vector<std::map<std::string, std::string>> table(const std::string& text) {
   const auto l = lines(text);

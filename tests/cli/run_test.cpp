@@ -17,25 +17,6 @@ const std::string kRun =
     "--settings defaults.def --output output.txt --report report.txt --csv entries.csv "
     "--fits fits.csv locations.dat";
 
-// The fields of a table row (no field of these tables is quoted but the status).
-std::vector<std::string> fields(const std::string& row) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false;
-  for (char c : row) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> out;
@@ -125,7 +106,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   ASSERT_EQ(xs.size(), out.size());
   ASSERT_EQ(ys.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto f = fields(csv[i + 1]);
+    const auto f = csvFields(csv[i + 1]);
     ASSERT_EQ(f.size(), 14u) << csv[i + 1];
     EXPECT_EQ(f[13], "locations.dat") << csv[i + 1];  // the input file as the command names it
     const auto o = words(out[i]);
@@ -172,7 +153,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
   const std::vector<std::string> dates{"26-01-01,26-06-28", "26-03-01,26-05-29",
                                        "26-05-01,26-08-27"};
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto f = fields(fits[i + 1]);
+    const auto f = csvFields(fits[i + 1]);
     ASSERT_EQ(f.size(), 56u) << fits[i + 1];
     EXPECT_EQ(f[19], "locations.dat") << fits[i + 1];
     const std::string where = "set " + std::to_string(i + 1);
@@ -181,7 +162,7 @@ TEST_F(Run, TablesHoldTheNumbersOfTheOutputFileAndTheReport) {
     // The area of all locations is the set's last entry (all its locations).
     std::string lastEntry;
     for (const auto& row : csv)
-      if (fields(row)[0] == f[0]) lastEntry = fields(row)[6];
+      if (csvFields(row)[0] == f[0]) lastEntry = csvFields(row)[6];
     EXPECT_EQ(f[5], lastEntry) << where;
     expectPrinted(index[i][4], f[6], where);
     expectPrinted(index[i][6], f[7], where);
@@ -226,7 +207,7 @@ TEST_F(Run, RAndPythonReadTheTables) {
   // Each reader writes the estimates and indices back with 17 digits; they must be the
   // doubles of the tables.
   std::vector<std::string> want;
-  for (const auto& row : lines(s.read("entries.csv"))) want.push_back(fields(row)[6]);
+  for (const auto& row : lines(s.read("entries.csv"))) want.push_back(csvFields(row)[6]);
   want.erase(want.begin());
   // R's own reading of decimal text is not always correctly rounded (it reads
   // "168.4753484000057" one unit in the last place high), so R may be one ulp off;

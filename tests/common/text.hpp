@@ -45,4 +45,20 @@ inline bool hasLines(const std::string& text, const std::vector<std::string>& wa
   return text.find("\n" + joinLines(want)) != std::string::npos;
 }
 
+// The fields of a row of the program's tables: commas split them, except within a quoted
+// field, which loses its quotes.
+inline std::vector<std::string> csvFields(const std::string& row) {
+  std::vector<std::string> out(1);
+  bool quoted = false;
+  for (char c : row) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == ',' && !quoted)
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
 }  // namespace rbtest

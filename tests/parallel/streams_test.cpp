@@ -16,6 +16,7 @@
 #include "bootstrap/engine.hpp"
 #include "bootstrap/sizes.hpp"
 #include "console/sink.hpp"
+#include "parallel/recorder.hpp"
 #include "polygon/poly.hpp"
 #include "random/draw.hpp"
 #include "random/wide.hpp"
@@ -23,17 +24,7 @@
 
 namespace {
 
-struct Recorder : rb::SetReceiver {
-  rb::NullSink quiet;
-  std::vector<rb::StepResult> steps;
-  bool failed = false;
-  rb::RecordSink& console() override { return quiet; }
-  rb::RecordSink& messages() override { return quiet; }
-  void sampleSize(const rb::LOCSET&, const rb::StepResult& r) override { steps.push_back(r); }
-  void fit(const rb::LOCSET&, const rb::FitResult&) override {}
-  void fitSkipped(const rb::LOCSET&, std::string_view) override {}
-  void setFailed(const rb::LOCSET&, const std::vector<std::string>&) override { failed = true; }
-};
+using rbtest::Recorder;
 
 struct Case {
   const char* name;

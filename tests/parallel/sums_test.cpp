@@ -15,23 +15,14 @@
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
 #include "console/sink.hpp"
+#include "parallel/recorder.hpp"
 #include "polygon/poly.hpp"
 #include "random/draw.hpp"
 #include "run/types.hpp"
 
 namespace {
 
-struct Recorder : rb::SetReceiver {
-  rb::NullSink quiet;
-  std::vector<rb::StepResult> steps;
-  bool failed = false;
-  rb::RecordSink& console() override { return quiet; }
-  rb::RecordSink& messages() override { return quiet; }
-  void sampleSize(const rb::LOCSET&, const rb::StepResult& r) override { steps.push_back(r); }
-  void fit(const rb::LOCSET&, const rb::FitResult&) override {}
-  void fitSkipped(const rb::LOCSET&, std::string_view) override {}
-  void setFailed(const rb::LOCSET&, const std::vector<std::string>&) override { failed = true; }
-};
+using rbtest::Recorder;
 
 struct Case {
   const char* name;

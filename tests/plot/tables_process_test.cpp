@@ -13,6 +13,7 @@
 namespace {
 
 using namespace plottest;
+using rbtest::csvFields;
 
 fs::path bootExe() {
   return fs::path(RB_BINARY_DIR) / "rangeboot";
@@ -30,20 +31,6 @@ int runBoot(const Scratch& s, const std::string& args) {
                           " " + args + " < /dev/null > boot.log 2>&1";
   const int st = std::system(cmd.c_str());
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
-}
-
-std::vector<std::string> csvFields(const std::string& row) {
-  std::vector<std::string> f(1);
-  bool q = false;
-  for (char c : row) {
-    if (c == '"')
-      q = !q;
-    else if (c == ',' && !q)
-      f.emplace_back();
-    else
-      f.back() += c;
-  }
-  return f;
 }
 
 // A table as name -> column of fields.
