@@ -164,6 +164,18 @@ std::string keyOf(const Table& t, std::size_t r, bool bySet) {
 
 namespace {
 
+// A set's name: the table's, else the names map's for its animal number.
+std::string setName(const std::string& tableName, const std::string& id,
+                    const std::map<int, std::string>* names) {
+  std::string name = unguarded(tableName);
+  if (name.empty() && names != nullptr) {
+    int n = 0;
+    if (readInt(id, n) == FieldState::Number)
+      if (const auto it = names->find(n); it != names->end()) name = it->second;
+  }
+  return name;
+}
+
 // The panels of the consecutive-days table, one per set (consecutive rows of one key).
 std::vector<Panel> daysPanels(const std::string& path, const std::string& unit,
                               const std::map<int, std::string>* names) {
@@ -185,12 +197,7 @@ std::vector<Panel> daysPanels(const std::string& path, const std::string& unit,
       p.paper = true;
       p.days = true;
       p.ID = t.text(r, cId);
-      p.name = unguarded(t.text(r, cName));
-      if (p.name.empty() && names != nullptr) {
-        int id = 0;
-        if (readInt(p.ID, id) == FieldState::Number)
-          if (const auto it = names->find(id); it != names->end()) p.name = it->second;
-      }
+      p.name = setName(t.text(r, cName), p.ID, names);
       p.file = unguarded(t.text(r, cFile));
       p.firstDate = t.text(r, cFirst);
       p.lastDate = t.text(r, cLast);
@@ -274,12 +281,7 @@ Figure tablesFigure(const std::string& entriesPath, const std::string& fitsPath,
     p.paper = true;
     p.unit = unit;
     p.ID = fId >= 0 ? f.text(r, fId) : f.text(r, f.col("set"));
-    p.name = unguarded(f.text(r, fName));
-    if (p.name.empty() && names != nullptr) {
-      int id = 0;
-      if (readInt(p.ID, id) == FieldState::Number)
-        if (const auto it = names->find(id); it != names->end()) p.name = it->second;
-    }
+    p.name = setName(f.text(r, fName), p.ID, names);
     p.file = unguarded(f.text(r, fFile));
     p.firstDate = f.text(r, fFirst);
     p.lastDate = f.text(r, fLast);
