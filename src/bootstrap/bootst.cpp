@@ -355,10 +355,8 @@ struct Boot {
     // Sets above URANDPTS locations are drawn by per-sample streams of the 64-bit generator
     // (URAND cannot reach all their locations evenly), smaller ones too when the run asks;
     // stand-in draw routines draw every set.
-    const bool real = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
     const std::unique_ptr<SampleDraws> chosen =
-        real && (NPTS > URANDPTS || rs.DRAW == DrawKind::Streams) ? streamDraws(ctx)
-                                                                  : urandDraws(ctx);
+        drawnByStreams(set, rs, hooks) ? streamDraws(ctx) : urandDraws(ctx);
     draws = chosen.get();
     // The seeds the next set draws from, however this one ends (a set that fails ends
     // there, and the next one draws on).

@@ -86,6 +86,15 @@ class SampleDraws {
   virtual void handOn() {}
 };
 
+// Whether the set is drawn by per-sample streams: sets above URANDPTS locations, smaller
+// ones when the run asks, never by stand-in draw routines. Such a set's draws, and the seeds
+// it hands on, depend on the seeds at its start alone: the sets after it need not wait for
+// it.
+bool drawnByStreams(const LOCSET& set, const RUNSET& rs, const BootHooks& hooks);
+// The seeds a set drawn by per-sample streams hands on, however it ends, from those at its
+// start (in rs, replaced).
+void handOnStreams(RUNSET& rs);
+
 // URAND over the locations, as the draw routines (or the stand-ins the hooks name) draw:
 // one sample after another on the run's one random sequence (urand_draws.cpp).
 std::unique_ptr<SampleDraws> urandDraws(const DrawContext& c);

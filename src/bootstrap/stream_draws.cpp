@@ -56,7 +56,7 @@ class StreamDraws final : public SampleDraws, public SampleMaker {
     return false;
   }
 
-  void handOn() override { streamSeedsAfter(key_, c_.rs.SEED1, c_.rs.SEED2); }
+  void handOn() override { handOnStreams(c_.rs); }
 
  private:
   const DrawContext& c_;
@@ -77,6 +77,15 @@ class StreamDraws final : public SampleDraws, public SampleMaker {
 };
 
 }  // namespace
+
+bool drawnByStreams(const LOCSET& set, const RUNSET& rs, const BootHooks& hooks) {
+  const bool real = hooks.drawin == &DRAWIN && hooks.drawex == &DRAWEX;
+  return real && (set.NPTS > URANDPTS || rs.DRAW == DrawKind::Streams);
+}
+
+void handOnStreams(RUNSET& rs) {
+  streamSeedsAfter(streamKey(rs.SEED1, rs.SEED2), rs.SEED1, rs.SEED2);
+}
 
 std::unique_ptr<SampleDraws> streamDraws(const DrawContext& c) {
   return std::make_unique<StreamDraws>(c);

@@ -4,12 +4,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "bootstrap/bootst.hpp"
 #include "bootstrap/engine.hpp"
+#include "bootstrap/lanes.hpp"
 #include "bootstrap/sizes.hpp"
 #include "console/dattim.hpp"
 #include "console/sink.hpp"
@@ -342,17 +344,41 @@ Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
   w->threads = usefulThreads(threads);
   Receiver rcv(c, checkpoint);
   const std::size_t n = in.north.size();
+  // Sets that can go side by side are formed ahead and started on lanes of their own
+  // (bootstrap/lanes.hpp); their results reach the columns in the sets' order.
+  std::unique_ptr<SetLanes> lanes;
+  struct Formed : SetLanes::Ahead {
+    int index = 0;  // from 1
+  };
+  std::deque<Formed> ahead;
+  std::size_t i = 0;
+  auto formOne = [&] {
+    Formed& f = ahead.emplace_back();
+    const std::size_t begin = i;
+    i = formSet(in, i, rs, *set);
+    f.set = set->copy();
+    f.skipped = set->NPTS < rs.MINPTS;
+    c.sets.firstRow.push_back(static_cast<int>(begin + 1));
+    c.sets.fixes.push_back(set->NPTS);
+    c.sets.analysed.push_back(!f.skipped);
+    f.index = static_cast<int>(c.sets.firstRow.size());
+    if (!lanes && w->threads >= 2 && !f.skipped && SetLanes::fits(f.set, rs))
+      lanes = std::make_unique<SetLanes>(w->threads);
+  };
   try {
-    for (std::size_t i = 0; i < n;) {
+    while (i < n || !ahead.empty()) {
       if (checkpoint) checkpoint();
-      const std::size_t begin = i;
-      i = formSet(in, i, rs, *set);
-      c.sets.firstRow.push_back(static_cast<int>(begin + 1));
-      c.sets.fixes.push_back(set->NPTS);
-      const bool run = set->NPTS >= rs.MINPTS;
-      c.sets.analysed.push_back(run);
-      rcv.current = static_cast<int>(c.sets.firstRow.size());
-      if (run) BOOTST(*set, rs, *w, rcv);
+      if (ahead.empty()) formOne();
+      while (lanes && i < n && lanes->readsOn(ahead.back(), ahead.size(), rs)) formOne();
+      if (lanes) lanes->startHeld(ahead, rs);
+      Formed f = std::move(ahead.front());
+      ahead.pop_front();
+      rcv.current = f.index;
+      if (f.skipped) continue;
+      if (f.lane)
+        lanes->finish(f.lane, rcv, checkpoint);
+      else
+        BOOTST(f.set, rs, *w, rcv);
     }
   } catch (const Termination& t) {
     const std::string why = joinRecords(t.reason);

@@ -1,10 +1,13 @@
 #include "driver/driver.hpp"
 
 #include <csignal>
+#include <deque>
+#include <exception>
 #include <memory>
 #include <set>
 
 #include "bootstrap/bootst.hpp"
+#include "bootstrap/lanes.hpp"
 #include "console/console.hpp"
 #include "console/records.hpp"
 #include "console/signals.hpp"
@@ -56,9 +59,23 @@ void armEnding(Session& s) {
   armSecondSignalEnding(fd, text[0], text[1], text[2]);
 }
 
+// A set read ahead of its turn, with what the reader wrote to the console (held until the
+// set's turn, so that the console shows everything in the sets' order) and where it began
+// in the file.
+struct ReadSet : SetLanes::Ahead {
+  RecordBuffer con;
+  std::exception_ptr failed;  // the reader ended the run here
+  long long firstLine = 0;
+};
+
 // The set loop: every set gets its page and animal line; a set too small is skipped with a
 // console message, any other is bootstrapped. Each set reaches the files only when it is
 // complete. Ends through NMTERM after the last set.
+//
+// Sets that can go side by side (lanes.hpp) are read ahead and started on lanes of their
+// own, as many as the lanes take, while the sets before them are handed to the face in
+// turn; any other set is read only at its turn and bootstrapped here on every thread, as
+// the input would be read one set at a time.
 [[noreturn]] void animalLoop(Session& s, RUNSET& rs, LOCSET& set, Workspace& w, ReportFace& face,
                              const SessionHooks& opt) {
   // The run header and the settings page are the first piece of the report.
@@ -67,40 +84,66 @@ void armEnding(Session& s) {
   armEnding(s);
   std::set<int> seen;  // the IDs of the sets so far
   int lastId = -999;
+  std::unique_ptr<SetLanes> lanes;  // started at the first set that could use them
+  std::deque<ReadSet> ahead;
+  auto readOne = [&] {
+    ReadSet& r = ahead.emplace_back();
+    // A set after the first begins with the record read ahead at the end of the one before.
+    r.firstLine = set.HAVNXT ? s.LUIN.lineNo() : s.LUIN.lineNo() + 1;
+    try {
+      RDLOCS(r.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set, rs.REPEATS);
+    } catch (...) {
+      r.failed = std::current_exception();
+      r.stops = true;
+      return;
+    }
+    r.set = set.copy();
+    r.skipped = set.NPTS < rs.MINPTS;
+    if (!lanes && w.threads >= 2 && !r.skipped && SetLanes::fits(r.set, rs))
+      lanes = std::make_unique<SetLanes>(w.threads);
+  };
   for (;;) {
     face.checkpoint();
+    if (ahead.empty()) readOne();
+    while (lanes && lanes->readsOn(ahead.back(), ahead.size(), rs)) readOne();
+    if (lanes) lanes->startHeld(ahead, rs);
+
+    ReadSet r = std::move(ahead.front());
+    ahead.pop_front();
     rptSetTitle(face.report(), s.DATTXT, s.TIMTXT, s.INFILE, s.OUTFILE);
-    // A set after the first begins with the record read ahead at the end of the one before.
-    const long long firstLine = set.HAVNXT ? s.LUIN.lineNo() : s.LUIN.lineNo() + 1;
-    RDLOCS(s.con, s.LUIN, rs.FMTTXT, MAXPTS, rs.PERIOD, rs.BYDATE, set, rs.REPEATS);
-    rptAnimal(face.report(), set.ID);
+    r.con.replay(s.con);
+    if (r.failed) std::rethrow_exception(r.failed);
+    rptAnimal(face.report(), r.set.ID);
     // Numbers that a wrong column layout would give: said once per set, on the console and
     // in the report, before anything is computed from them.
-    face.warn(setWarnings(set, rs.BYDATE));
-    if (set.ID != lastId && !seen.insert(set.ID).second)
-      face.warn(comesBack(set.ID, lastId, firstLine));
-    lastId = set.ID;
-    if (set.NPTS < rs.MINPTS) {
+    face.warn(setWarnings(r.set, rs.BYDATE));
+    if (r.set.ID != lastId && !seen.insert(r.set.ID).second)
+      face.warn(comesBack(r.set.ID, lastId, r.firstLine));
+    lastId = r.set.ID;
+    if (r.skipped) {
       s.con.put(Record("0IGNORING ID ")
-                    .I(2, set.ID)
+                    .I(2, r.set.ID)
                     .A(", ")
-                    .A(set.PERTXT)
+                    .A(r.set.PERTXT)
                     .A(", SINCE THERE ARE ")
                     .A("ONLY ")
-                    .I(3, set.NPTS)
+                    .I(3, r.set.NPTS)
                     .A(" POINTS")
                     .str());
       s.con.put(" ");
-      face.skipped(set);
+      face.skipped(r.set);
     } else {
-      BOOTST(set, rs, w, face);
+      if (r.lane)
+        lanes->finish(r.lane, face, [&] { face.checkpoint(); });
+      else
+        BOOTST(r.set, rs, w, face);
       const SetSummary& now = face.current();
       if (now.areaAll && *now.areaAll == 0.0) face.warn({std::string(WARN_SAME_PLACE)});
     }
     face.commit();
     armEnding(s);
     if (opt.onSet) opt.onSet(face.summary().back());
-    if (set.ENDFLG) break;
+    if (r.set.ENDFLG) break;
   }
   disarmSecondSignalEnding();  // the report's own closing follows
   if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name(), rs.UNIT);

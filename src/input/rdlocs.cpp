@@ -27,7 +27,7 @@ bool monthOk(int m) {
   return m >= 1 && m <= 12;
 }
 
-[[noreturn]] void fatal(Console& con, const char* text) {
+[[noreturn]] void fatal(RecordSink& con, const char* text) {
   ABTERM(con, freeFormat({text}));
 }
 
@@ -120,7 +120,7 @@ void addLayoutHint(std::vector<std::string>& why) {
 // Reads the next record into the read-ahead fields. False at the end of the file; a line
 // that cannot be read or decoded ends the run with records that say where it is. hint: add
 // the hint of a layout not loaded to a refused record.
-bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::string& buf,
+bool readAhead(RecordSink& con, LineFile& in, const Format& fmt, bool BYDATE, std::string& buf,
                LOCSET& set, bool hint = false) {
   LineFile::Fault lf = LineFile::Fault::None;
   do {
@@ -141,7 +141,7 @@ bool readAhead(Console& con, LineFile& in, const Format& fmt, bool BYDATE, std::
 }
 
 // The location past the capacity of a set: which animal, where, and what can be done.
-[[noreturn]] void tooMany(Console& con, LineFile& in, const std::string& buf, int cap, int id) {
+[[noreturn]] void tooMany(RecordSink& con, LineFile& in, const std::string& buf, int cap, int id) {
   std::vector<std::string> r = freeFormat({"EXCEEDING CURRENT MAXIMUM NUMBER OF POINTS:", cap});
   r.push_back(" ANIMAL ID " + std::to_string(id) +
               " HAS MORE LOCATIONS IN A ROW THAN ONE SET HOLDS;");
@@ -157,7 +157,7 @@ void finish(LOCSET& set) {
 
 }  // namespace
 
-void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
+void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
             const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set, RepeatMove move) {
   if (set.ENDFLG) fatal(con, "ATTEMPTING TO READ PAST THE END OF FILE");
   // The settings only ever hold a text that parses; this guards a text set by other means.

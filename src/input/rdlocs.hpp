@@ -12,13 +12,13 @@
 
 namespace rb {
 
-class Console;
+class RecordSink;
 class LineFile;
 
 // Reads the next set into `set` (its ID, NPTS, XY, IDATES, PERTXT and reader state), or
 // ends the run abnormally with the reader's console message.
 // A location that repeats one before it in the set is moved as `move` says.
-void RDLOCS(Console& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
+void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxpts,
             const std::array<int, 12>& PERIOD, bool BYDATE, LOCSET& set,
             RepeatMove move = RepeatMove::Smallest);
 

@@ -134,6 +134,23 @@ struct LOCSET {
     if (XY.size() < 2 * u) XY.resize(2 * u, 0.0);
     if (IDATES.size() < 3 * u) IDATES.resize(3 * u, 0);
   }
+  // The same set with arrays of its own size: the reader's set keeps the room of the
+  // largest set of the run, which a copy held beside it need not.
+  LOCSET copy() const {
+    LOCSET c;
+    c.ID = ID;
+    c.PERTXT = PERTXT;
+    c.NEXTID = NEXTID;
+    c.HAVNXT = HAVNXT;
+    c.IDT = IDT;
+    c.XYIN = XYIN;
+    c.ENDFLG = ENDFLG;
+    c.resize(NPTS);
+    const auto u = static_cast<std::size_t>(std::max(NPTS, 0));
+    std::copy_n(XY.begin(), std::min(2 * u, XY.size()), c.XY.begin());
+    std::copy_n(IDATES.begin(), std::min(3 * u, IDATES.size()), c.IDATES.begin());
+    return c;
+  }
 };
 
 }  // namespace rb

@@ -1,0 +1,108 @@
+// Sets bootstrapped side by side, a set to a thread. A study of many small sets keeps every
+// core busy this way, where one set at a time through the pool would leave the cores
+// waiting on the drawing thread between its sample sizes. Only sets drawn by per-sample
+// streams go side by side: the seeds each hands on are known before it is drawn
+// (handOnStreams), so no set waits for the draws of the one before it. Each set's calls are
+// recorded on its lane (recorded.hpp) and handed to the receiver by the caller in the sets'
+// order, so that every face, file and seed is what one set after another would give, bit
+// for bit: a set on one thread is the same computation as on many.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bootstrap/recorded.hpp"
+#include "run/types.hpp"
+
+namespace rb {
+
+class SetLanes {
+ public:
+  // Sets of at most this many locations go side by side. A larger set keeps the pool's
+  // threads busy by itself (a sample size's polygons outweigh its drawing and statistics),
+  // and on one lane it would hold the sets after it in the caller's order for as long as
+  // it takes one thread, up to a few seconds.
+  static constexpr int kMaxFixes = 500;
+
+  // `lanes` threads (at least 2, or none are started and nothing goes side by side).
+  explicit SetLanes(int lanes);
+  // Sets not yet begun are dropped, those being bootstrapped stop at their next sample
+  // size; their results are never handed on.
+  ~SetLanes();
+  SetLanes(const SetLanes&) = delete;
+  SetLanes& operator=(const SetLanes&) = delete;
+
+  struct Job;
+  using Ticket = std::shared_ptr<Job>;
+
+  // A set of the caller's, read ahead of its turn.
+  struct Ahead {
+    LOCSET set;
+    bool skipped = false;  // too few locations: not bootstrapped, the seeds pass it unchanged
+    bool stops = false;    // its reading ended the run: neither it nor any after it starts
+    Ticket lane;           // started on a lane; else the caller bootstraps it at its turn
+  };
+
+  int lanes() const { return static_cast<int>(threads_.size()); }
+  // Sets started and not yet finished.
+  int pending() const { return pending_; }
+  // Whether the next set goes to a lane, when `ahead` sets that could (it among them) are
+  // known from it on, in the caller's order: only when they and those on the lanes fill
+  // every lane. Fewer sets are faster one at a time on every thread.
+  bool wanted(const LOCSET& set, const RUNSET& rs, int ahead) const;
+  // Whether a set could go to a lane at all (drawn by streams, small enough).
+  static bool fits(const LOCSET& set, const RUNSET& rs);
+  // Whether to read another set ahead after those held (the last at the back): only while
+  // they could all go side by side, and two lanes' worth at most, so that the lanes never
+  // wait for the reader and a set that cannot go is read only at its turn.
+  bool readsOn(const Ahead& back, std::size_t held, const RUNSET& rs) const {
+    return !back.stops && !back.set.ENDFLG && held < 2 * threads_.size() + 1 &&
+           (back.skipped || fits(back.set, rs));
+  }
+  // Starts on the lanes, in their order, the held sets that go there, each from the seeds
+  // the set before it hands on (rs, left at those after the last started); the first that
+  // does not go ends the starting until its turn.
+  template <class Held>
+  void startHeld(Held& held, RUNSET& rs) {
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      Ahead& a = held[k];
+      if (a.stops) return;
+      if (a.skipped || a.lane) continue;
+      int ahead = 0;  // the sets from k on that could go side by side, before one that cannot
+      for (std::size_t m = k; m < held.size(); ++m) {
+        const Ahead& b = held[m];
+        if (b.stops || (!b.skipped && !fits(b.set, rs))) break;
+        ahead += b.skipped ? 0 : 1;
+      }
+      if (!wanted(a.set, rs, ahead)) return;
+      a.lane = start(a.set, rs);
+    }
+  }
+
+  // The bootstrap of a copy of the set's locations, from the seeds in rs, on the first free
+  // lane. rs is left at the seeds the set hands on.
+  Ticket start(const LOCSET& set, RUNSET& rs);
+  // Once the set's bootstrap is done, its calls to rcv for the set (see RecordedSet::replay).
+  // Meanwhile poll, if given, is called every few milliseconds on this thread; should it
+  // throw, the set is left to the destructor.
+  void finish(const Ticket& t, SetReceiver& rcv, const std::function<void()>& poll = {});
+
+ private:
+  void loop();
+
+  std::mutex mu_;
+  std::condition_variable work_, done_;
+  std::deque<Ticket> queue_;
+  bool stop_ = false;
+  std::atomic<bool> cancel_{false};
+  int pending_ = 0;  // the caller's own count
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace rb
