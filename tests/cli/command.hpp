@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -35,6 +36,18 @@ inline CmdResult runArgs(const Scratch& s, const std::string& args, const std::s
   for (const char* f : {"cmd.out", "cmd.err", "cmd.rc", "stdin.left", "stdin.txt"})
     fs::remove(s / f);
   return r;
+}
+
+// The example's saved defaults with the number of samples and the sample sizes changed
+// (each in its own columns: I5, and I3 twice).
+inline std::string defaultsWith(const Scratch& s, int nboot, int initsz = 3, int incr = 1) {
+  auto l = lines(s.read("defaults.def"));
+  char b[32];
+  std::snprintf(b, sizeof b, "%3d%3d", initsz, incr);
+  l[1] = b;
+  std::snprintf(b, sizeof b, "%5d", nboot);
+  l[2] = b;
+  return joinLines(l);
 }
 
 // The names of the files in the folder.

@@ -17,18 +17,6 @@
 namespace rbtest {
 namespace {
 
-// The example's saved defaults with the number of samples and the sample sizes changed
-// (each in its own columns: I5, and I3 twice).
-std::string defaultsWith(const Scratch& s, int nboot, int initsz = 3, int incr = 1) {
-  auto l = lines(s.read("defaults.def"));
-  char b[32];
-  std::snprintf(b, sizeof b, "%3d%3d", initsz, incr);
-  l[1] = b;
-  std::snprintf(b, sizeof b, "%5d", nboot);
-  l[2] = b;
-  return joinLines(l);
-}
-
 // n fixes of animal 7 in the example's columns (centimetres, two implied decimals), spread
 // over a field 5 km by 50 km so that areas of large subsamples pass the 10 columns of a
 // printed area.
