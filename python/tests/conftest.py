@@ -20,13 +20,14 @@ def program():
     return exe
 
 
-def read_locations():
-    """The example file as a data frame, by the columns its saved defaults describe: ID 1-2,
+def read_locations(path=None):
+    """The example file (or another in its columns) as a data frame, by the columns its saved
+    defaults describe: ID 1-2,
     month 4-5, day 7-8, year 10-11, north 13-19 and east 21-26 with two implied decimals
     (metres read as hectometres; the division by 100 is the one rounding the program's
     reading makes too)."""
     rows = []
-    with open(os.path.join(EXAMPLES, "locations.dat")) as f:
+    with open(path or os.path.join(EXAMPLES, "locations.dat")) as f:
         for line in f:
             year = int(line[9:11])
             rows.append((int(line[0:2]),

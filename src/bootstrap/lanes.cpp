@@ -63,12 +63,11 @@ void SetLanes::finish(const Ticket& t, SetReceiver& rcv, const std::function<voi
         done_.wait(lock);
         continue;
       }
-      // A stop asked for by a signal is seen within this while a set is being made.
-      done_.wait_for(lock, std::chrono::milliseconds(20));
-      if (t->done) break;
+      // A stop asked for by a signal is seen at once, and within this while the set is made.
       lock.unlock();
       poll();
       lock.lock();
+      done_.wait_for(lock, std::chrono::milliseconds(20));
     }
   }
   --pending_;

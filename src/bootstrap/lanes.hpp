@@ -89,8 +89,8 @@ class SetLanes {
   // lane. rs is left at the seeds the set hands on.
   Ticket start(const LOCSET& set, RUNSET& rs);
   // Once the set's bootstrap is done, its calls to rcv for the set (see RecordedSet::replay).
-  // Meanwhile poll, if given, is called every few milliseconds on this thread; should it
-  // throw, the set is left to the destructor.
+  // Meanwhile poll, if given, is called on this thread when the set is not done yet, and
+  // again every few milliseconds; should it throw, the set is left to the destructor.
   void finish(const Ticket& t, SetReceiver& rcv, const std::function<void()>& poll = {});
 
  private:

@@ -11,24 +11,6 @@ generated <- function(n = 2000L) {
              east = (500000L + (k * 104729L) %% 19997L) / 100)
 }
 
-# Locations as the example's saved defaults read them: ID 1-2, month 4-5, day 7-8, year
-# 10-11, north 13-19 and east 21-26 with two implied decimals.
-write_locations <- function(d, path) {
-  lt <- as.POSIXlt(d$date)
-  writeLines(sprintf("%2d %2d %2d %2d %7d %6d", d$id, lt$mon + 1L, lt$mday, lt$year %% 100L,
-                     round(d$north * 100), round(d$east * 100)), path)
-  path
-}
-
-# The example's saved defaults with 50 samples per sample size, to keep the runs cheap.
-cheap_settings <- function(path) {
-  l <- readLines(file.path(examples_dir(), "defaults.def"))
-  stopifnot(l[3] == " 1000")
-  l[3] <- "   50"
-  writeLines(l, path)
-  path
-}
-
 schedules <- list(
   # Twelve log-spaced sizes of a set of thousands, the case the schedule is for.
   list(what = "log:12 on 2000 fixes", data = generated(), option = "log:12", sizes = "log:12"),
