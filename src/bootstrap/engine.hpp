@@ -4,11 +4,13 @@
 // calls.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "regression/models.hpp"
 #include "run/types.hpp"
 
 namespace rb {
@@ -36,6 +38,21 @@ struct FitResult {
   std::optional<double> n95, area95;
 };
 
+// The fit as the curve models take it when it is already made: only scored.
+inline GivenExponential givenExponential(const FitResult& f) {
+  return GivenExponential{f.A, f.B, f.HW1, f.HW2, f.iterations, f.IER == 0};
+}
+
+// What one set's bootstrap handed on, for work done for the set on the thread that
+// bootstrapped it (SetReceiver::prepare).
+struct SetOutcome {
+  std::vector<double> sizes, means;  // of every sampleSize, in order, all locations last
+  std::optional<FitResult> fit;      // the fitted curve, when fit was called
+  bool fitSkipped = false;
+  bool failed = false;  // setFailed was called: none of the results stand
+};
+using SetWork = std::function<void(const SetOutcome&)>;
+
 // Calls arrive in this order: beginSet; announce and samplesDrawn as the console program
 // shows its progress, sampleSize once per sample size in rising order and once for all
 // locations; then fit or fitSkipped, or setFailed instead when the set cannot be finished;
@@ -60,6 +77,13 @@ class SetReceiver {
   virtual void setFailed(const LOCSET& set, const std::vector<std::string>& message) = 0;
   virtual void endSet(const LOCSET&) {}
   virtual void checkpoint() {}
+  // For a set bootstrapped on a thread of its own (bootstrap/lanes.hpp), on this receiver's
+  // thread before the set starts: work the receiver wants done for the set on that thread
+  // once its bootstrap is done, with the set as its calls will name it (the same object)
+  // and what the bootstrap handed on. The work runs while other sets' calls arrive here and
+  // may touch only what it owns; the receiver keeps what it makes until the set's calls.
+  // Should the work not be done, the calls come all the same. None by default.
+  virtual SetWork prepare(const LOCSET&) { return {}; }
 };
 
 // Notes of a curve that is not fitted, or fitted without an asymptote.

@@ -15,6 +15,7 @@ struct SetLanes::Job {
   LOCSET set;
   RUNSET rs;  // the seeds at the set's start
   RecordedSet calls;
+  SetWork work;       // the receiver's, for the set
   bool done = false;  // under the lanes' mutex
 };
 
@@ -43,8 +44,9 @@ bool SetLanes::wanted(const LOCSET& set, const RUNSET& rs, int ahead) const {
   return lanes() >= 2 && fits(set, rs) && pending_ + ahead >= lanes();
 }
 
-SetLanes::Ticket SetLanes::start(const LOCSET& set, RUNSET& rs) {
+SetLanes::Ticket SetLanes::start(const LOCSET& set, RUNSET& rs, SetReceiver* rcv) {
   auto job = std::make_shared<Job>(set, rs, &cancel_);
+  if (rcv) job->work = rcv->prepare(job->set);
   handOnStreams(rs);
   {
     std::lock_guard<std::mutex> lock(mu_);
@@ -90,6 +92,7 @@ void SetLanes::loop() {
     }
     try {
       BOOTST(job->set, job->rs, w, job->calls);
+      if (job->work) job->work(job->calls.outcome());
     } catch (const RecordedSet::Cancelled&) {
       // Not wanted any more: nothing of it is handed on.
     } catch (...) {

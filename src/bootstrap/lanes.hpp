@@ -66,10 +66,10 @@ class SetLanes {
            (back.skipped || fits(back.set, rs));
   }
   // Starts on the lanes, in their order, the held sets that go there, each from the seeds
-  // the set before it hands on (rs, left at those after the last started); the first that
-  // does not go ends the starting until its turn.
+  // the set before it hands on (rs, left at those after the last started), with the work
+  // rcv prepares for it; the first that does not go ends the starting until its turn.
   template <class Held>
-  void startHeld(Held& held, RUNSET& rs) {
+  void startHeld(Held& held, RUNSET& rs, SetReceiver* rcv = nullptr) {
     for (std::size_t k = 0; k < held.size(); ++k) {
       Ahead& a = held[k];
       if (a.stops) return;
@@ -81,13 +81,14 @@ class SetLanes {
         ahead += b.skipped ? 0 : 1;
       }
       if (!wanted(a.set, rs, ahead)) return;
-      a.lane = start(a.set, rs);
+      a.lane = start(a.set, rs, rcv);
     }
   }
 
   // The bootstrap of a copy of the set's locations, from the seeds in rs, on the first free
-  // lane. rs is left at the seeds the set hands on.
-  Ticket start(const LOCSET& set, RUNSET& rs);
+  // lane, followed there by the work rcv prepares for it (SetReceiver::prepare), if any. rs
+  // is left at the seeds the set hands on.
+  Ticket start(const LOCSET& set, RUNSET& rs, SetReceiver* rcv = nullptr);
   // Once the set's bootstrap is done, its calls to rcv for the set (see RecordedSet::replay).
   // Meanwhile poll, if given, is called on this thread when the set is not done yet, and
   // again every few milliseconds; should it throw, the set is left to the destructor.

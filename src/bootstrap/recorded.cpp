@@ -10,6 +10,23 @@ void RecordedSet::checkpoint() {
   calls_.emplace_back(Checkpoint{});
 }
 
+SetOutcome RecordedSet::outcome() const {
+  SetOutcome o;
+  for (const Call& c : calls_) {
+    if (const auto* r = std::get_if<StepResult>(&c)) {
+      o.sizes.push_back(r->SAMSIZ);
+      o.means.push_back(r->est);
+    } else if (const auto* f = std::get_if<FitResult>(&c)) {
+      o.fit = *f;
+    } else if (std::holds_alternative<Skipped>(c)) {
+      o.fitSkipped = true;
+    } else if (std::holds_alternative<Failed>(c)) {
+      o.failed = true;
+    }
+  }
+  return o;
+}
+
 void RecordedSet::replay(SetReceiver& rcv, const LOCSET& set) const {
   for (const Call& c : calls_) {
     std::visit(

@@ -45,6 +45,9 @@ class RecordedSet final : public SetReceiver {
   // What the bootstrap threw, if anything: rethrown by replay after the calls before it.
   void threw(std::exception_ptr e) { thrown_ = std::move(e); }
 
+  // What the calls handed on, for the set's prepared work.
+  SetOutcome outcome() const;
+
   // Every call made, in order, to rcv for `set` (the set the calls were made for, or an
   // equal copy); then what was thrown, if anything.
   void replay(SetReceiver& rcv, const LOCSET& set) const;

@@ -13,6 +13,7 @@
 #include "bootstrap/engine.hpp"
 #include "bootstrap/lanes.hpp"
 #include "bootstrap/sizes.hpp"
+#include "columns/prepared.hpp"
 #include "console/dattim.hpp"
 #include "console/sink.hpp"
 #include "console/term.hpp"
@@ -62,7 +63,7 @@ class Receiver : public SetReceiver {
     areaAll_.reset();
     sizes_.clear();
     means_.clear();
-    answer_ = answerDays(set);
+    answer_ = time_.days(set);
   }
 
   void sampleSize(const LOCSET&, const StepResult& r) override {
@@ -106,8 +107,7 @@ class Receiver : public SetReceiver {
     t.area_all_above_index.push_back(f.n95 ? int{v.areaAllAboveIndex} : NO_INT);
     t.status.push_back(f.IER == 0 ? "converged" : "limit");
     t.note.push_back(std::move(note));
-    const GivenExponential g{f.A, f.B, f.HW1, f.HW2, f.iterations, f.IER == 0};
-    const ModelChoice fixes = fixesModels(sizes_, means_, &g);
+    const ModelChoice fixes = time_.fixes(sizes_, means_, &f);
     timeRow(&fixes);
   }
 
@@ -116,7 +116,7 @@ class Receiver : public SetReceiver {
     noFit();
     c_.fits.status.push_back("skipped: " + recordText(note));
     c_.fits.note.push_back(recordText(note));
-    const ModelChoice fixes = fixesModels(sizes_, means_, nullptr);
+    const ModelChoice fixes = time_.fixes(sizes_, means_, nullptr);
     timeRow(&fixes);
   }
 
@@ -137,6 +137,7 @@ class Receiver : public SetReceiver {
   void checkpoint() override {
     if (check_) check_();
   }
+  SetWork prepare(const LOCSET& set) override { return time_.prepare(set); }
 
   int current = 0;  // the set in hand, from 1
 
@@ -185,6 +186,7 @@ class Receiver : public SetReceiver {
   std::optional<double> areaAll_;      // the step of all locations
   std::vector<double> sizes_, means_;  // the bootstrap's curve, the all-locations step last
   std::optional<DaysAnswer> answer_;   // the set's consecutive-days curve
+  PreparedTime time_;
 };
 
 // A coordinate as the engine takes it: the caller's double itself, within the program's
@@ -370,7 +372,7 @@ Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
       if (checkpoint) checkpoint();
       if (ahead.empty()) formOne();
       while (lanes && i < n && lanes->readsOn(ahead.back(), ahead.size(), rs)) formOne();
-      if (lanes) lanes->startHeld(ahead, rs);
+      if (lanes) lanes->startHeld(ahead, rs, &rcv);
       Formed f = std::move(ahead.front());
       ahead.pop_front();
       rcv.current = f.index;

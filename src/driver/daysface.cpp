@@ -30,13 +30,28 @@ void DaysFace::beginSet(const LOCSET& set) {
   fixes_.reset();
   answer_.reset();
   if (!needed_) return;
-  answer_ = answerDays(set);
-  rowsOf(set);
+  answer_ = time_.days(set);
+  if (const auto it = rowsMade_.find(&set); it != rowsMade_.end()) {
+    rows_ = std::move(*it->second);
+    rowsMade_.erase(it);
+  } else {
+    rows_ = rowsOf(set, *answer_, days_.isOpen());
+  }
 }
 
-void DaysFace::rowsOf(const LOCSET& set) {
-  const DaysCurve& c = answer_->curve;
-  if (!c.dated || !days_.isOpen()) return;
+SetWork DaysFace::prepare(const LOCSET& set) {
+  if (!needed_) return {};
+  auto rows = std::make_shared<std::vector<std::string>>();
+  rowsMade_[&set] = rows;
+  return time_.prepare(set, [this, rows, &set, open = days_.isOpen()](const DaysAnswer& a) {
+    *rows = rowsOf(set, a, open);
+  });
+}
+
+std::vector<std::string> DaysFace::rowsOf(const LOCSET& set, const DaysAnswer& a, bool open) const {
+  std::vector<std::string> rows;
+  const DaysCurve& c = a.curve;
+  if (!c.dated || !open) return rows;
   const auto it = names_.find(set.ID);
   std::string lead = std::to_string(set.ID) + ',';
   if (it != names_.end()) lead += csvField(it->second);
@@ -47,8 +62,9 @@ void DaysFace::rowsOf(const LOCSET& set) {
     std::string row = lead + ',' + std::to_string(r.w) + ',' + std::to_string(r.windows);
     for (const double v : {r.mean, r.sd, r.min, r.max}) row += ',' + csvNumber(v);
     row += ',' + csvField(rs_.UNIT);
-    rows_.push_back(std::move(row));
+    rows.push_back(std::move(row));
   }
+  return rows;
 }
 
 void DaysFace::sampleSize(const LOCSET&, const StepResult& r) {
@@ -59,13 +75,12 @@ void DaysFace::sampleSize(const LOCSET&, const StepResult& r) {
 
 void DaysFace::fit(const LOCSET&, const FitResult& f) {
   if (!needed_) return;
-  const GivenExponential g{f.A, f.B, f.HW1, f.HW2, f.iterations, f.IER == 0};
-  fixes_ = fixesModels(sizes_, means_, &g);
+  fixes_ = time_.fixes(sizes_, means_, &f);
 }
 
 void DaysFace::fitSkipped(const LOCSET&, std::string_view) {
   if (!needed_) return;
-  fixes_ = fixesModels(sizes_, means_, nullptr);
+  fixes_ = time_.fixes(sizes_, means_, nullptr);
 }
 
 void DaysFace::setFailed(const LOCSET&, const std::vector<std::string>&) {

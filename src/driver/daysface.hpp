@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "columns/prepared.hpp"
 #include "days/verdict.hpp"
 #include "driver/face.hpp"
 #include "files/files.hpp"
@@ -37,6 +38,8 @@ class DaysFace : public ExtraFace {
         notes_(notes),
         needed_(needed || notes) {}
 
+  // The set's curves, models and table rows made on its own thread, kept until its calls.
+  SetWork prepare(const LOCSET& set) override;
   void beginSet(const LOCSET& set) override;
   void sampleSize(const LOCSET& set, const StepResult& r) override;
   void fit(const LOCSET& set, const FitResult& f) override;
@@ -57,7 +60,9 @@ class DaysFace : public ExtraFace {
   const std::vector<std::string>& consoleLines() const { return console_; }
 
  private:
-  void rowsOf(const LOCSET& set);
+  // The days table's rows of the set (none unless the table is open and the set dated):
+  // reads only what stays as it is through the run.
+  std::vector<std::string> rowsOf(const LOCSET& set, const DaysAnswer& a, bool open) const;
 
   RecordFile& days_;
   const std::map<int, std::string>& names_;
@@ -65,6 +70,8 @@ class DaysFace : public ExtraFace {
   std::string input_;
   bool notes_;
   bool needed_;
+  PreparedTime time_;
+  std::map<const LOCSET*, std::shared_ptr<std::vector<std::string>>> rowsMade_;
   std::optional<DaysAnswer> answer_;
   std::optional<ModelChoice> fixes_;
   std::vector<double> sizes_, means_;

@@ -106,7 +106,7 @@ struct ReadSet : SetLanes::Ahead {
     face.checkpoint();
     if (ahead.empty()) readOne();
     while (lanes && lanes->readsOn(ahead.back(), ahead.size(), rs)) readOne();
-    if (lanes) lanes->startHeld(ahead, rs);
+    if (lanes) lanes->startHeld(ahead, rs, &face);
 
     ReadSet r = std::move(ahead.front());
     ahead.pop_front();

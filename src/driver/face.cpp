@@ -99,6 +99,16 @@ void ReportFace::setFailed(const LOCSET& set, const std::vector<std::string>& me
   cur_.note = std::string(NOTE_POLY_LOOPING.substr(1));
 }
 
+SetWork ReportFace::prepare(const LOCSET& set) {
+  std::vector<SetWork> work;
+  for (auto* f : extra_)
+    if (SetWork w = f->prepare(set)) work.push_back(std::move(w));
+  if (work.empty()) return {};
+  return [work = std::move(work)](const SetOutcome& o) {
+    for (const SetWork& w : work) w(o);
+  };
+}
+
 void ReportFace::checkpoint() {
   if (pendingSignal() != 0) throw Interrupted{pendingSignal()};
 }

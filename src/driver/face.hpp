@@ -77,6 +77,8 @@ class ReportFace : public SetReceiver {
       for (const auto& r : f->reportNotes()) prt_.put(r);
   }
   void checkpoint() override;
+  // The further faces' work for a set bootstrapped on a thread of its own.
+  SetWork prepare(const LOCSET& set) override;
 
   // A set too small to analyse: only its title block and animal line.
   void skipped(const LOCSET& set);
