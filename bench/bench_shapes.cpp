@@ -8,7 +8,9 @@
 //     the same sets split into as many files as threads, run at once by as many processes
 //     of one thread each. The goal: wall at most 1.25 times the split's, processor time at
 //     most 1.10 times the split's (which is what one thread needs for them all, give or
-//     take the processes' start). Measured for the default draws and for --draw streams.
+//     take the processes' start). Measured for the default draws and for --draw streams,
+//     which runs such sets side by side, a set to a thread; and for --draw streams with the
+//     fits and days tables.
 //
 // Run: build/bench/bench_shapes [threads [previous-rangeboot]] (a plain timing harness; the
 // command measured is the rangeboot beside the bench's folder). Three rounds, alternating
@@ -89,7 +91,7 @@ Timing runAll(const std::vector<std::vector<std::string>>& commands) {
 
 std::vector<std::string> command(const std::string& exe, const fs::path& dir,
                                  const std::string& tag, int threads, const std::string& input,
-                                 bool logSizes, bool streams = false) {
+                                 bool logSizes, bool streams = false, bool tables = false) {
   std::vector<std::string> c{exe,
                              "--settings",
                              (dir / "bench.def").string(),
@@ -108,6 +110,12 @@ std::vector<std::string> command(const std::string& exe, const fs::path& dir,
   if (streams) {
     c.push_back("--draw");
     c.push_back("streams");
+  }
+  if (tables) {
+    for (const char* t : {"--fits", "--days"}) {
+      c.push_back(t);
+      c.push_back((dir / (tag + (t + 2) + ".csv")).string());
+    }
   }
   c.push_back((dir / input).string());
   return c;
@@ -167,20 +175,28 @@ int main(int argc, char** argv) {
         "wall this/previous %.3f (goal: at most 0.35)\n",
         largePrev.wall, largePrev.cpu, largePrev.cpu / largePrev.wall, large.wall / largePrev.wall);
 
-  // Drawn by URAND (the default) and by per-sample streams (--draw streams), each against
-  // the split drawn the same way.
-  for (const bool streams : {false, true}) {
+  // Drawn by URAND (the default) and by per-sample streams (--draw streams), the latter also
+  // with the fits and days tables a study of tracking time writes, each against the split
+  // drawn and written the same way.
+  struct Variant {
+    bool streams, tables;
+    const char* name;
+  };
+  for (const Variant v : {Variant{false, false, ""}, Variant{true, false, " (--draw streams)"},
+                          Variant{true, true, " (--draw streams --fits --days)"}}) {
     Timing one, split;
     for (int round = 0; round < 3; ++round) {
-      keepLeast(one, runAll({command(exe, dir, "many", threads, "many.dat", false, streams)}));
+      keepLeast(
+          one,
+          runAll({command(exe, dir, "many", threads, "many.dat", false, v.streams, v.tables)}));
       std::vector<std::vector<std::string>> parts;
       for (int p = 0; p < threads; ++p)
         parts.push_back(command(exe, dir, "part" + std::to_string(p), 1,
-                                "part" + std::to_string(p) + ".dat", false, streams));
+                                "part" + std::to_string(p) + ".dat", false, v.streams, v.tables));
       keepLeast(split, runAll(parts));
     }
     std::printf("%d sets of %d fixes%s, one process:  wall %7.3f s  cpu %7.3f s\n", sets, fixes,
-                streams ? " (--draw streams)" : "", one.wall, one.cpu);
+                v.name, one.wall, one.cpu);
     std::printf("  %d processes of one thread:      wall %7.3f s  cpu %7.3f s\n", threads,
                 split.wall, split.cpu);
     std::printf(
