@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 
 #include "bootstrap/bootst.hpp"
 #include "polygon/quicksort.hpp"
@@ -20,6 +22,9 @@ void pctPositions(int K, int& lower, int& upper) {
 
 namespace {
 
+// Areas from either end a single pass selects; further in, nth_element does.
+constexpr int kEnds = 64;
+
 // The areas at positions lower and upper (from 1, lower <= upper) of their ascending
 // order, by selection rather than by the whole sort. Equal values are then the same bits,
 // except -0 and +0 (and NaN, equal to nothing), whose place only the sort itself fixes:
@@ -33,10 +38,42 @@ void pctBounds(std::span<double> a, int lower, int upper, double& lo, double& hi
     hi = a[static_cast<std::size_t>(upper - 1)];
     return;
   }
-  std::nth_element(a.begin(), a.begin() + (lower - 1), a.end());
-  lo = a[static_cast<std::size_t>(lower - 1)];
-  if (upper > lower) std::nth_element(a.begin() + lower, a.begin() + (upper - 1), a.end());
-  hi = a[static_cast<std::size_t>(upper - 1)];
+  const auto K = static_cast<int>(a.size());
+  const int fromTop = K - upper + 1;  // upper is the fromTop-th largest
+  if (lower > kEnds || fromTop > kEnds) {
+    std::nth_element(a.begin(), a.begin() + (lower - 1), a.end());
+    lo = a[static_cast<std::size_t>(lower - 1)];
+    if (upper > lower) std::nth_element(a.begin() + lower, a.begin() + (upper - 1), a.end());
+    hi = a[static_cast<std::size_t>(upper - 1)];
+    return;
+  }
+  // A percentile interval takes a few areas from each end: one pass keeps the lower
+  // smallest and the fromTop largest seen, each in a heap whose top is the one to beat.
+  // With no zero and no NaN the order is total, so the values are the selection's own.
+  std::array<double, kEnds> low{}, high{};
+  int nl = 0, nh = 0;
+  const auto less = std::less<double>{};
+  const auto greater = std::greater<double>{};
+  for (const double v : a) {
+    if (nl < lower) {
+      low[static_cast<std::size_t>(nl++)] = v;
+      std::push_heap(low.begin(), low.begin() + nl, less);
+    } else if (v < low[0]) {
+      std::pop_heap(low.begin(), low.begin() + nl, less);
+      low[static_cast<std::size_t>(nl - 1)] = v;
+      std::push_heap(low.begin(), low.begin() + nl, less);
+    }
+    if (nh < fromTop) {
+      high[static_cast<std::size_t>(nh++)] = v;
+      std::push_heap(high.begin(), high.begin() + nh, greater);
+    } else if (v > high[0]) {
+      std::pop_heap(high.begin(), high.begin() + nh, greater);
+      high[static_cast<std::size_t>(nh - 1)] = v;
+      std::push_heap(high.begin(), high.begin() + nh, greater);
+    }
+  }
+  lo = low[0];
+  hi = high[0];
 }
 
 }  // namespace

@@ -193,6 +193,10 @@ TEST(Statln, BoundsWithoutTheSortAreTheSortedAreas) {
       {"extremes", 1000, {tiny, huge, tiny, huge, -huge}, 0},
       {"plain", 1000, {}, 0},
       {"odd count", 999, {}, 0},
+      {"ties at the bounds", 1000, {}, 40},
+      {"more areas than a pass selects from the ends", 3000, {}, 0},
+      {"as many as a pass selects from the top", 2520, {}, 0},
+      {"negative", 1000, {-5.0, -1e300, -2.5}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
