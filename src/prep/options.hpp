@@ -35,7 +35,7 @@ struct Options {
 bool parseOptions(const std::vector<std::string>& args, Options& opt, std::string& why);
 
 std::string usageText();
-// "rangeprep 0.10.0": the project's version, which the build gives.
+// "rangeprep 0.11.0": the project's version, which the build gives.
 std::string versionText();
 
 // The names map written beside a location file: its name without the extension, then
