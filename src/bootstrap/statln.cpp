@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "bootstrap/bootst.hpp"
 #include "polygon/quicksort.hpp"
@@ -22,8 +23,35 @@ void pctPositions(int K, int& lower, int& upper) {
 
 namespace {
 
-// Areas from either end a single pass selects; further in, nth_element does.
-constexpr int kEnds = 64;
+// The k-th area (from 1) in the order `before`, for the few an interval takes from either
+// end: a sample of the areas gives a bound that some more than k areas are before, one pass
+// without branches keeps those, and the selection is made among them alone. Nothing when
+// the bound keeps fewer than k (ties at it) or more than the room: the caller then selects
+// among all.
+template <class Before>
+std::optional<double> fromEnd(std::span<const double> a, int k, Before before) {
+  constexpr int kSample = 128, kRoom = 512;
+  const auto n = static_cast<int>(a.size());
+  if (k > kRoom / 4) return std::nullopt;
+  const int step = std::max(1, n / kSample);
+  std::array<double, 2 * kSample> sample;
+  int m = 0;
+  for (int i = 0; i < n && m < 2 * kSample; i += step) sample[static_cast<std::size_t>(m++)] = a[i];
+  // Twice the sample's share of k, and a few more, so that fewer than k fall before it
+  // only by a rare chance.
+  const int j = std::min(m, 2 * k * m / n + 3);
+  std::nth_element(sample.begin(), sample.begin() + (j - 1), sample.begin() + m, before);
+  const double bound = sample[static_cast<std::size_t>(j - 1)];
+  std::array<double, kRoom + 1> kept;
+  int c = 0;
+  for (int i = 0; i < n && c < kRoom; ++i) {
+    kept[static_cast<std::size_t>(c)] = a[static_cast<std::size_t>(i)];
+    c += before(a[static_cast<std::size_t>(i)], bound) ? 1 : 0;
+  }
+  if (c < k || c >= kRoom) return std::nullopt;
+  std::nth_element(kept.begin(), kept.begin() + (k - 1), kept.begin() + c, before);
+  return kept[static_cast<std::size_t>(k - 1)];
+}
 
 // The areas at positions lower and upper (from 1, lower <= upper) of their ascending
 // order, by selection rather than by the whole sort. Equal values are then the same bits,
@@ -31,7 +59,8 @@ constexpr int kEnds = 64;
 // with any of those the sort is done after all.
 void pctBounds(std::span<double> a, int lower, int upper, double& lo, double& hi) {
   bool plain = true;
-  for (const double v : a) plain &= v != 0.0 && !std::isnan(v);
+  // Both tests on every area, without a branch: NaN alone is unequal to itself.
+  for (const double v : a) plain &= (v != 0.0) & (v == v);
   if (!plain) {
     SORTAR(a);
     lo = a[static_cast<std::size_t>(lower - 1)];
@@ -39,41 +68,20 @@ void pctBounds(std::span<double> a, int lower, int upper, double& lo, double& hi
     return;
   }
   const auto K = static_cast<int>(a.size());
-  const int fromTop = K - upper + 1;  // upper is the fromTop-th largest
-  if (lower > kEnds || fromTop > kEnds) {
-    std::nth_element(a.begin(), a.begin() + (lower - 1), a.end());
-    lo = a[static_cast<std::size_t>(lower - 1)];
-    if (upper > lower) std::nth_element(a.begin() + lower, a.begin() + (upper - 1), a.end());
-    hi = a[static_cast<std::size_t>(upper - 1)];
-    return;
-  }
-  // A percentile interval takes a few areas from each end: one pass keeps the lower
-  // smallest and the fromTop largest seen, each in a heap whose top is the one to beat.
-  // With no zero and no NaN the order is total, so the values are the selection's own.
-  std::array<double, kEnds> low{}, high{};
-  int nl = 0, nh = 0;
-  const auto less = std::less<double>{};
-  const auto greater = std::greater<double>{};
-  for (const double v : a) {
-    if (nl < lower) {
-      low[static_cast<std::size_t>(nl++)] = v;
-      std::push_heap(low.begin(), low.begin() + nl, less);
-    } else if (v < low[0]) {
-      std::pop_heap(low.begin(), low.begin() + nl, less);
-      low[static_cast<std::size_t>(nl - 1)] = v;
-      std::push_heap(low.begin(), low.begin() + nl, less);
-    }
-    if (nh < fromTop) {
-      high[static_cast<std::size_t>(nh++)] = v;
-      std::push_heap(high.begin(), high.begin() + nh, greater);
-    } else if (v > high[0]) {
-      std::pop_heap(high.begin(), high.begin() + nh, greater);
-      high[static_cast<std::size_t>(nh - 1)] = v;
-      std::push_heap(high.begin(), high.begin() + nh, greater);
+  // The fromTop-th largest is the upper-th smallest. With no zero and no NaN the order is
+  // total, so any selection gives the same values.
+  const int fromTop = K - upper + 1;
+  if (const auto l = fromEnd(a, lower, std::less<double>{})) {
+    if (const auto h = fromEnd(a, fromTop, std::greater<double>{})) {
+      lo = *l;
+      hi = *h;
+      return;
     }
   }
-  lo = low[0];
-  hi = high[0];
+  std::nth_element(a.begin(), a.begin() + (lower - 1), a.end());
+  lo = a[static_cast<std::size_t>(lower - 1)];
+  if (upper > lower) std::nth_element(a.begin() + lower, a.begin() + (upper - 1), a.end());
+  hi = a[static_cast<std::size_t>(upper - 1)];
 }
 
 }  // namespace

@@ -194,8 +194,8 @@ TEST(Statln, BoundsWithoutTheSortAreTheSortedAreas) {
       {"plain", 1000, {}, 0},
       {"odd count", 999, {}, 0},
       {"ties at the bounds", 1000, {}, 40},
-      {"more areas than a pass selects from the ends", 3000, {}, 0},
-      {"as many as a pass selects from the top", 2520, {}, 0},
+      {"three thousand", 3000, {}, 0},
+      {"more at each end than a pass keeps", 9000, {}, 0},
       {"negative", 1000, {-5.0, -1e300, -2.5}, 0},
   };
   for (const Case& c : cases) {
