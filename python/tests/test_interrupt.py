@@ -1,6 +1,6 @@
 """Ctrl-C in a long run: a separate Python process is sent SIGINT, as a user at the console
-would send it, while its bootstrap runs; the run ends with KeyboardInterrupt between sample
-sizes and the process can run again."""
+would send it, while its bootstrap runs (one large set, or many small sets side by side); the
+run ends with KeyboardInterrupt between sample sizes and the process can run again."""
 
 import os
 import signal
@@ -32,7 +32,7 @@ CHILD = textwrap.dedent("""
         print("running", flush=True)
     threading.Thread(target=announce, daemon=True).start()
     try:
-        rangeboot.hr_bootstrap(x, y, nboot=2000, seeds=(1, 2), threads=2)
+        %s
         print("finished", flush=True)
     except KeyboardInterrupt:
         print("interrupted", flush=True)
@@ -41,10 +41,22 @@ CHILD = textwrap.dedent("""
 """)
 
 
+RUNS = {
+    "one set": "rangeboot.hr_bootstrap(x, y, nboot=2000, seeds=(1, 2), threads=2)",
+    # 400 sets of 120 fixes, a set to a thread: seconds of work.
+    "many small sets side by side": (
+        "import pandas as pd; "
+        "rangeboot.hr_bootstrap_sets(pd.DataFrame({'id': np.repeat(np.arange(400), 120), "
+        "'x': np.tile(x[:120], 400), 'y': np.tile(y[:120], 400)}), id='id', x='x', y='y', "
+        "nboot=2000, seeds=(1, 2), threads=4, draw='streams')"),
+}
+
+
 @pytest.mark.skipif(not os.path.isdir("/proc/self/task"), reason="needs /proc/self/task")
-def test_sigint_stops_a_long_run_between_sample_sizes_and_the_session_goes_on():
+@pytest.mark.parametrize("run", sorted(RUNS))
+def test_sigint_stops_a_long_run_between_sample_sizes_and_the_session_goes_on(run):
     here = os.path.dirname(os.path.abspath(__file__))
-    child = subprocess.Popen([sys.executable, "-c", CHILD % ([here] + sys.path,)],
+    child = subprocess.Popen([sys.executable, "-c", CHILD % ([here] + sys.path, RUNS[run])],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                              stdin=subprocess.DEVNULL)
     try:
