@@ -54,15 +54,10 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
                     std::span<const int> sizes, BankLayout layout, bool chain, std::int16_t SEED1,
                     std::int16_t SEED2, const SampleMaker* maker) {
   close();
-  // The buffers grow to the set: no thread touches them until the first chunk or split is
-  // posted, whose release hands the new arrays over. They never shrink, so a run of many
-  // sets holds the room of its largest, and only what a set needs is touched.
-  const auto n = static_cast<std::size_t>(std::max(plan.n, 1));
-  for (auto& wk : workers_) {
-    wk->pts.fit(2 * n);
-    wk->work.fit((n + 1) * NCWORK);
-    if (maker) wk->own.fit(static_cast<std::size_t>(plan.words()));
-  }
+  // The shared buffers grow to the set: no thread touches them until the first chunk or
+  // split is posted, whose release hands the new arrays over. They never shrink, so a run
+  // of many sets holds the room of its largest, and only what a set needs is touched. The
+  // threads' own buffers are theirs to grow (fitBuffers).
   if (maker) callerOwn_.fit(static_cast<std::size_t>(plan.words()));
   layout.banks = std::clamp(layout.banks, 1, BANKS);
   layout_ = layout;
@@ -370,13 +365,21 @@ void BootPool::loop(Worker& wk) {
       if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
           sleepers_.v.load(std::memory_order_relaxed) > 0)
         wakeOne();
-      // The buffers as open() left them for the chunk's stretch.
+      // The claim's acquire hands over the stretch the buffers are grown to.
+      fitBuffers(wk);
       runChunk(c, wk.con, MatView{wk.pts.at, static_cast<int>(wk.pts.count / 2)},
                MatView{wk.work.at, static_cast<int>(wk.work.count / NCWORK)}, wk.own.at);
       spin.reset();
       continue;
     }
-    if (stop_.v.load(std::memory_order_relaxed)) return;
+    if (stop_.v.load(std::memory_order_relaxed)) {
+      // Freed on this thread, beside the others doing the same, not one after another by
+      // the caller.
+      wk.pts.release();
+      wk.work.release();
+      wk.own.release();
+      return;
+    }
     if (helpRing()) {
       spin.reset();
       continue;
@@ -396,6 +399,13 @@ void BootPool::loop(Worker& wk) {
     sleepers_.v.fetch_sub(1, std::memory_order_relaxed);
     spin.reset();
   }
+}
+
+void BootPool::fitBuffers(Worker& wk) const {
+  const auto n = static_cast<std::size_t>(std::max(plan_.n, 1));
+  wk.pts.fit(2 * n);
+  wk.work.fit((n + 1) * NCWORK);
+  if (maker_ != nullptr) wk.own.fit(static_cast<std::size_t>(plan_.words()));
 }
 
 void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK,
