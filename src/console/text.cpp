@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,6 +69,30 @@ bool isDigit(char c) {
 
 // Beyond this any exponent gives zero or a value out of range alike.
 constexpr long long kExponentCap = 100000;
+
+// Digits (after an optional sign) times 10^expo, in one rounding, where that needs no more
+// than a double operation: the digits' value below 2^53 and the power at most 10^22 are
+// exact doubles, so their product or quotient, rounded once, is the double nearest the
+// decimal, as the library conversion gives it. False when the value is beyond that.
+bool exactlyRounded(std::string_view t, long long expo, double& v) {
+  static constexpr std::array<double, 23> kTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (expo < -22 || expo > 22) return false;
+  std::size_t i = 0;
+  const bool neg = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) ++i;
+  std::uint64_t digits = 0;
+  for (; i < t.size(); ++i) {
+    digits = digits * 10 + static_cast<std::uint64_t>(t[i] - '0');
+    if (digits > (std::uint64_t{1} << 53)) return false;
+  }
+  const double d = static_cast<double>(digits);
+  const double ten = kTen[static_cast<std::size_t>(expo < 0 ? -expo : expo)];
+  const double f = expo < 0 ? d / ten : d * ten;
+  v = neg ? -f : f;
+  return true;
+}
 
 }  // namespace
 
@@ -146,8 +171,11 @@ FieldFault realField(std::string_view t, int digits, double& v, long long expone
     if (eneg) expo = -expo;
   }
   expo -= point ? frac : digits;
-  std::snprintf(norm + m, 32, "e%lld", expo);
-  const double f = std::strtod(norm, nullptr);
+  double f = 0.0;
+  if (!exactlyRounded(std::string_view(norm, m), expo, f)) {
+    std::snprintf(norm + m, 32, "e%lld", expo);
+    f = std::strtod(norm, nullptr);
+  }
   if (!std::isfinite(f)) return FieldFault::TooLarge;
   v = f;
   return FieldFault::None;
