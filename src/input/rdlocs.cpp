@@ -269,6 +269,35 @@ std::size_t SetPlaces::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
+bool SetPlaces::contains(const Key& k) const {
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = KeyHash{}(k)&mask;; i = (i + 1) & mask) {
+    if (slots_[i] == k) return true;
+    if (slots_[i] == kFree) return false;
+  }
+}
+
+void SetPlaces::insert(const Key& k) {
+  if (2 * (used_ + 1) > slots_.size()) {
+    // Twice the room, every key placed again.
+    std::vector<Key> old(std::max<std::size_t>(64, 2 * slots_.size()), kFree);
+    old.swap(slots_);
+    used_ = 0;
+    for (const Key& o : old)
+      if (!(o == kFree)) insert(o);
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = KeyHash{}(k)&mask;; i = (i + 1) & mask) {
+    if (slots_[i] == k) return;
+    if (slots_[i] == kFree) {
+      slots_[i] = k;
+      ++used_;
+      return;
+    }
+  }
+}
+
 void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) {
   // NUDGE starts its scan again after every step and stops at a place no location holds:
   // the same steps as moving while the place is held. A step depends only on the east and
@@ -276,19 +305,19 @@ void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) {
   // copy of this position stopped is held still: the search may resume there.
   bool up = true;
   Key start{}, k{};
-  if (!keyOf(XYIN, start) || !seen_.contains(start)) return;
+  if (!keyOf(XYIN, start) || !contains(start)) return;
   const auto last = lastStop_.find(start);
   if (last != lastStop_.end()) {
     XYIN[1] = last->second.east;
     up = last->second.up;
   }
-  while (keyOf(XYIN, k) && seen_.contains(k)) stepEast(XYIN[1], up, move);
+  while (keyOf(XYIN, k) && contains(k)) stepEast(XYIN[1], up, move);
   lastStop_.insert_or_assign(start, Stop{XYIN[1], up});
 }
 
 void SetPlaces::add(const std::array<double, 2>& XY) {
   Key k{};
-  if (keyOf(XY, k)) seen_.insert(k);
+  if (keyOf(XY, k)) insert(k);
 }
 
 std::string PERTXT(const int* first, const int* last) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "run/types.hpp"
 
@@ -51,7 +51,14 @@ class SetPlaces {
   // A key per pair of values that compare equal (+0 and -0 one key); none for a NaN,
   // which equals nothing.
   static bool keyOf(const std::array<double, 2>& XY, Key& k);
-  std::unordered_set<Key, KeyHash> seen_;
+  // The keys seen, in open addressing: a table of a power of two slots, at most half of
+  // them used, a key at the first free slot from its hash on. A free slot holds a NaN's
+  // bits, which no key has.
+  static constexpr Key kFree{0x7FF8000000000001u, 0};
+  bool contains(const Key& k) const;
+  void insert(const Key& k);
+  std::vector<Key> slots_;
+  std::size_t used_ = 0;
   // Per position moved: the east where its last copy stopped, and whether the search still
   // went east there.
   struct Stop {
