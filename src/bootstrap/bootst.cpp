@@ -17,11 +17,11 @@
 #include <string_view>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "bootstrap/degenerate.hpp"
 #include "bootstrap/draws.hpp"
 #include "bootstrap/engine.hpp"
+#include "bootstrap/placeorder.hpp"
 #include "bootstrap/sizes.hpp"
 #include "bootstrap/start.hpp"
 #include "console/records.hpp"
@@ -132,29 +132,16 @@ struct Boot {
     bool ordered = hooks.poly == &POLY && numbers;
     dups = -1;
     if (ordered) {
-      // The locations sorted as records, not their numbers through the set: a comparison
-      // then reads the two records it compares and nothing else. Locations that compare
-      // equal go by their number, so the order is the one of (north, east, number).
-      struct Loc {
-        double x, y;
-        int i;
-      };
-      std::vector<Loc> locs(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) locs[static_cast<std::size_t>(i)] = Loc{xOf(i), yOf(i), i};
-      std::sort(locs.begin(), locs.end(), [](const Loc& a, const Loc& b) {
-        return a.x < b.x || (a.x == b.x && (a.y < b.y || (a.y == b.y && a.i < b.i)));
-      });
+      orderByPlace(set.XY.data(), n, order);
       dups = 0;
-      for (std::size_t r = 1; r < locs.size() && ordered; ++r) {
-        const Loc& a = locs[r - 1];
-        const Loc& b = locs[r];
-        if (a.x < b.x || (a.x == b.x && a.y < b.y)) continue;
-        ordered = sameBits(a.x, b.x) && sameBits(a.y, b.y);
+      for (int r = 1; r < n && ordered; ++r) {
+        const int a = order[r - 1], b = order[r];
+        if (xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b))) continue;
+        ordered = sameBits(xOf(a), xOf(b)) && sameBits(yOf(a), yOf(b));
         ++dups;
       }
-      if (ordered) {
-        for (int r = 0; r < n; ++r) order[r] = locs[static_cast<std::size_t>(r)].i;
-      } else {
+      if (!ordered) {
+        std::iota(order, order + n, 0);
         dups = -1;
       }
     }
