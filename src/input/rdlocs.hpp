@@ -39,6 +39,10 @@ class SetPlaces {
   // NUDGE of XYIN against the locations added so far: the same steps, the same result.
   void nudge(std::array<double, 2>& XYIN, RepeatMove move);
   void add(const std::array<double, 2>& XY);
+  // Locations 0..n-1 of XY (north, east each) in turn: each nudged against those before it
+  // and added, as nudge() and add() one after another would. The table is looked into a
+  // few locations ahead, so that its lines are fetched while the ones before are placed.
+  void settle(double* XY, int n, RepeatMove move);
 
  private:
   struct Key {
@@ -57,6 +61,9 @@ class SetPlaces {
   static constexpr Key kFree{0x7FF8000000000001u, 0};
   bool contains(const Key& k) const;
   void insert(const Key& k);
+  // Room for `more` keys beyond those held without growing.
+  void reserve(std::size_t more);
+  std::size_t home(const Key& k) const { return KeyHash{}(k) & (slots_.size() - 1); }
   std::vector<Key> slots_;
   std::size_t used_ = 0;
   // Per position moved: the east where its last copy stopped, and whether the search still
