@@ -16,7 +16,7 @@ constexpr double kMaxCoordinate = 3.4028234663852886e38;
 // The non-blank characters of a field: blanks anywhere in a numeric field are ignored,
 // and columns past the end of the line are blanks. At most a whole record of them.
 struct FieldText {
-  std::array<char, kRecordWidth> c{};
+  std::array<char, kRecordWidth> c;  // the first n hold the field
   int n = 0;
 };
 
