@@ -176,6 +176,10 @@ void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxp
   }
   set.ID = set.NEXTID;
   set.resize(1);
+  // Room for the largest set from the start: a set of 100 000 fixes is then never copied
+  // as it grows, and the room a set does not use is never touched.
+  set.XY.reserve(2 * static_cast<std::size_t>(cap));
+  set.IDATES.reserve(3 * static_cast<std::size_t>(cap));
   std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin());
   set.XY[0] = set.XYIN[0];
   set.XY[1] = set.XYIN[1];
@@ -189,7 +193,7 @@ void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxp
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
     if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
     const int k = set.NPTS;
-    set.resize(k + 1);  // the vectors grow geometrically: amortised constant time
+    set.resize(k + 1);
     std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);
     set.XY[2 * k] = set.XYIN[0];
     set.XY[2 * k + 1] = set.XYIN[1];
