@@ -44,6 +44,7 @@ BootPool::BootPool(int threads) {
 
 BootPool::~BootPool() {
   close();
+  awaitJob(MatView{nullptr, 0}, MatView{nullptr, 0});
   stop_.v.store(true, std::memory_order_seq_cst);
   wake_.v.fetch_add(1, std::memory_order_seq_cst);
   wakeWord(wake_.v, 0);
@@ -360,6 +361,10 @@ void BootPool::loop(Worker& wk) {
       spin.reset();
       continue;
     }
+    if (runJob(wk)) {
+      spin.reset();
+      continue;
+    }
     if (claim(c)) {
       // More chunks wait than this thread takes: a sleeper can help.
       if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
@@ -394,11 +399,54 @@ void BootPool::loop(Worker& wk) {
     if (claimed_.v.load(std::memory_order_seq_cst) == posted_.v.load(std::memory_order_seq_cst) &&
         splitClaimed_.v.load(std::memory_order_seq_cst) ==
             splitPosted_.v.load(std::memory_order_seq_cst) &&
+        jobState_.v.load(std::memory_order_seq_cst) != kPosted &&
         !stop_.v.load(std::memory_order_seq_cst))
       parkOn(wake_.v, w);
     sleepers_.v.fetch_sub(1, std::memory_order_relaxed);
     spin.reset();
   }
+}
+
+void BootPool::postJob(Job& job) {
+  job_ = &job;
+  // As a split is posted: the store hands the job over, a sleeping thread is woken for it.
+  jobState_.v.store(kPosted, std::memory_order_seq_cst);
+  if (sleepers_.v.fetch_add(0, std::memory_order_acq_rel) > 0) wakeOne();
+}
+
+bool BootPool::runJob(Worker& wk) {
+  std::uint32_t st = kPosted;
+  if (jobState_.v.load(std::memory_order_relaxed) != kPosted ||
+      !jobState_.v.compare_exchange_strong(st, kTaken, std::memory_order_acquire))
+    return false;
+  const auto rows = static_cast<std::size_t>(std::max(job_->rows, 1));
+  wk.pts.fit(2 * rows);
+  wk.work.fit((rows + 1) * NCWORK);
+  job_->run(MatView{wk.pts.at, static_cast<int>(wk.pts.count / 2)},
+            MatView{wk.work.at, static_cast<int>(wk.work.count / NCWORK)});
+  // Either the caller, about to sleep on the state, reads kMade, or this reads its flag and
+  // wakes it (both sequentially consistent).
+  jobState_.v.store(kMade, std::memory_order_seq_cst);
+  if (jobAwaited_.v.load(std::memory_order_seq_cst)) wakeWord(jobState_.v, 0);
+  return true;
+}
+
+void BootPool::awaitJob(MatView PTS, MatView WORK) {
+  std::uint32_t st = kPosted;
+  if (jobState_.v.compare_exchange_strong(st, kTaken, std::memory_order_acquire)) {
+    if (PTS.data != nullptr) job_->run(PTS, WORK);
+  } else {
+    SpinClock spin(kSpin);
+    while ((st = jobState_.v.load(std::memory_order_acquire)) == kTaken) {
+      if (spin.pause()) continue;
+      jobAwaited_.v.store(true, std::memory_order_seq_cst);
+      if (jobState_.v.load(std::memory_order_seq_cst) == kTaken) parkOn(jobState_.v, kTaken);
+      jobAwaited_.v.store(false, std::memory_order_relaxed);
+      spin.reset();
+    }
+  }
+  jobState_.v.store(kIdle, std::memory_order_relaxed);
+  job_ = nullptr;
 }
 
 void BootPool::fitBuffers(Worker& wk) const {

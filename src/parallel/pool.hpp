@@ -48,9 +48,13 @@
 //     be safe to call from every thread at once and outlive the stretch). Its steps are
 //     published by publishRange(s, 0, nboot, SAMSIZ) alone; bits, end, store and load do
 //     not serve it.
+// 11. A job (postJob) is the caller's own work beside the stretches, posted at most one at
+//     a time, open or not: whatever it reads stays unchanged, and the job in place, until
+//     awaitJob(), which comes once for every job posted. job.run must be safe on any
+//     thread and must not throw; it is given buffers of job.rows rows.
 // What the threads may assume in turn: a published sample's flags and the stretch's
 // fields do not change until its result is counted; the results of a chunk are written
-// only by the thread that claimed it.
+// only by the thread that claimed it; a posted job is theirs to run once it is taken.
 #pragma once
 
 #include <array>
@@ -183,6 +187,23 @@ class BootPool {
     return result(slot(s, j)).area;
   }
 
+  // Work that needs a thread of its own for a while and points and work arrays of `rows`
+  // rows, and nothing of the stretches (a set's polygon of all locations): any thread may
+  // take it while the stretches run.
+  class Job {
+   public:
+    int rows = 0;
+    virtual void run(MatView PTS, MatView WORK) = 0;
+
+   protected:
+    ~Job() = default;
+  };
+  void postJob(Job& job);
+  // Until the job posted is done: the caller does it itself, with PTS and WORK, if no
+  // thread has taken it. Without PTS (a set that ended otherwise) a job nobody has taken is
+  // dropped undone.
+  void awaitJob(MatView PTS, MatView WORK);
+
   // A console on a private buffer, for draws whose messages must wait for the progress
   // lines that precede them.
   RecordBuffer& drawConsole() {
@@ -229,6 +250,8 @@ class BootPool {
   };
   // wk's buffers grown to the stretch in hand; on wk's thread, for a chunk it has claimed.
   void fitBuffers(Worker& wk) const;
+  // The job posted, if no thread has taken it yet: run on wk's thread, with its buffers.
+  bool runJob(Worker& wk);
   // Slots of step s, by first and end, of one published chunk.
   struct Chunk {
     int step = 0, first = 0, last = 0;
@@ -329,6 +352,11 @@ class BootPool {
   // The bank and the count it sleeps for, set before the flag.
   Own<std::atomic<int>> callerBank_;
   Own<std::atomic<std::uint32_t>> callerNeed_;
+  // The job posted (kIdle, kPosted, kTaken, kMade), and whether the caller sleeps on its
+  // state until it is made.
+  Job* job_ = nullptr;
+  Own<std::atomic<std::uint32_t>> jobState_;
+  Own<std::atomic<bool>> jobAwaited_;
   // The ring is fed while live; threads inside it are counted, so that close can wait them
   // out.
   Own<std::atomic<bool>> ringLive_;
