@@ -35,17 +35,25 @@ TEST(PlaceOrder, IsTheOrderOfNorthEastAndNumber) {
   struct Case {
     const char* what;
     int n;
-    int norths;  // distinct norths drawn from, 0 for any double of `odd` or scattered
+    int norths;  // distinct norths drawn from; 0 scattered, -1 `odd` values, -2 ulps apart
   };
-  const Case cases[] = {{"one location", 1, 0},           {"two", 2, 0},
-                        {"scattered", 5000, 0},           {"a few norths", 5000, 7},
-                        {"one north", 3000, 1},           {"odd values", 3000, -1},
-                        {"a grid with repeats", 4000, 20}};
+  const Case cases[] = {{"one location", 1, 0},
+                        {"two", 2, 0},
+                        {"scattered", 5000, 0},
+                        {"a few norths", 5000, 7},
+                        {"one north", 3000, 1},
+                        {"odd values", 3000, -1},
+                        {"a grid with repeats", 4000, 20},
+                        {"norths a few doubles apart", 4000, -2}};
   for (const Case& c : cases) {
     std::vector<double> xy;
     for (int i = 0; i < c.n; ++i) {
       double x = 0.0, y = 0.0;
-      if (c.norths < 0) {
+      if (c.norths == -2) {
+        x = 4500000.0;
+        for (int k = static_cast<int>(g() % 64); k > 0; --k) x = std::nextafter(x, 5e6);
+        y = static_cast<double>(g() % 5);
+      } else if (c.norths < 0) {
         x = odd[g() % odd.size()];
         y = odd[g() % odd.size()];
       } else if (c.norths == 0) {
