@@ -12,9 +12,10 @@
 //     which runs such sets side by side, a set to a thread; and for --draw streams with the
 //     fits and days tables.
 //
-// Run: build/bench/bench_shapes [threads [previous-rangeboot]] (a plain timing harness; the
-// command measured is the rangeboot beside the bench's folder). Three rounds, alternating
-// the sides; the least wall time of each side and the processor time of that round shown.
+// Run: build/bench/bench_shapes [--large] [threads [previous-rangeboot]] (a plain timing
+// harness; the command measured is the rangeboot beside the bench's folder). Three rounds,
+// alternating the sides; the least wall time of each side and the processor time of that
+// round shown. With --large only the first shape is measured.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -128,8 +129,12 @@ void keepLeast(Timing& best, const Timing& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-  const std::string previous = argc > 2 ? argv[2] : "";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto largeFlag = std::find(args.begin(), args.end(), "--large");
+  const bool largeOnly = largeFlag != args.end();
+  if (largeOnly) args.erase(largeFlag);
+  const int threads = !args.empty() ? std::max(1, std::atoi(args[0].c_str())) : 15;
+  const std::string previous = args.size() > 1 ? args[1] : "";
   const fs::path self = fs::canonical("/proc/self/exe");
   const std::string exe = (self.parent_path().parent_path() / "rangeboot").string();
   char pattern[] = "/tmp/bench_shapes_XXXXXX";
@@ -142,7 +147,7 @@ int main(int argc, char** argv) {
     writeFixes(f, g, 1, 100000);
   }
   const int sets = 2000, fixes = 50;
-  {
+  if (!largeOnly) {
     std::ofstream all(dir / "many.dat");
     std::vector<std::ofstream> parts;
     for (int p = 0; p < threads; ++p)
@@ -184,6 +189,7 @@ int main(int argc, char** argv) {
   };
   for (const Variant v : {Variant{false, false, ""}, Variant{true, false, " (--draw streams)"},
                           Variant{true, true, " (--draw streams --fits --days)"}}) {
+    if (largeOnly) break;
     Timing one, split;
     for (int round = 0; round < 3; ++round) {
       keepLeast(

@@ -21,6 +21,7 @@
 #include "bootstrap/degenerate.hpp"
 #include "bootstrap/draws.hpp"
 #include "bootstrap/engine.hpp"
+#include "bootstrap/placeorder.hpp"
 #include "bootstrap/sizes.hpp"
 #include "bootstrap/start.hpp"
 #include "console/records.hpp"
@@ -81,6 +82,40 @@ namespace {
 
 constexpr int kMaxPolyFailures = 1000;  // per sample size, over all its samples
 
+// Sets of at least this many locations have their polygon of all locations made on a pool
+// thread while the sample sizes are drawn: some ten nanoseconds a location, which past a
+// few thousand locations outweighs waking a thread for it.
+constexpr int kAllAheadMin = 4096;
+
+// The polygon of all locations of a plan, away from the console: a result other than a
+// polygon (code 1, a fatal code, or a routine that stopped) is made again where the set
+// reaches it, on the set's console.
+struct AllLocations final : BootPool::Job {
+  const GatherPlan* plan = nullptr;
+  decltype(&POLY) poly = nullptr;
+  double AREA = 0.0;
+  int IERR = BootPool::REPLAY;
+
+  void run(MatView PTS, MatView WORK) override {
+    // Every location flagged: the gather is the plan's own order.
+    const int n = plan->n;
+    std::copy_n(plan->x.data(), n, PTS.col(1));
+    std::copy_n(plan->y.data(), n, PTS.col(2));
+    NullSink quiet;
+    PolyMsg MSG;
+    MSG.fill(' ');
+    int code = BootPool::REPLAY;
+    double area = 0.0;
+    try {
+      poly(quiet, n, PTS, WORK, area, code, MSG);
+    } catch (...) {
+      code = BootPool::REPLAY;
+    }
+    AREA = area;
+    IERR = code;
+  }
+};
+
 // A set whose polygons keep failing: the console records that say so. It ends the set,
 // not the run.
 struct SetFailure {
@@ -131,9 +166,7 @@ struct Boot {
     bool ordered = hooks.poly == &POLY && numbers;
     dups = -1;
     if (ordered) {
-      std::sort(order, order + n, [&](int a, int b) {
-        return xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b));
-      });
+      orderByPlace(set.XY.data(), n, order);
       dups = 0;
       for (int r = 1; r < n && ordered; ++r) {
         const int a = order[r - 1], b = order[r];
@@ -368,6 +401,24 @@ struct Boot {
     if (dups >= 0 && (!w.pool || w.pool->threads() != threads))
       w.pool = std::make_shared<BootPool>(threads);
 
+    // The polygon of all locations depends on the plan alone: made beside the sizes on a
+    // large set, and waited for (or dropped, should the set end otherwise) before the plan
+    // goes.
+    AllLocations all;
+    struct AllAwaited {
+      BootPool* pool = nullptr;
+      ~AllAwaited() {
+        if (pool != nullptr) pool->awaitJob(MatView{nullptr, 0}, MatView{nullptr, 0});
+      }
+    } allAwaited;
+    if (w.pool && poly == &polyChainPresorted && NPTS >= kAllAheadMin) {
+      all.rows = NPTS;
+      all.plan = &plan;
+      all.poly = poly;
+      w.pool->postJob(all);
+      allAwaited.pool = w.pool.get();
+    }
+
     int k = 0;
     for (long long i = 0; i < steps;) {
       if (splits(sizeOf(i))) {
@@ -384,7 +435,15 @@ struct Boot {
     std::fill_n(w.flags.begin(), NPTS, true);
     double sum = 0.0, sumsq = 0.0;
     double AREA = 0.0;
-    const bool haveArea = evaluate(NPTS, AREA) == 0;
+    if (allAwaited.pool != nullptr) {
+      allAwaited.pool->awaitJob(pts(), work());
+      allAwaited.pool = nullptr;
+    }
+    bool haveArea = all.IERR == 0;
+    if (haveArea)
+      AREA = all.AREA;
+    else
+      haveArea = evaluate(NPTS, AREA) == 0;
     if (haveArea) {
       sum += AREA;
       sumsq += AREA * AREA;

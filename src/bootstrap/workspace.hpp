@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "run/types.hpp"
@@ -36,6 +38,29 @@ class FlagArray {
   std::size_t n_ = 0;
 };
 
+// An allocator whose elements start unwritten when made without a value: the room a
+// large set's polygons work in is then touched by the polygons, page by page as they
+// reach it, not cleared up front on the thread that reads the sets. Every user writes an
+// element before it reads it.
+template <class T>
+struct Unwritten : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = Unwritten<U>;
+  };
+  Unwritten() = default;
+  template <class U>
+  explicit Unwritten(const Unwritten<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
 class BootPool;  // parallel/pool.hpp
 
 // Every array the bootstrap and the regression use, made by the driver and grown by the
@@ -43,15 +68,15 @@ class BootPool;  // parallel/pool.hpp
 struct Workspace {
   FlagArray flags;  // one per location
   std::array<double, MAXBOOT> areas{};
-  std::vector<double> PTS;  // rows x 2, column-major: rows = PTS.size() / 2
-  std::vector<double> X;    // one per sample size, the all-locations step included
+  std::vector<double, Unwritten<double>> PTS;  // rows x 2, column-major: rows = size / 2
+  std::vector<double> X;  // one per sample size, the all-locations step included
   std::vector<double> Y;
   std::array<double, 2> P{};
   std::array<double, 2> HW{};
-  std::vector<double> DER;   // X.size() x 2
-  std::vector<double> YHAT;  // X.size()
-  std::vector<double> WORK;  // rows x NCWORK: rows = WORK.size() / NCWORK
-  int lastHeaderId = -999;   // animal ID whose results-table header was written last
+  std::vector<double> DER;                      // X.size() x 2
+  std::vector<double> YHAT;                     // X.size()
+  std::vector<double, Unwritten<double>> WORK;  // rows x NCWORK: rows = size / NCWORK
+  int lastHeaderId = -999;  // animal ID whose results-table header was written last
   bool lastHeaderSet = false;
   // Threads that take the polygons of a sample size: 0 means one per core of the machine,
   // 1 the calling thread alone. The program leaves it at 0; tests compare thread counts.
@@ -81,13 +106,13 @@ struct Workspace {
     const auto n = static_cast<std::size_t>(std::max(npts, 1));
     const auto k = static_cast<std::size_t>(std::max(sizes, 0)) + 1;
     flags.reserve(n);
-    grow(PTS, 2 * n);
+    if (PTS.size() < 2 * n) PTS.resize(2 * n);
     grow(X, k);
     grow(Y, k);
     grow(DER, 2 * k);
     grow(YHAT, k);
     const std::size_t rows = std::max(WORK.size() / NCWORK, std::max(n, k) + 1);
-    if (rows * NCWORK > WORK.size()) WORK.assign(rows * NCWORK, 0.0);
+    if (rows * NCWORK > WORK.size()) WORK.resize(rows * NCWORK);
   }
 
  private:

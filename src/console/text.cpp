@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,22 @@ bool isDigit(char c) {
 // Beyond this any exponent gives zero or a value out of range alike.
 constexpr long long kExponentCap = 100000;
 
+// The digits' value (below 2^53) times 10^expo, in one rounding, where the power is at
+// most 10^22: both are exact doubles, so their product or quotient, rounded once, is the
+// double nearest the decimal, as the library conversion gives it. False when the power is
+// beyond that.
+bool exactlyRounded(std::uint64_t digits, bool neg, long long expo, double& v) {
+  static constexpr std::array<double, 23> kTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (expo < -22 || expo > 22) return false;
+  const double d = static_cast<double>(digits);
+  const double ten = kTen[static_cast<std::size_t>(expo < 0 ? -expo : expo)];
+  const double f = expo < 0 ? d / ten : d * ten;
+  v = neg ? -f : f;
+  return true;
+}
+
 }  // namespace
 
 FieldFault wholeField(std::string_view t, int& v) {
@@ -98,26 +115,21 @@ FieldFault realField(std::string_view t, int digits, double& v, long long expone
     v = 0.0;
     return FieldFault::None;
   }
-  // The value is handed to the library conversion as sign, digit string and a power of
-  // ten, so that it is rounded only once, however many digits the field has: the digits
-  // over 10^digits as one correctly rounded quotient of the exact values, which a division
-  // of doubles gives only while the digits stay below 2^53 and the power below 10^23.
-  // On the stack for any field of a record (132 columns), on the heap beyond.
-  std::array<char, 192> small{};
-  std::string large;
-  char* norm = small.data();
-  if (t.size() + 32 > small.size()) {
-    large.assign(t.size() + 32, '\0');
-    norm = large.data();
-  }
-  std::size_t m = 0, i = 0;
-  if (t[0] == '+' || t[0] == '-') norm[m++] = t[i++];
+  std::size_t i = 0;
+  if (t[0] == '+' || t[0] == '-') ++i;
+  const bool neg = t[0] == '-';
   int mant = 0, frac = 0;
   bool point = false;
+  // The digits' value while it stays at most 2^53.
+  std::uint64_t value = 0;
+  bool small = true;
   for (; i < t.size(); ++i) {
     const char ch = t[i];
     if (isDigit(ch)) {
-      norm[m++] = ch;
+      if (small) {
+        value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+        small = value <= (std::uint64_t{1} << 53);
+      }
       ++mant;
       if (point) ++frac;
     } else if (ch == '.' && !point) {
@@ -127,6 +139,7 @@ FieldFault realField(std::string_view t, int digits, double& v, long long expone
     }
   }
   if (mant == 0) return FieldFault::BadCharacter;
+  const std::size_t mantEnd = i;
   long long expo = 0;
   if (i < t.size()) {
     const char ch = t[i];
@@ -146,6 +159,20 @@ FieldFault realField(std::string_view t, int digits, double& v, long long expone
     if (eneg) expo = -expo;
   }
   expo -= point ? frac : digits;
+  if (small && exactlyRounded(value, neg, expo, v)) return FieldFault::None;
+  // Beyond: the value is handed to the library conversion as sign, digit string and a power
+  // of ten, so that it is rounded only once, however many digits the field has. On the
+  // stack for any field of a record (132 columns), on the heap beyond.
+  std::array<char, 192> onStack;
+  std::string onHeap;
+  char* norm = onStack.data();
+  if (t.size() + 32 > onStack.size()) {
+    onHeap.assign(t.size() + 32, '\0');
+    norm = onHeap.data();
+  }
+  std::size_t m = 0;
+  for (std::size_t k = 0; k < mantEnd; ++k)
+    if (t[k] != '.') norm[m++] = t[k];
   std::snprintf(norm + m, 32, "e%lld", expo);
   const double f = std::strtod(norm, nullptr);
   if (!std::isfinite(f)) return FieldFault::TooLarge;

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace rb {
@@ -40,40 +42,73 @@ void LineFile::adopt(std::FILE* fp, std::string name) {
   name_ = std::move(name);
 }
 
+bool LineFile::fill() {
+  pos_ = len_ = 0;
+  if (eof_ || failed_ || fp_ == nullptr) return false;
+  if (!buf_) buf_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  errno = 0;
+  len_ = std::fread(buf_.get(), 1, kBlock, fp_);
+  if (len_ < kBlock) {
+    if (std::ferror(fp_)) {
+      err_ = errno != 0 ? errno : EIO;
+      failed_ = true;
+    } else {
+      eof_ = true;
+    }
+  }
+  return len_ > 0;
+}
+
+void LineFile::take(std::string& line, const char* p, std::size_t k, Fault& fault) const {
+  if (fault == Fault::None && std::memchr(p, '\0', k) != nullptr) fault = Fault::Nul;
+  // Only the first columns of a record are ever used; the rest of a long line is read
+  // past rather than held.
+  if (line.size() < kKeep) line.append(p, std::min(k, kKeep - line.size()));
+}
+
 bool LineFile::next(std::string& line, Fault& fault) {
   fault = Fault::None;
   line.clear();
   if (fp_ == nullptr) return false;
-  int c;
   bool any = false;
-  std::size_t len = 0;
+  std::size_t len = 0;  // characters of the line so far
   ended_ = false;
-  errno = 0;
-  while ((c = std::getc(fp_)) != EOF) {
+  for (;;) {
+    if (pos_ == len_ && !fill()) break;
     any = true;
-    if (c == '\n') {
-      ended_ = true;
-      break;
-    }
-    if (c == '\r') {
-      // CR-LF and a CR alone both end the line.
-      const int d = std::getc(fp_);
-      if (d != '\n' && d != EOF) std::ungetc(d, fp_);
-      ended_ = true;
-      break;
-    }
-    if (++len > kMaxLine) {
+    const char* const p = buf_.get() + pos_;
+    // The line ends at the first LF or CR; one character past the bound ends the reading.
+    const std::size_t room = kMaxLine - len;
+    const std::size_t scan = std::min(len_ - pos_, room + 1);
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', scan));
+    const std::size_t toLf = lf != nullptr ? static_cast<std::size_t>(lf - p) : scan;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', toLf));
+    const char* const stop = cr != nullptr ? cr : lf;
+    const std::size_t k = stop != nullptr ? static_cast<std::size_t>(stop - p) : scan;
+    if (k > room) {
+      // The character past the bound is read, not kept.
+      take(line, p, room, fault);
+      pos_ += room + 1;
       if (fault == Fault::None) fault = Fault::TooLong;
       break;
     }
-    if (c == '\0' && fault == Fault::None) fault = Fault::Nul;
-    // Only the first columns of a record are ever used; the rest of a long line is read
-    // past rather than held.
-    if (line.size() < kKeep) line.push_back(static_cast<char>(c));
+    take(line, p, k, fault);
+    len += k;
+    pos_ += k;
+    if (stop == nullptr) continue;
+    ++pos_;
+    if (*stop == '\r') {
+      // CR-LF and a CR alone both end the line.
+      if (pos_ < len_ || fill()) {
+        if (buf_[pos_] == '\n') ++pos_;
+      }
+    }
+    ended_ = true;
+    break;
   }
-  if (c == EOF && std::ferror(fp_)) {
-    // (errno may have been taken by an earlier look ahead that met the error first)
-    if (errno != 0 || err_ == 0) err_ = errno != 0 ? errno : EIO;
+  if (!ended_ && fault != Fault::TooLong && failed_) {
+    // Reported once; the stream is read again after it, as before the error.
+    failed_ = false;
     fault = Fault::ReadError;
     ++line_no_;
     return true;
@@ -95,16 +130,9 @@ bool LineFile::next(std::string& line, bool& bad) {
 
 bool LineFile::atEnd() {
   if (fp_ == nullptr) return true;
-  errno = 0;
-  const int c = std::getc(fp_);
-  if (c == EOF) {
-    // A read error is not the end: the next read reports it.
-    if (!std::ferror(fp_)) return true;
-    err_ = errno != 0 ? errno : EIO;
-    return false;
-  }
-  std::ungetc(c, fp_);
-  return false;
+  if (pos_ < len_ || fill()) return false;
+  // A read error is not the end: the next read reports it.
+  return !failed_;
 }
 
 void LineFile::close() {
@@ -113,6 +141,8 @@ void LineFile::close() {
   line_no_ = 0;
   err_ = 0;
   ended_ = true;
+  pos_ = len_ = 0;
+  eof_ = failed_ = false;
 }
 
 }  // namespace rb

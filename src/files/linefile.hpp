@@ -1,8 +1,10 @@
-// Text files read line by line: the location input and the saved-defaults file.
+// Text files read line by line (from blocks of the file): the location input and the
+// saved-defaults file.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace rb {
@@ -21,6 +23,8 @@ class LineFile {
   static constexpr std::size_t kMaxLine = 65536;
   // Characters of a line that are kept: more than any record uses.
   static constexpr std::size_t kKeep = 4096;
+  // Bytes read from the stream at a time.
+  static constexpr std::size_t kBlock = 65536;
 
   LineFile() = default;
   LineFile(const LineFile&) = delete;
@@ -55,11 +59,26 @@ class LineFile {
   void close();
 
  private:
+  // The next block of the stream into the buffer, when the one in hand is used up. False
+  // when nothing more came: the stream ended (and is not read again), or failed_.
+  bool fill();
+  // The bytes p[0..k) join the line: a NUL among them marks it, and they are kept up to
+  // kKeep.
+  void take(std::string& line, const char* p, std::size_t k, Fault& fault) const;
+
   std::FILE* fp_ = nullptr;
   long long line_no_ = 0;
   int err_ = 0;
   bool ended_ = true;
   std::string name_;
+  // The block in hand: bytes pos_..len_-1 of buf_ are still to be read.
+  std::unique_ptr<char[]> buf_;
+  std::size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+  // The stream reported an error after the bytes in hand (err_ holds its errno): the next
+  // line that needs more reports it, as a character by character reading would meet it
+  // there.
+  bool failed_ = false;
 };
 
 }  // namespace rb

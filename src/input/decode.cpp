@@ -16,7 +16,7 @@ constexpr double kMaxCoordinate = 3.4028234663852886e38;
 // The non-blank characters of a field: blanks anywhere in a numeric field are ignored,
 // and columns past the end of the line are blanks. At most a whole record of them.
 struct FieldText {
-  std::array<char, kRecordWidth> c{};
+  std::array<char, kRecordWidth> c;  // the first n hold the field
   int n = 0;
 };
 
@@ -28,6 +28,21 @@ void gather(std::string_view rec, const FieldSpec& f, FieldText& t) {
     const char ch = rec[static_cast<std::size_t>(col - 1)];
     if (ch != ' ') t.c[t.n++] = ch;
   }
+}
+
+// The field's non-blank characters: a view into the record when they stand together (a
+// number aligned either way in its columns, as nearly every field is), else gathered
+// into t.
+std::string_view fieldText(std::string_view rec, const FieldSpec& f, FieldText& t) {
+  const auto first = static_cast<std::size_t>(std::max(f.col, 1) - 1);
+  if (first >= rec.size() || f.width <= 0) return {};
+  std::size_t a = first, b = std::min(first + static_cast<std::size_t>(f.width), rec.size());
+  while (a < b && rec[a] == ' ') ++a;
+  while (b > a && rec[b - 1] == ' ') --b;
+  const std::string_view s = rec.substr(a, b - a);
+  if (s.find(' ') == std::string_view::npos) return s;
+  gather(rec, f, t);
+  return std::string_view(t.c.data(), static_cast<std::size_t>(t.n));
 }
 
 using Kind = DecodeFault::Kind;
@@ -45,14 +60,13 @@ Kind kindOf(FieldFault f) {
 }
 
 // The grammar is the one of every numeric field (console/text.hpp).
-Kind toInt(const FieldText& t, int& v) {
-  return kindOf(wholeField(std::string_view(t.c.data(), static_cast<std::size_t>(t.n)), v));
+Kind toInt(std::string_view t, int& v) {
+  return kindOf(wholeField(t, v));
 }
 
-Kind toReal(const FieldText& t, int digits, double& v) {
+Kind toReal(std::string_view t, int digits, double& v) {
   double f = 0.0;
-  const FieldFault fault =
-      realField(std::string_view(t.c.data(), static_cast<std::size_t>(t.n)), digits, f);
+  const FieldFault fault = realField(t, digits, f);
   if (fault != FieldFault::None) return kindOf(fault);
   // Beyond what a coordinate may be: about 3.4E38 (the largest float, the bound the
   // program has always had), so that the products of coordinates the polygon forms stay
@@ -78,8 +92,8 @@ bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<
   std::array<double, 2> rv{};
   for (int k = 0; k < 6; ++k) {
     const FieldSpec& f = fmt.field[k];
-    gather(rec, f, t);
-    const Kind kind = k < 4 ? toInt(t, iv[k]) : toReal(t, f.digits, rv[k - 4]);
+    const std::string_view text = fieldText(rec, f, t);
+    const Kind kind = k < 4 ? toInt(text, iv[k]) : toReal(text, f.digits, rv[k - 4]);
     if (kind != Kind::None) {
       if (fault != nullptr) *fault = DecodeFault{kind, k};
       return false;
@@ -94,8 +108,7 @@ bool decodeRecord(const Format& fmt, std::string_view line, int& id, std::array<
 bool fieldBlank(const Format& fmt, std::string_view line, int field) {
   const std::string_view rec = line.substr(0, std::min<std::size_t>(line.size(), kRecordWidth));
   FieldText t;
-  gather(rec, fmt.field[static_cast<std::size_t>(field)], t);
-  return t.n == 0;
+  return fieldText(rec, fmt.field[static_cast<std::size_t>(field)], t).empty();
 }
 
 }  // namespace rb

@@ -176,11 +176,13 @@ void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxp
   }
   set.ID = set.NEXTID;
   set.resize(1);
+  // Room for the largest set from the start: a set of 100 000 fixes is then never copied
+  // as it grows, and the room a set does not use is never touched.
+  set.XY.reserve(2 * static_cast<std::size_t>(cap));
+  set.IDATES.reserve(3 * static_cast<std::size_t>(cap));
   std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin());
   set.XY[0] = set.XYIN[0];
   set.XY[1] = set.XYIN[1];
-  SetPlaces places;
-  places.add(set.XYIN);
 
   for (;;) {
     if (!readAhead(con, LUIN, fmt, BYDATE, buf, set)) {
@@ -189,11 +191,9 @@ void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxp
       break;
     }
     if (!SAMSET(set.ID, set.NEXTID, &set.IDATES[0], set.IDT, PERIOD, BYDATE)) break;
-    places.nudge(set.XYIN, move);
     if (set.NPTS == cap) tooMany(con, LUIN, buf, cap, set.ID);
-    places.add(set.XYIN);
     const int k = set.NPTS;
-    set.resize(k + 1);  // the vectors grow geometrically: amortised constant time
+    set.resize(k + 1);
     std::copy(set.IDT.begin(), set.IDT.end(), set.IDATES.begin() + 3 * k);
     set.XY[2 * k] = set.XYIN[0];
     set.XY[2 * k + 1] = set.XYIN[1];
@@ -202,6 +202,15 @@ void RDLOCS(RecordSink& con, LineFile& LUIN, const std::string& FMTTXT, int maxp
       set.ENDFLG = true;
       break;
     }
+  }
+  // A location that repeats one before it is moved: once the set is whole, since a move
+  // depends on the locations before alone, and nothing else reads them until then.
+  SetPlaces places;
+  places.settle(set.XY.data(), set.NPTS, move);
+  if (!set.HAVNXT) {
+    // Nothing read ahead: the read-ahead location is the set's last, as it was moved.
+    const auto last = static_cast<std::size_t>(2 * (set.NPTS - 1));
+    set.XYIN = {set.XY[last], set.XY[last + 1]};
   }
   finish(set);
 }
@@ -269,6 +278,38 @@ std::size_t SetPlaces::KeyHash::operator()(const Key& k) const {
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
+bool SetPlaces::contains(const Key& k) const {
+  if (slots_.empty()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(k);; i = (i + 1) & mask) {
+    if (slots_[i] == k) return true;
+    if (slots_[i] == kFree) return false;
+  }
+}
+
+void SetPlaces::reserve(std::size_t more) {
+  if (2 * (used_ + more) <= slots_.size()) return;
+  // Room for twice the keys, every key placed again.
+  std::vector<Key> old(std::max<std::size_t>(64, std::bit_ceil(2 * (used_ + more))), kFree);
+  old.swap(slots_);
+  used_ = 0;
+  for (const Key& o : old)
+    if (!(o == kFree)) insert(o);
+}
+
+void SetPlaces::insert(const Key& k) {
+  reserve(1);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = home(k);; i = (i + 1) & mask) {
+    if (slots_[i] == k) return;
+    if (slots_[i] == kFree) {
+      slots_[i] = k;
+      ++used_;
+      return;
+    }
+  }
+}
+
 void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) {
   // NUDGE starts its scan again after every step and stops at a place no location holds:
   // the same steps as moving while the place is held. A step depends only on the east and
@@ -276,19 +317,37 @@ void SetPlaces::nudge(std::array<double, 2>& XYIN, RepeatMove move) {
   // copy of this position stopped is held still: the search may resume there.
   bool up = true;
   Key start{}, k{};
-  if (!keyOf(XYIN, start) || !seen_.contains(start)) return;
+  if (!keyOf(XYIN, start) || !contains(start)) return;
   const auto last = lastStop_.find(start);
   if (last != lastStop_.end()) {
     XYIN[1] = last->second.east;
     up = last->second.up;
   }
-  while (keyOf(XYIN, k) && seen_.contains(k)) stepEast(XYIN[1], up, move);
+  while (keyOf(XYIN, k) && contains(k)) stepEast(XYIN[1], up, move);
   lastStop_.insert_or_assign(start, Stop{XYIN[1], up});
+}
+
+void SetPlaces::settle(double* XY, int n, RepeatMove move) {
+  if (n <= 0) return;
+  reserve(static_cast<std::size_t>(n));
+  constexpr int kAhead = 8;
+  Key k{};
+  for (int i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const auto a = static_cast<std::size_t>(2 * (i + kAhead));
+      if (keyOf({XY[a], XY[a + 1]}, k)) __builtin_prefetch(&slots_[home(k)]);
+    }
+    const auto at = static_cast<std::size_t>(2 * i);
+    std::array<double, 2> p{XY[at], XY[at + 1]};
+    nudge(p, move);
+    add(p);
+    XY[at + 1] = p[1];
+  }
 }
 
 void SetPlaces::add(const std::array<double, 2>& XY) {
   Key k{};
-  if (keyOf(XY, k)) seen_.insert(k);
+  if (keyOf(XY, k)) insert(k);
 }
 
 std::string PERTXT(const int* first, const int* last) {

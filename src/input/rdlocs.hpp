@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "run/types.hpp"
 
@@ -39,6 +39,10 @@ class SetPlaces {
   // NUDGE of XYIN against the locations added so far: the same steps, the same result.
   void nudge(std::array<double, 2>& XYIN, RepeatMove move);
   void add(const std::array<double, 2>& XY);
+  // Locations 0..n-1 of XY (north, east each) in turn: each nudged against those before it
+  // and added, as nudge() and add() one after another would. The table is looked into a
+  // few locations ahead, so that its lines are fetched while the ones before are placed.
+  void settle(double* XY, int n, RepeatMove move);
 
  private:
   struct Key {
@@ -51,7 +55,17 @@ class SetPlaces {
   // A key per pair of values that compare equal (+0 and -0 one key); none for a NaN,
   // which equals nothing.
   static bool keyOf(const std::array<double, 2>& XY, Key& k);
-  std::unordered_set<Key, KeyHash> seen_;
+  // The keys seen, in open addressing: a table of a power of two slots, at most half of
+  // them used, a key at the first free slot from its hash on. A free slot holds a NaN's
+  // bits, which no key has.
+  static constexpr Key kFree{0x7FF8000000000001u, 0};
+  bool contains(const Key& k) const;
+  void insert(const Key& k);
+  // Room for `more` keys beyond those held without growing.
+  void reserve(std::size_t more);
+  std::size_t home(const Key& k) const { return KeyHash{}(k) & (slots_.size() - 1); }
+  std::vector<Key> slots_;
+  std::size_t used_ = 0;
   // Per position moved: the east where its last copy stopped, and whether the search still
   // went east there.
   struct Stop {

@@ -44,6 +44,7 @@ BootPool::BootPool(int threads) {
 
 BootPool::~BootPool() {
   close();
+  awaitJob(MatView{nullptr, 0}, MatView{nullptr, 0});
   stop_.v.store(true, std::memory_order_seq_cst);
   wake_.v.fetch_add(1, std::memory_order_seq_cst);
   wakeWord(wake_.v, 0);
@@ -54,15 +55,10 @@ void BootPool::open(const GatherPlan& plan, decltype(&POLY) poly, int nboot,
                     std::span<const int> sizes, BankLayout layout, bool chain, std::int16_t SEED1,
                     std::int16_t SEED2, const SampleMaker* maker) {
   close();
-  // The buffers grow to the set: no thread touches them until the first chunk or split is
-  // posted, whose release hands the new arrays over. They never shrink, so a run of many
-  // sets holds the room of its largest, and only what a set needs is touched.
-  const auto n = static_cast<std::size_t>(std::max(plan.n, 1));
-  for (auto& wk : workers_) {
-    wk->pts.fit(2 * n);
-    wk->work.fit((n + 1) * NCWORK);
-    if (maker) wk->own.fit(static_cast<std::size_t>(plan.words()));
-  }
+  // The shared buffers grow to the set: no thread touches them until the first chunk or
+  // split is posted, whose release hands the new arrays over. They never shrink, so a run
+  // of many sets holds the room of its largest, and only what a set needs is touched. The
+  // threads' own buffers are theirs to grow (fitBuffers).
   if (maker) callerOwn_.fit(static_cast<std::size_t>(plan.words()));
   layout.banks = std::clamp(layout.banks, 1, BANKS);
   layout_ = layout;
@@ -365,18 +361,30 @@ void BootPool::loop(Worker& wk) {
       spin.reset();
       continue;
     }
+    if (runJob(wk)) {
+      spin.reset();
+      continue;
+    }
     if (claim(c)) {
       // More chunks wait than this thread takes: a sleeper can help.
       if (c + 1 != posted_.v.load(std::memory_order_relaxed) &&
           sleepers_.v.load(std::memory_order_relaxed) > 0)
         wakeOne();
-      // The buffers as open() left them for the chunk's stretch.
+      // The claim's acquire hands over the stretch the buffers are grown to.
+      fitBuffers(wk);
       runChunk(c, wk.con, MatView{wk.pts.at, static_cast<int>(wk.pts.count / 2)},
                MatView{wk.work.at, static_cast<int>(wk.work.count / NCWORK)}, wk.own.at);
       spin.reset();
       continue;
     }
-    if (stop_.v.load(std::memory_order_relaxed)) return;
+    if (stop_.v.load(std::memory_order_relaxed)) {
+      // Freed on this thread, beside the others doing the same, not one after another by
+      // the caller.
+      wk.pts.release();
+      wk.work.release();
+      wk.own.release();
+      return;
+    }
     if (helpRing()) {
       spin.reset();
       continue;
@@ -391,11 +399,61 @@ void BootPool::loop(Worker& wk) {
     if (claimed_.v.load(std::memory_order_seq_cst) == posted_.v.load(std::memory_order_seq_cst) &&
         splitClaimed_.v.load(std::memory_order_seq_cst) ==
             splitPosted_.v.load(std::memory_order_seq_cst) &&
+        jobState_.v.load(std::memory_order_seq_cst) != kPosted &&
         !stop_.v.load(std::memory_order_seq_cst))
       parkOn(wake_.v, w);
     sleepers_.v.fetch_sub(1, std::memory_order_relaxed);
     spin.reset();
   }
+}
+
+void BootPool::postJob(Job& job) {
+  job_ = &job;
+  // As a split is posted: the store hands the job over, a sleeping thread is woken for it.
+  jobState_.v.store(kPosted, std::memory_order_seq_cst);
+  if (sleepers_.v.fetch_add(0, std::memory_order_acq_rel) > 0) wakeOne();
+}
+
+bool BootPool::runJob(Worker& wk) {
+  std::uint32_t st = kPosted;
+  if (jobState_.v.load(std::memory_order_relaxed) != kPosted ||
+      !jobState_.v.compare_exchange_strong(st, kTaken, std::memory_order_acquire))
+    return false;
+  const auto rows = static_cast<std::size_t>(std::max(job_->rows, 1));
+  wk.pts.fit(2 * rows);
+  wk.work.fit((rows + 1) * NCWORK);
+  job_->run(MatView{wk.pts.at, static_cast<int>(wk.pts.count / 2)},
+            MatView{wk.work.at, static_cast<int>(wk.work.count / NCWORK)});
+  // Either the caller, about to sleep on the state, reads kMade, or this reads its flag and
+  // wakes it (both sequentially consistent).
+  jobState_.v.store(kMade, std::memory_order_seq_cst);
+  if (jobAwaited_.v.load(std::memory_order_seq_cst)) wakeWord(jobState_.v, 0);
+  return true;
+}
+
+void BootPool::awaitJob(MatView PTS, MatView WORK) {
+  std::uint32_t st = kPosted;
+  if (jobState_.v.compare_exchange_strong(st, kTaken, std::memory_order_acquire)) {
+    if (PTS.data != nullptr) job_->run(PTS, WORK);
+  } else {
+    SpinClock spin(kSpin);
+    while ((st = jobState_.v.load(std::memory_order_acquire)) == kTaken) {
+      if (spin.pause()) continue;
+      jobAwaited_.v.store(true, std::memory_order_seq_cst);
+      if (jobState_.v.load(std::memory_order_seq_cst) == kTaken) parkOn(jobState_.v, kTaken);
+      jobAwaited_.v.store(false, std::memory_order_relaxed);
+      spin.reset();
+    }
+  }
+  jobState_.v.store(kIdle, std::memory_order_relaxed);
+  job_ = nullptr;
+}
+
+void BootPool::fitBuffers(Worker& wk) const {
+  const auto n = static_cast<std::size_t>(std::max(plan_.n, 1));
+  wk.pts.fit(2 * n);
+  wk.work.fit((n + 1) * NCWORK);
+  if (maker_ != nullptr) wk.own.fit(static_cast<std::size_t>(plan_.words()));
 }
 
 void BootPool::runChunk(std::uint32_t c, RecordSink& con, MatView PTS, MatView WORK,

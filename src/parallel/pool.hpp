@@ -17,7 +17,9 @@
 //  1. Every public member is called by the caller alone, never by two threads at once.
 //  2. open() begins a stretch of sample sizes (closing the one before, if any). The plan,
 //     the polygon routine and the span of sizes stay valid and unchanged until close().
-//     Nothing is posted yet; the buffers have the stretch's room.
+//     Nothing is posted yet; the shared buffers (banks, ends, results) and the caller's
+//     have the stretch's room. A pool thread's own buffers (points, work, a made sample)
+//     are grown by that thread, from the stretch's fields, once it has claimed a chunk.
 //  3. The steps of a stretch are drawn in rising order from 0. startStep(s) comes before
 //     anything of step s is written into its bank (bits, end, store), and only once step
 //     s - banks() has been waited for and its results read: the bank is then the step's.
@@ -46,9 +48,13 @@
 //     be safe to call from every thread at once and outlive the stretch). Its steps are
 //     published by publishRange(s, 0, nboot, SAMSIZ) alone; bits, end, store and load do
 //     not serve it.
+// 11. A job (postJob) is the caller's own work beside the stretches, posted at most one at
+//     a time, open or not: whatever it reads stays unchanged, and the job in place, until
+//     awaitJob(), which comes once for every job posted. job.run must be safe on any
+//     thread and must not throw; it is given buffers of job.rows rows.
 // What the threads may assume in turn: a published sample's flags and the stretch's
 // fields do not change until its result is counted; the results of a chunk are written
-// only by the thread that claimed it.
+// only by the thread that claimed it; a posted job is theirs to run once it is taken.
 #pragma once
 
 #include <array>
@@ -106,8 +112,9 @@ class BootPool {
 
   // Opens a stretch of sample sizes of nboot samples each, step s of size sizes[s] (the
   // span must stay valid until close). With chain, the candidates of the draws from the
-  // seeds SEED1, SEED2 are read from chain(). The buffers grow to the plan's set here,
-  // while no thread uses them.
+  // seeds SEED1, SEED2 are read from chain(). The caller's buffers grow to the plan's set
+  // here, while no thread uses them; each pool thread grows its own when it first takes a
+  // chunk of the stretch.
   void open(const GatherPlan& plan, decltype(&POLY) poly, int nboot, std::span<const int> sizes,
             BankLayout layout, bool chain = false, std::int16_t SEED1 = 0, std::int16_t SEED2 = 0,
             const SampleMaker* maker = nullptr);
@@ -180,6 +187,23 @@ class BootPool {
     return result(slot(s, j)).area;
   }
 
+  // Work that needs a thread of its own for a while and points and work arrays of `rows`
+  // rows, and nothing of the stretches (a set's polygon of all locations): any thread may
+  // take it while the stretches run.
+  class Job {
+   public:
+    int rows = 0;
+    virtual void run(MatView PTS, MatView WORK) = 0;
+
+   protected:
+    ~Job() = default;
+  };
+  void postJob(Job& job);
+  // Until the job posted is done: the caller does it itself, with PTS and WORK, if no
+  // thread has taken it. Without PTS (a set that ended otherwise) a job nobody has taken is
+  // dropped undone.
+  void awaitJob(MatView PTS, MatView WORK);
+
   // A console on a private buffer, for draws whose messages must wait for the progress
   // lines that precede them.
   RecordBuffer& drawConsole() {
@@ -190,28 +214,44 @@ class BootPool {
   // An array on whole cache lines of its own, a line clear on either side: a thread writes
   // it over and over (a sample's points, the polygon's work, a made sample's flags), and
   // another thread's small arrays from the same heap must not share its lines. Grown, never
-  // shrunk; `count` elements from `at`.
+  // shrunk; `count` elements from `at`, left as they were (every user writes an element
+  // before it reads it), so that a page is first touched by the thread that uses it, and
+  // only if it does.
   template <class T>
   struct LineArray {
     static constexpr std::size_t kLine = 64 / sizeof(T);
-    std::vector<T> buf;
+    std::unique_ptr<T[]> buf;
     T* at = nullptr;
     std::size_t count = 0;
     void fit(std::size_t n) {
       if (count >= n) return;
       const std::size_t whole = (n + kLine - 1) / kLine * kLine;
-      buf.assign(whole + 3 * kLine, T{});
-      const auto a = reinterpret_cast<std::uintptr_t>(buf.data());
-      at = buf.data() + ((64 - a % 64) % 64) / sizeof(T) + kLine;
+      buf.reset();
+      buf = std::make_unique_for_overwrite<T[]>(whole + 3 * kLine);
+      const auto a = reinterpret_cast<std::uintptr_t>(buf.get());
+      at = buf.get() + ((64 - a % 64) % 64) / sizeof(T) + kLine;
       count = whole;
     }
+    void release() {
+      buf.reset();
+      at = nullptr;
+      count = 0;
+    }
   };
+  // A pool thread's own buffers, grown by that thread (fitBuffers) when it first takes a
+  // chunk of a larger set than they hold: a set of 100 000 locations takes some 6 MB a
+  // thread, which the caller would otherwise fault in for every thread, one after another,
+  // before the first sample is drawn.
   struct Worker {
     LineArray<double> pts, work;   // n x 2 and (n + 1) x NCWORK for the largest set n
     LineArray<std::uint64_t> own;  // a made sample's flags
     NullSink con;
     std::thread thread;
   };
+  // wk's buffers grown to the stretch in hand; on wk's thread, for a chunk it has claimed.
+  void fitBuffers(Worker& wk) const;
+  // The job posted, if no thread has taken it yet: run on wk's thread, with its buffers.
+  bool runJob(Worker& wk);
   // Slots of step s, by first and end, of one published chunk.
   struct Chunk {
     int step = 0, first = 0, last = 0;
@@ -312,6 +352,11 @@ class BootPool {
   // The bank and the count it sleeps for, set before the flag.
   Own<std::atomic<int>> callerBank_;
   Own<std::atomic<std::uint32_t>> callerNeed_;
+  // The job posted (kIdle, kPosted, kTaken, kMade), and whether the caller sleeps on its
+  // state until it is made.
+  Job* job_ = nullptr;
+  Own<std::atomic<std::uint32_t>> jobState_;
+  Own<std::atomic<bool>> jobAwaited_;
   // The ring is fed while live; threads inside it are counted, so that close can wait them
   // out.
   Own<std::atomic<bool>> ringLive_;

@@ -145,10 +145,12 @@ struct LOCSET {
     c.IDT = IDT;
     c.XYIN = XYIN;
     c.ENDFLG = ENDFLG;
-    c.resize(NPTS);
+    // Copied straight into arrays of the set's size, not cleared first.
     const auto u = static_cast<std::size_t>(std::max(NPTS, 0));
-    std::copy_n(XY.begin(), std::min(2 * u, XY.size()), c.XY.begin());
-    std::copy_n(IDATES.begin(), std::min(3 * u, IDATES.size()), c.IDATES.begin());
+    c.XY.assign(XY.begin(), XY.begin() + static_cast<std::ptrdiff_t>(std::min(2 * u, XY.size())));
+    c.IDATES.assign(IDATES.begin(),
+                    IDATES.begin() + static_cast<std::ptrdiff_t>(std::min(3 * u, IDATES.size())));
+    c.resize(NPTS);
     return c;
   }
 };

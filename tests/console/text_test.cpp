@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 
 namespace rb {
@@ -66,6 +70,63 @@ TEST(Text, NumericFieldsOfTheOneGrammar) {
     EXPECT_EQ(wholeField(w.text, v), w.fault) << w.text;
     if (w.fault == FieldFault::None) {
       EXPECT_EQ(v, w.value) << w.text;
+    }
+  }
+}
+
+// A real field is the double nearest its decimal, however it is reached: whether in one
+// double operation or through the library, the value is the library's reading of the same
+// decimal text, to the bit (the sign of a zero included).
+TEST(Text, RealFieldsAreTheLibrarysReadingOfTheirDecimal) {
+  const auto same = [](const std::string& text, int digits, const std::string& decimal) {
+    double v = 1.0;
+    ASSERT_EQ(realField(text, digits, v), FieldFault::None) << text;
+    const double want = std::strtod(decimal.c_str(), nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(want))
+        << text << " / 10^" << digits << " against " << decimal;
+  };
+  // Where one operation is exact and where it is not: digits up to 2^53 and beyond, powers
+  // up to 10^22 and beyond, on both sides of the point.
+  same("9007199254740992", 0, "9007199254740992");
+  same("9007199254740993", 0, "9007199254740993");
+  same("9007199254740993", 3, "9007199254740.993");
+  same("9007199254740991", 22, "9007199254740991e-22");
+  same("9007199254740991", 23, "9007199254740991e-23");
+  same("9007199254740991E22", 0, "9007199254740991e22");
+  same("9007199254740991E23", 0, "9007199254740991e23");
+  same("123456789E-30", 0, "123456789e-30");
+  same("17976931348623157E292", 0, "17976931348623157e292");
+  same("-0", 2, "-0");
+  same("-0.000", 0, "-0");
+  same("+000000000000000000000012345", 2, "123.45");
+  same("0000000000000000000000000001", 22, "1e-22");
+  // Random digit strings of 1 to 20 places, with implied decimals, a written point or an
+  // exponent.
+  std::mt19937_64 g(20270102);
+  for (int k = 0; k < 20000; ++k) {
+    const int places = 1 + static_cast<int>(g() % 20);
+    std::string digits;
+    for (int p = 0; p < places; ++p) digits.push_back(static_cast<char>('0' + g() % 10));
+    const std::string sign = g() % 4 == 0 ? "-" : "";
+    switch (g() % 3) {
+      case 0: {
+        const int d = static_cast<int>(g() % 30);
+        same(sign + digits, d, sign + digits + "e-" + std::to_string(d));
+        break;
+      }
+      case 1: {
+        const auto at = static_cast<std::size_t>(g() % (digits.size() + 1));
+        const std::string written = digits.substr(0, at) + "." + digits.substr(at);
+        same(sign + written, 5, sign + written);
+        break;
+      }
+      default: {
+        const long long e = static_cast<long long>(g() % 61) - 30;
+        // Without a point the implied decimals count too.
+        same(sign + digits + "E" + std::to_string(e), 3,
+             sign + digits + "e" + std::to_string(e - 3));
+        break;
+      }
     }
   }
 }

@@ -354,6 +354,14 @@ TEST(Nudge, TheSetsPlacesGiveNudgesResults) {
         xy.push_back(b[0]);
         xy.push_back(b[1]);
       }
+      // The whole set at once, as the reader settles it: the same places.
+      std::vector<double> whole;
+      for (const auto& f : fixes) whole.insert(whole.end(), f.begin(), f.end());
+      SetPlaces settled;
+      settled.settle(whole.data(), static_cast<int>(fixes.size()), move);
+      for (std::size_t k = 0; k < xy.size(); ++k)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(whole[k]), std::bit_cast<std::uint64_t>(xy[k]))
+            << round << " value " << k;
     }
   }
 }

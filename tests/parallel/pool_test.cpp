@@ -1,8 +1,12 @@
 // The pool of a workspace lives through every set of a run: many sets of every kind one
 // after another, runs of them stopped between sample sizes, and the pool left as such a
 // stop leaves it, must give the same sums and seeds as the one-at-a-time path without it.
+#include "parallel/pool.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -164,6 +168,108 @@ TEST(ParallelPool, ASizeThatGoesBackToOneAtATimeShowsAsOneAtATime) {
   for (const int threads : {1, 3, 8}) {
     SCOPED_TRACE(threads);
     EXPECT_EQ(run(threads, rb::BootHooks{}), want);
+  }
+}
+
+// A large set's polygon of all locations is made on a pool thread while its sizes are
+// drawn: the receiver sees the same calls and numbers as one at a time, also when the set
+// ends before its polygon of all locations (three places in a line, whose first sample
+// ends the run, and a run stopped between sizes), and the next set on the same workspace
+// is not disturbed.
+TEST(ParallelPool, APolygonOfAllLocationsMadeAheadIsTheOneAtATime) {
+  const auto setOfSize = [](int n, bool line) {
+    rb::LOCSET set;
+    set.ID = 1;
+    set.resize(n);
+    set.PERTXT = " 3/ 5/89 -  4/12/89";
+    std::mt19937 g(static_cast<unsigned>(n));
+    std::uniform_real_distribution<double> d(0.0, 5000.0);
+    for (int i = 0; i < n; ++i) {
+      // Three places exactly in a line, over and over: no sample has a polygon.
+      set.XY[static_cast<std::size_t>(2 * i)] = 4500000.0 + (line ? 1.0 * (i % 3) : d(g));
+      set.XY[static_cast<std::size_t>(2 * i + 1)] = 600000.0 + (line ? 2.0 * (i % 3) : d(g));
+    }
+    return set;
+  };
+  const std::vector<rb::LOCSET> sets = {setOfSize(6000, false), setOfSize(5000, true),
+                                        setOfSize(4500, false), setOfSize(7000, false)};
+  struct Stopping : Calls {
+    int stopAt = -1, seen = 0;
+    void checkpoint() override {
+      Calls::checkpoint();
+      if (++seen == stopAt) throw Stop{};
+    }
+  };
+  auto run = [&sets](int threads, const rb::BootHooks& hooks) {
+    auto w = std::make_unique<rb::Workspace>();
+    w->threads = threads;
+    rb::RUNSET rs;
+    rs.NBOOT = 3;
+    rs.INITSZ = 3;
+    rs.INCR = 1500;
+    rs.SEED1 = 11;
+    rs.SEED2 = 23;
+    Stopping calls;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+      calls.seen = 0;
+      calls.stopAt = k == 2 ? 2 : -1;  // the third set stopped after its first size
+      try {
+        rb::BOOTST(sets[k], rs, *w, calls, hooks);
+      } catch (const Stop&) {
+        calls.log.push_back("stopped");
+      } catch (const rb::Termination& t) {
+        calls.log.push_back("ended: " + (t.reason.empty() ? std::string() : t.reason[0]));
+      }
+    }
+    return calls.log;
+  };
+  rb::BootHooks plain;
+  plain.poly = &rb::polyChain;  // no pool: the polygon of all locations at its turn
+  const auto want = run(1, plain);
+  ASSERT_NE(std::find_if(want.begin(), want.end(),
+                         [](const std::string& l) { return l.starts_with("ended"); }),
+            want.end());
+  ASSERT_NE(std::find(want.begin(), want.end(), "stopped"), want.end());
+  for (const int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    EXPECT_EQ(run(threads, rb::BootHooks{}), want);
+  }
+}
+
+// A job is run once: by a pool thread that takes it, or by the caller when it waits for it
+// and nobody has; one that is dropped undone leaves the pool as it was.
+TEST(ParallelPool, AJobIsRunOnceByWhicheverThreadTakesIt) {
+  struct Count final : rb::BootPool::Job {
+    std::atomic<int> runs{0};
+    int roomShort = 0;  // runs given fewer rows than asked
+    void run(rb::MatView PTS, rb::MatView WORK) override {
+      if (PTS.ld < rows || WORK.ld < rows + 1) ++roomShort;
+      // Every row written, as the polygon would.
+      for (int i = 1; i <= rows; ++i) PTS(i, 1) = PTS(i, 2) = WORK(i, 1) = 1.0;
+      runs.fetch_add(1);
+    }
+  };
+  std::vector<double> pts(2 * 9000), work(5 * 9001);
+  const rb::MatView PTS{pts.data(), 9000}, WORK{work.data(), 9001};
+  for (const int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    rb::BootPool pool(threads);
+    for (int round = 0; round < 20; ++round) {
+      Count job;
+      job.rows = 1000 + 400 * round;
+      pool.postJob(job);
+      pool.awaitJob(PTS, WORK);
+      EXPECT_EQ(job.runs.load(), 1);
+      EXPECT_EQ(job.roomShort, 0);
+      Count dropped;
+      dropped.rows = 10;
+      pool.postJob(dropped);
+      pool.awaitJob(rb::MatView{nullptr, 0}, rb::MatView{nullptr, 0});
+      EXPECT_LE(dropped.runs.load(), 1);
+      if (threads == 1) {
+        EXPECT_EQ(dropped.runs.load(), 0);
+      }
+    }
   }
 }
 
