@@ -19,9 +19,10 @@
 #include <utility>
 
 #include "bootstrap/degenerate.hpp"
+#include "bootstrap/drawn.hpp"
 #include "bootstrap/draws.hpp"
 #include "bootstrap/engine.hpp"
-#include "bootstrap/placeorder.hpp"
+#include "bootstrap/plan.hpp"
 #include "bootstrap/sizes.hpp"
 #include "bootstrap/start.hpp"
 #include "console/records.hpp"
@@ -122,11 +123,6 @@ struct SetFailure {
   std::vector<std::string> message;
 };
 
-// +0 and -0 compare equal but are not the same value.
-bool sameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 // What one set's bootstrap works with: the set, the settings, the arrays lent by the driver
 // and the receiver of the results.
 struct Boot {
@@ -135,6 +131,7 @@ struct Boot {
   RUNSET& rs;
   Workspace& w;
   const BootHooks& hooks;
+  const DrawnSet* drawn = nullptr;  // the samples drawn ahead, if they were
   GatherPlan plan{};
   std::vector<int> sizes{};  // the set's sample sizes, rising
   int dups = -1;
@@ -148,50 +145,7 @@ struct Boot {
   RecordSink& con() { return rcv.console(); }
   void announce(int SAMSIZ) { rcv.announce(set, SAMSIZ); }
 
-  // The gather order. The polygon routine wants its points in the point sort's order,
-  // and its area depends on the set of points alone, so handing them over in that order
-  // spares it the sort. That holds when no two locations compare equal without being
-  // the very same values (+0 and -0) and none is NaN; a stand-in polygon routine, or such
-  // a set, gets the locations in their own order. dups counts the locations that repeat
-  // an earlier one, or is -1 when unknown.
-  void makePlan() {
-    const int n = set.NPTS;
-    plan.resize(n);
-    auto xOf = [&](int i) { return set.XY[static_cast<std::size_t>(2 * i)]; };
-    auto yOf = [&](int i) { return set.XY[static_cast<std::size_t>(2 * i + 1)]; };
-    int* order = plan.order.data();
-    std::iota(order, order + n, 0);
-    bool numbers = true;  // no NaN
-    for (int i = 0; i < n && numbers; ++i) numbers = !std::isnan(xOf(i)) && !std::isnan(yOf(i));
-    bool ordered = hooks.poly == &POLY && numbers;
-    dups = -1;
-    if (ordered) {
-      orderByPlace(set.XY.data(), n, order);
-      dups = 0;
-      for (int r = 1; r < n && ordered; ++r) {
-        const int a = order[r - 1], b = order[r];
-        if (xOf(a) < xOf(b) || (xOf(a) == xOf(b) && yOf(a) < yOf(b))) continue;
-        ordered = sameBits(xOf(a), xOf(b)) && sameBits(yOf(a), yOf(b));
-        ++dups;
-      }
-      if (!ordered) {
-        std::iota(order, order + n, 0);
-        dups = -1;
-      }
-    }
-    // In plan order every gather is in the point sort's own order, repeats being the very
-    // same values: the monotone chains take that order as given. Locations equal without
-    // being the same values (+0 and -0) go to the chains with the point sort first; a set
-    // with a NaN, and a stand-in routine, get the routine the hooks name.
-    poly = dups >= 0                        ? &polyChainPresorted
-           : hooks.poly == &POLY && numbers ? &polyChain
-                                            : hooks.poly;
-    for (int r = 0; r < n; ++r) {
-      plan.rank[static_cast<std::size_t>(order[r])] = r;
-      plan.x[static_cast<std::size_t>(r)] = xOf(order[r]);
-      plan.y[static_cast<std::size_t>(r)] = yOf(order[r]);
-    }
-  }
+  void makePlan() { dups = makeGatherPlan(set, hooks.poly, plan, poly); }
 
   // The area of the subsample flagged in w.flags. Not summed here.
   int evaluate(int SAMSIZ, double& AREA) {
@@ -388,8 +342,9 @@ struct Boot {
     // Sets above URANDPTS locations are drawn by per-sample streams of the 64-bit generator
     // (URAND cannot reach all their locations evenly), smaller ones too when the run asks;
     // stand-in draw routines draw every set.
-    const std::unique_ptr<SampleDraws> chosen =
-        drawnByStreams(set, rs, hooks) ? streamDraws(ctx) : urandDraws(ctx);
+    const std::unique_ptr<SampleDraws> chosen = drawn ? drawnDraws(ctx, *drawn)
+                                                : drawnByStreams(set, rs, hooks) ? streamDraws(ctx)
+                                                                                 : urandDraws(ctx);
     draws = chosen.get();
     // The seeds the next set draws from, however this one ends (a set that fails ends
     // there, and the next one draws on).
@@ -475,10 +430,11 @@ struct Boot {
 
 }  // namespace
 
-void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv, const BootHooks& hooks) {
+void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv, const BootHooks& hooks,
+            const DrawnSet* drawn) {
   rcv.beginSet(set);
   try {
-    Boot{rcv, set, rs, w, hooks}.run();
+    Boot{rcv, set, rs, w, hooks, drawn}.run();
   } catch (const SetFailure& f) {
     rcv.setFailed(set, f.message);
   }

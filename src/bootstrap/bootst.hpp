@@ -32,8 +32,11 @@ struct BootHooks {
 // advance, continuing the run's one random sequence. The sample sizes are those of
 // sampleSizes (bootstrap/sizes.hpp); w's arrays grow to the set. NBOOT above the area
 // array, or a set above MAXPTS, ends the run abnormally.
+// With drawn, the set's URAND samples are those drawn ahead (drawn.hpp), from the seeds in
+// rs as they were drawn.
+struct DrawnSet;
 void BOOTST(const LOCSET& set, RUNSET& rs, Workspace& w, SetReceiver& rcv,
-            const BootHooks& hooks = BootHooks{});
+            const BootHooks& hooks = BootHooks{}, const DrawnSet* drawn = nullptr);
 
 // Gathers the flagged locations (XY pairs north, east) into PTS and adds the subsample's
 // area to the sums. Returns POLY's code, 0 or 1; anything above ends the run.

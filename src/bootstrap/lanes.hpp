@@ -1,11 +1,13 @@
 // Sets bootstrapped side by side, a set to a thread. A study of many small sets keeps every
 // core busy this way, where one set at a time through the pool would leave the cores
-// waiting on the drawing thread between its sample sizes. Only sets drawn by per-sample
-// streams go side by side: the seeds each hands on are known before it is drawn
-// (handOnStreams), so no set waits for the draws of the one before it. Each set's calls are
-// recorded on its lane (recorded.hpp) and handed to the receiver by the caller in the sets'
-// order, so that every face, file and seed is what one set after another would give, bit
-// for bit: a set on one thread is the same computation as on many.
+// waiting on the drawing thread between its sample sizes, and pay for handing each sample
+// to another core. No set waits for the draws of the one before it: a set drawn by
+// per-sample streams hands on seeds known before it is drawn (handOnStreams), and a small
+// set drawn by URAND, whose draws continue the run's one random sequence, has its samples
+// drawn ahead here, in the sequence's order, before it goes (drawn.hpp). Each set's calls
+// are recorded on its lane (recorded.hpp) and handed to the receiver by the caller in the
+// sets' order, so that every face, file and seed is what one set after another would give,
+// bit for bit: a set on one thread is the same computation as on many.
 #pragma once
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bootstrap/recorded.hpp"
+#include "parallel/pool.hpp"
 #include "run/types.hpp"
 
 namespace rb {
@@ -29,6 +32,11 @@ class SetLanes {
   // and on one lane it would hold the sets after it in the caller's order for as long as
   // it takes one thread, up to a few seconds.
   static constexpr int kMaxFixes = 500;
+  // URAND sets of at most this many locations are drawn ahead (drawn.hpp): their samples
+  // wait for a lane in memory, 16 bytes a sample at most (about 2 MB a set at every size).
+  static constexpr int kMaxDrawnFixes = 128;
+  // Threads that make the candidates of the draws ahead, the drawing thread among them.
+  static constexpr int kRingThreads = 6;
 
   // `lanes` threads (at least 2, or none are started and nothing goes side by side).
   explicit SetLanes(int lanes);
@@ -66,10 +74,10 @@ class SetLanes {
            (back.skipped || fits(back.set, rs));
   }
   // Starts on the lanes, in their order, the held sets that go there, each from the seeds
-  // the set before it hands on (rs, left at those after the last started), with the work
-  // rcv prepares for it; the first that does not go ends the starting until its turn.
+  // the set before it hands on, with the work rcv prepares for it; the first that does not
+  // go ends the starting until its turn.
   template <class Held>
-  void startHeld(Held& held, RUNSET& rs, SetReceiver* rcv = nullptr) {
+  void startHeld(Held& held, const RUNSET& rs, SetReceiver* rcv = nullptr) {
     for (std::size_t k = 0; k < held.size(); ++k) {
       Ahead& a = held[k];
       if (a.stops) return;
@@ -85,25 +93,46 @@ class SetLanes {
     }
   }
 
-  // The bootstrap of a copy of the set's locations, from the seeds in rs, on the first free
-  // lane, followed there by the work rcv prepares for it (SetReceiver::prepare), if any. rs
-  // is left at the seeds the set hands on.
-  Ticket start(const LOCSET& set, RUNSET& rs, SetReceiver* rcv = nullptr);
+  // The bootstrap of a copy of the set's locations on the first free lane, followed there by
+  // the work rcv prepares for it (SetReceiver::prepare), if any. Its seeds are those the
+  // set started before it hands on, or rs's when every set started has been settled
+  // (settle, resume). A URAND set is drawn ahead first, in the sets' order, on a thread of
+  // the lanes' own.
+  Ticket start(const LOCSET& set, const RUNSET& rs, SetReceiver* rcv = nullptr);
   // Once the set's bootstrap is done, its calls to rcv for the set (see RecordedSet::replay).
   // Meanwhile poll, if given, is called on this thread when the set is not done yet, and
   // again every few milliseconds; should it throw, the set is left to the destructor.
-  void finish(const Ticket& t, SetReceiver& rcv, const std::function<void()>& poll = {});
+  // False, with nothing handed on, when the set could not be drawn ahead: the caller then
+  // bootstraps it itself from rs, left at the seeds at its start, and hands the seeds it
+  // leaves to the sets after it by resume(rs).
+  bool finish(const Ticket& t, SetReceiver& rcv, RUNSET& rs,
+              const std::function<void()>& poll = {});
+  void resume(const RUNSET& rs);
+  // Before the caller bootstraps a set itself, every set started being finished: rs at the
+  // seeds the last of them hands on.
+  void settle(RUNSET& rs);
 
  private:
   void loop();
+  // The sets started, in order: each one's seeds, and a URAND set's samples drawn ahead.
+  void drawLoop();
 
   std::mutex mu_;
-  std::condition_variable work_, done_;
-  std::deque<Ticket> queue_;
+  std::condition_variable work_, done_, draw_;
+  std::deque<Ticket> queue_;   // for the lanes
+  std::deque<Ticket> toDraw_;  // for the drawing thread, in the sets' order
+  bool drawing_ = false;       // the drawing thread holds a set
+  bool blocked_ = false;       // a set could not be drawn ahead: nothing after it until resume
+  bool chained_ = false;       // the next set starts from seeds_, not from its own rs
+  std::int16_t seed1_ = 0, seed2_ = 0;
   bool stop_ = false;
   std::atomic<bool> cancel_{false};
   int pending_ = 0;  // the caller's own count
   std::vector<std::thread> threads_;
+  // The threads that make the candidates of URAND's draws ahead, made when first needed by
+  // the drawing thread, which is their pool's caller.
+  std::unique_ptr<BootPool> ring_;
+  std::thread drawer_;
 };
 
 }  // namespace rb

@@ -377,11 +377,16 @@ Columns runColumns(const ColumnInput& in, RUNSET& rs, int threads,
       ahead.pop_front();
       rcv.current = f.index;
       if (f.skipped) continue;
-      if (f.lane)
-        lanes->finish(f.lane, rcv, checkpoint);
-      else
+      if (!f.lane) {
+        if (lanes) lanes->settle(rs);
         BOOTST(f.set, rs, *w, rcv);
+      } else if (!lanes->finish(f.lane, rcv, rs, checkpoint)) {
+        BOOTST(f.set, rs, *w, rcv);
+        lanes->resume(rs);
+      }
     }
+    // The seeds the run goes on with, after the last set.
+    if (lanes) lanes->settle(rs);
   } catch (const Termination& t) {
     const std::string why = joinRecords(t.reason);
     throw std::runtime_error(why.empty() ? std::string("the bootstrap stopped") : why);

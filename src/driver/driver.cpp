@@ -133,10 +133,14 @@ struct ReadSet : SetLanes::Ahead {
       s.con.put(" ");
       face.skipped(r.set);
     } else {
-      if (r.lane)
-        lanes->finish(r.lane, face, [&] { face.checkpoint(); });
-      else
+      if (!r.lane) {
+        if (lanes) lanes->settle(rs);
         BOOTST(r.set, rs, w, face);
+      } else if (!lanes->finish(r.lane, face, rs, [&] { face.checkpoint(); })) {
+        // Its draws could not be made ahead: bootstrapped here, from its own seeds.
+        BOOTST(r.set, rs, w, face);
+        lanes->resume(rs);
+      }
       const SetSummary& now = face.current();
       if (now.areaAll && *now.areaAll == 0.0) face.warn({std::string(WARN_SAME_PLACE)});
     }
@@ -145,7 +149,8 @@ struct ReadSet : SetLanes::Ahead {
     if (opt.onSet) opt.onSet(face.summary().back());
     if (r.set.ENDFLG) break;
   }
-  disarmSecondSignalEnding();  // the report's own closing follows
+  if (lanes) lanes->settle(rs);  // the seeds after the last set
+  disarmSecondSignalEnding();    // the report's own closing follows
   if (opt.summary) writeSummary(s.con, face.summary(), s.LUPRT.name(), s.LUOUT.name(), rs.UNIT);
   DATTIM(s.clock, s.DATTXT, s.TIMTXT);
   rptClosing(s.LUPRT, s.DATTXT, s.TIMTXT);

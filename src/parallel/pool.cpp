@@ -124,6 +124,11 @@ void BootPool::wakeOne() {
   wakeWord(wake_.v, 1);
 }
 
+void BootPool::wakeAll() {
+  wake_.v.fetch_add(1, std::memory_order_seq_cst);
+  wakeWord(wake_.v, 0);
+}
+
 void BootPool::queueChunk(int s, int first, int end) {
   if (end <= first) return;
   chunks_[posts_++ % kRing] = Chunk{s, first, end};

@@ -121,6 +121,11 @@ class BootPool {
   // The chain's candidates made ahead on the threads, a block at a time, for one reader
   // (the caller's cursor), until close. For a chained stretch that is not split ahead.
   BlockRing& feedRing();
+  // The reader of a fed ring that draws with no chunk posted (the threads wake for chunks
+  // alone): its makers woken when the blocks made ahead are down to half the ring.
+  void keepRingFed() {
+    if (ring_.low() && sleepers_.v.load(std::memory_order_relaxed) > 0) wakeAll();
+  }
   int banks() const { return layout_.banks; }
   const BankLayout& layout() const { return layout_; }
   // Step s is about to be drawn or published; its bank is free (step s - banks is done
@@ -300,6 +305,7 @@ class BootPool {
   void release(bool wake);
   void publishChunk(int s, int first, int end, bool wake);
   void wakeOne();
+  void wakeAll();
   void waitBank(int b, int n, MatView PTS, MatView WORK);
   // Makes a block of the ring, if it is fed and wants one.
   bool helpRing();

@@ -1,8 +1,9 @@
-// A study of many small sets drawn by per-sample streams runs side by side, a set to a
-// thread: whatever the thread count, the console, the standard error and every file are
-// those of one set after another, also with sets that are skipped, too large to go side by
-// side, on one place or on a line, an animal that comes back, a data error late in the
-// file, and a run stopped by a signal.
+// A study of many small sets runs side by side, a set to a thread, by default (its URAND
+// draws made ahead in order) and under --draw streams: whatever the thread count, the
+// console, the standard error and every file are those of one set after another, also with
+// sets that are skipped, too large to go side by side, on one place or on a line (whose
+// draws the bootstrap must make itself), an animal that comes back, a data error late in
+// the file, and a run stopped by a signal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -64,11 +65,10 @@ class SideBySide : public ::testing::Test {
     s.write("few.def", defaultsWith(s, 30));
   }
   // Everything a run leaves: its status, console and standard error, and each file.
-  std::map<std::string, std::string> run(const std::string& threads) {
-    const CmdResult r = runArgs(s,
-                                "--settings few.def --seeds 11 22 --draw streams --replace "
-                                "--threads " +
-                                    threads + " " + kFiles + " study.dat");
+  std::map<std::string, std::string> run(const std::string& threads, const std::string& draw) {
+    const CmdResult r =
+        runArgs(s, "--settings few.def --seeds 11 22 " + draw + " --replace --threads " + threads +
+                       " " + kFiles + " study.dat");
     std::map<std::string, std::string> got{
         {"status", std::to_string(r.status)}, {"out", r.out}, {"err", r.err}};
     for (const char* f : {"output.txt", "entries.csv", "fits.csv", "days.csv"}) got[f] = s.read(f);
@@ -82,15 +82,18 @@ class SideBySide : public ::testing::Test {
 
 TEST_F(SideBySide, EveryThreadCountGivesTheConsoleAndFilesOfOneSetAfterAnother) {
   s.write("study.dat", study(7));
-  const auto one = run("1");
-  ASSERT_EQ(one.at("status"), "0") << one.at("err");
-  // The study's odd sets are there: the one too small, the one place, the animal back.
-  EXPECT_NE(one.at("fits.csv").find("skipped: ONLY 5 LOCATIONS"), std::string::npos);
-  EXPECT_NE(one.at("report.txt").find("0WARNING: ANIMAL ID 3 COMES BACK"), std::string::npos);
-  EXPECT_EQ(lines(one.at("fits.csv")).size(), 41u);
-  for (const char* threads : {"3", "8"}) {
-    const auto many = run(threads);
-    for (const auto& [what, text] : one) EXPECT_EQ(many.at(what), text) << threads << " " << what;
+  for (const char* draw : {"", "--draw streams"}) {
+    SCOPED_TRACE(draw);
+    const auto one = run("1", draw);
+    ASSERT_EQ(one.at("status"), "0") << one.at("err");
+    // The study's odd sets are there: the one too small, the one place, the animal back.
+    EXPECT_NE(one.at("fits.csv").find("skipped: ONLY 5 LOCATIONS"), std::string::npos);
+    EXPECT_NE(one.at("report.txt").find("0WARNING: ANIMAL ID 3 COMES BACK"), std::string::npos);
+    EXPECT_EQ(lines(one.at("fits.csv")).size(), 41u);
+    for (const char* threads : {"3", "8"}) {
+      const auto many = run(threads, draw);
+      for (const auto& [what, text] : one) EXPECT_EQ(many.at(what), text) << threads << " " << what;
+    }
   }
 }
 
@@ -106,15 +109,18 @@ TEST_F(SideBySide, ADataErrorLateInTheStudyEndsEveryFileAtTheSetBeforeOnEveryThr
   ASSERT_GT(at, 0u);
   recs[at][14] = 'x';
   s.write("study.dat", joinLines(recs) + "\n");
-  const auto one = run("1");
-  EXPECT_EQ(one.at("status"), "1");
-  EXPECT_NE(one.at("err").find("LINE " + std::to_string(at + 1) + " OF THE INPUT FILE"),
-            std::string::npos)
-      << one.at("err");
-  // The 29 sets before it, the one too small among them.
-  EXPECT_EQ(lines(one.at("fits.csv")).size(), 30u);
-  const auto many = run("6");
-  for (const auto& [what, text] : one) EXPECT_EQ(many.at(what), text) << what;
+  for (const char* draw : {"", "--draw streams"}) {
+    SCOPED_TRACE(draw);
+    const auto one = run("1", draw);
+    EXPECT_EQ(one.at("status"), "1");
+    EXPECT_NE(one.at("err").find("LINE " + std::to_string(at + 1) + " OF THE INPUT FILE"),
+              std::string::npos)
+        << one.at("err");
+    // The 29 sets before it, the one too small among them.
+    EXPECT_EQ(lines(one.at("fits.csv")).size(), 30u);
+    const auto many = run("6", draw);
+    for (const auto& [what, text] : one) EXPECT_EQ(many.at(what), text) << what;
+  }
 }
 
 // Rows of the output file and the sets they make up, for a file of whole 90-column rows.
@@ -136,53 +142,57 @@ TEST_F(SideBySide, ASignalEndsEveryFileAtTheSameWholeSetAsOneSetAfterAnotherWoul
   for (int id = 0; id < kSets; ++id) all += scattered(id % 99 + 1, kFixes, g);
   s.write("study.dat", all);
   s.write("few.def", defaultsWith(s, 500));
-  const std::string cmd = "cd '" + s.dir().string() +
-                          "' && exec '" RB_EXE
-                          "' --settings few.def --seeds 11 22 --draw streams --threads 4 "
-                          "--quiet --output output.txt --report report.txt --csv entries.csv "
-                          "--fits fits.csv study.dat > cmd.out 2> cmd.err < /dev/null";
-  const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ),
-            0);
-  // The moment is one the test has seen in the file, not a time a loaded machine may miss.
-  bool seen = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!seen && std::chrono::steady_clock::now() < until) {
-    std::error_code ec;
-    seen = fs::file_size(s / "output.txt", ec) >= 91u * 2 * kRows && !ec;
-    siginfo_t info{};
-    if (!seen && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid)
-      break;
-    std::this_thread::yield();
-  }
-  kill(pid, SIGINT);
-  int st = 0;
-  waitpid(pid, &st, 0);
-  ASSERT_TRUE(seen) << "the run ended before the moment of its signal";
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 130);
-  const std::string output = s.read("output.txt");
-  const int done = wholeSets(output, kRows);
-  ASSERT_GE(done, 2) << "the output file ends inside a set";
-  EXPECT_LT(done, kSets);
-  EXPECT_EQ(lines(s.read("entries.csv")).size(),
-            std::size_t{kRows} * static_cast<std::size_t>(done) + 1);
-  EXPECT_EQ(lines(s.read("fits.csv")).size(), static_cast<std::size_t>(done) + 1);
-  const auto rpt = lines(mask(s.read("report.txt")));
-  ASSERT_FALSE(rpt.empty());
-  EXPECT_EQ(rpt.back(), "0INTERRUPTED BY SIGINT.  MM-DD-YY  HH:MM:SS  ");
+  for (const std::string draw : {"", "--draw streams"}) {
+    SCOPED_TRACE(draw);
+    for (const char* f : {"output.txt", "report.txt", "entries.csv", "fits.csv"}) fs::remove(s / f);
+    const std::string cmd = "cd '" + s.dir().string() +
+                            "' && exec '" RB_EXE "' --settings few.def --seeds 11 22 " + draw +
+                            " --threads 4 "
+                            "--quiet --output output.txt --report report.txt --csv entries.csv "
+                            "--fits fits.csv study.dat > cmd.out 2> cmd.err < /dev/null";
+    const char* argv[] = {"/bin/sh", "-c", cmd.c_str(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(
+        posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    // The moment is one the test has seen in the file, not a time a loaded machine may miss.
+    bool seen = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!seen && std::chrono::steady_clock::now() < until) {
+      std::error_code ec;
+      seen = fs::file_size(s / "output.txt", ec) >= 91u * 2 * kRows && !ec;
+      siginfo_t info{};
+      if (!seen && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid)
+        break;
+      std::this_thread::yield();
+    }
+    kill(pid, SIGINT);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(seen) << "the run ended before the moment of its signal";
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 130);
+    const std::string output = s.read("output.txt");
+    const int done = wholeSets(output, kRows);
+    ASSERT_GE(done, 2) << "the output file ends inside a set";
+    EXPECT_LT(done, kSets);
+    EXPECT_EQ(lines(s.read("entries.csv")).size(),
+              std::size_t{kRows} * static_cast<std::size_t>(done) + 1);
+    EXPECT_EQ(lines(s.read("fits.csv")).size(), static_cast<std::size_t>(done) + 1);
+    const auto rpt = lines(mask(s.read("report.txt")));
+    ASSERT_FALSE(rpt.empty());
+    EXPECT_EQ(rpt.back(), "0INTERRUPTED BY SIGINT.  MM-DD-YY  HH:MM:SS  ");
 
-  // The sets it holds are those one thread gives for the same first sets.
-  const auto recs = lines(all);
-  s.write("first.dat",
-          joinLines(std::vector<std::string>(recs.begin(), recs.begin() + kFixes * done)) + "\n");
-  const CmdResult r = runArgs(s,
-                              "--settings few.def --seeds 11 22 --draw streams --threads 1 --quiet "
-                              "--replace --output one.txt --report one.rpt first.dat");
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(s.read("one.txt"), output);
+    // The sets it holds are those one thread gives for the same first sets.
+    const auto recs = lines(all);
+    s.write("first.dat",
+            joinLines(std::vector<std::string>(recs.begin(), recs.begin() + kFixes * done)) + "\n");
+    const CmdResult r = runArgs(
+        s, "--settings few.def --seeds 11 22 " + draw +
+               " --threads 1 --quiet --replace --output one.txt --report one.rpt first.dat");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.read("one.txt"), output);
+  }
 }
 
 }  // namespace
