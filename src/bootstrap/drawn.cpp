@@ -13,6 +13,37 @@
 
 namespace rb {
 
+namespace {
+
+// splitSample for a set of up to 64 locations, the same picks from the same candidates, for
+// the thread that draws ahead for every lane: a draw that may have run away is only told,
+// not placed (more than n^2 rejections in all, where splitSample stops at n^2 in a row),
+// since the set is then left to its own bootstrap.
+bool splitWord(ChainCursor& c, int n, int picks, bool include, std::uint64_t* bits) {
+  const long long limit = static_cast<long long>(n) * n;
+  const long long start = c.pos;
+  std::uint64_t w = 0;
+  int k = 0;
+  while (k < picks) {
+    if (c.at == c.end) c.refill();
+    const std::uint16_t* p = c.at;
+    const std::uint16_t* const stop = c.end;
+    for (; p != stop && k < picks; ++p) {
+      const std::uint64_t bit = std::uint64_t{1} << *p;
+      k += (w & bit) == 0 ? 1 : 0;
+      w |= bit;
+    }
+    c.pos += p - c.at;
+    c.at = p;
+    if (c.pos - start - k > limit) return false;
+  }
+  const std::uint64_t valid = n == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+  bits[0] = include ? w : ~w & valid;
+  return true;
+}
+
+}  // namespace
+
 std::optional<DrawnSet> drawAhead(const LOCSET& set, const RUNSET& rs, BootPool& pool) {
   const int NPTS = set.NPTS;
   // What the bootstrap refuses, or draws by other routines, it meets itself.
@@ -57,9 +88,11 @@ std::optional<DrawnSet> drawAhead(const LOCSET& set, const RUNSET& rs, BootPool&
     const int picks = include ? SAMSIZ : NPTS - SAMSIZ;
     const bool mayFail = SAMSIZ - dups <= 3;
     for (int j = 0; j < d.nboot; ++j) {
-      if (fed) pool.keepRingFed();
+      if (fed && j % 16 == 0) pool.keepRingFed();
       auto* bits = const_cast<std::uint64_t*>(d.sample(s, j));
-      if (!splitSample(cursor, NPTS, picks, include, bits)) return std::nullopt;
+      const bool drawn = NPTS <= 64 ? splitWord(cursor, NPTS, picks, include, bits)
+                                    : splitSample(cursor, NPTS, picks, include, bits);
+      if (!drawn) return std::nullopt;
       if (!mayFail) continue;
       if (gather.gather(bits, PTS.col(1), PTS.col(2)) != SAMSIZ) return std::nullopt;
       double AREA = 0.0;
