@@ -259,9 +259,8 @@ Options:
                     Without --sizes: every INCREMENT-th size from the INITIAL SAMPLE SIZE
                     (the settings' sample sizes)
   --draw streams    draw sets of up to 500 locations as larger ones are drawn, each sample
-                    from a stream of its own (even chances for every location), and many
-                    such sets side by side, a set to a thread; without it, or with --draw
-                    urand, they are drawn by the program's generator, one set at a time
+                    from a stream of its own (even chances for every location); without
+                    it, or with --draw urand, they are drawn by the program's generator
   --csv FILE        a table of every results-table entry, comma-separated, full precision
   --fits FILE       a table of one row per location set: the fitted curve and its status
   --days FILE       a table of the area of consecutive days: one row per set and window
