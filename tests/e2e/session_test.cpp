@@ -286,3 +286,60 @@ TEST_F(Example, OverwriteQuestionAnsweredNThenY) {
 
 }  // namespace
 }  // namespace rbtest
+
+namespace rbtest {
+namespace {
+
+// Forty animals of 11 to 70 scattered fixes (one of them too few, one on one place, one back
+// again), in the example's columns: a study of many small sets, which the dialogue
+// bootstraps side by side, a set to a thread, with the console, report and output file of
+// one set after another on every thread count.
+std::string manySmallSets() {
+  std::string out;
+  unsigned long k = 0;
+  for (int a = 0; a < 40; ++a) {
+    const int id = a == 31 ? 2 : a + 1;
+    const int n = a == 9 ? 6 : 11 + (a * 17) % 60;
+    for (int i = 0; i < n; ++i, ++k) {
+      char b[64];
+      const long north = a == 20 ? 4512345 : 4500000 + static_cast<long>((k * 7919) % 300000);
+      const long east = a == 20 ? 512345 : 500000 + static_cast<long>((k * 104729) % 200000);
+      std::snprintf(b, sizeof b, "%2d %2d %2d 26 %7ld %6ld\n", id, 1 + i % 12, 1 + i % 28, north,
+                    east);
+      out += b;
+    }
+  }
+  return out;
+}
+
+TEST_F(Example, ManySmallSetsGiveTheConsoleAndFilesOfOneSetAfterAnotherOnEveryThreadCount) {
+  s.write("locations.dat", manySmallSets());
+  const std::string answers =
+      "locations.dat\noutput.txt\nN\nreport.txt\nR\ndefaults.def\n3\n200\n\nN\n";
+  std::map<std::string, std::string> first;
+  for (const char* threads : {"1", "3", "8"}) {
+    SCOPED_TRACE(threads);
+    std::filesystem::remove(s / "output.txt");
+    std::filesystem::remove(s / "report.txt");
+    const RunResult r = s.run(answers, std::string("RANGEBOOT_THREADS=") + threads);
+    ASSERT_EQ(r.status, 0) << r.console;
+    // The settings page shown first has the clock's seeds, before the saved ones are read.
+    std::string console = mask(r.console);
+    const auto clock = console.find("GENERATOR SEEDS:");
+    ASSERT_NE(clock, std::string::npos);
+    console.erase(clock, console.find('\n', clock) - clock);
+    const std::map<std::string, std::string> got{{"console", console},
+                                                 {"report", mask(s.read("report.txt"))},
+                                                 {"output", s.read("output.txt")}};
+    if (first.empty()) {
+      first = got;
+      EXPECT_NE(first.at("console").find("IGNORING ID 10"), std::string::npos);
+      EXPECT_NE(first.at("report").find("0WARNING: ANIMAL ID 2 COMES BACK"), std::string::npos);
+      continue;
+    }
+    for (const auto& [what, text] : first) EXPECT_EQ(got.at(what), text) << what;
+  }
+}
+
+}  // namespace
+}  // namespace rbtest
