@@ -64,7 +64,7 @@ class SetLanes {
   // known from it on, in the caller's order: only when they and those on the lanes fill
   // every lane. Fewer sets are faster one at a time on every thread.
   bool wanted(const LOCSET& set, const RUNSET& rs, int ahead) const;
-  // Whether a set could go to a lane at all (drawn by streams, small enough).
+  // Whether a set could go to a lane at all (small enough for how it is drawn).
   static bool fits(const LOCSET& set, const RUNSET& rs);
   // Whether to read another set ahead after those held (the last at the back): only while
   // they could all go side by side, and two lanes' worth at most, so that the lanes never
